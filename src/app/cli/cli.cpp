@@ -1,0 +1,81 @@
+#include "cli.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+int usageError(CliContext& context, const QString& usage)
+{
+    context.err << "usage: movira-cli [--program-dir DIR] " << usage << Qt::endl;
+    return CliExit::Usage;
+}
+
+int operationFailed(CliContext& context, const QString& text)
+{
+    context.err << text << Qt::endl;
+    return CliExit::Failed;
+}
+
+bool takeFlag(QStringList& args, const QString& flag)
+{
+    return args.removeAll(flag) > 0;
+}
+
+std::optional<QString> takeOption(QStringList& args, const QString& name)
+{
+    const qsizetype at = args.indexOf(name);
+    if (at < 0 || at + 1 >= args.size()) {
+        return std::nullopt;
+    }
+    const QString value = args.at(at + 1);
+    args.remove(at, 2);
+    return value;
+}
+
+void printRow(CliContext& context, const QStringList& cells)
+{
+    context.out << cells.join(QLatin1Char('\t')) << '\n';
+}
+
+void printJson(CliContext& context, const QJsonArray& rows)
+{
+    context.out << QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Indented));
+}
+
+void printJson(CliContext& context, const QJsonObject& object)
+{
+    context.out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
+}
+
+QString readSecretLine(CliContext& context, const QString& prompt)
+{
+    const bool terminal = isatty(STDIN_FILENO) != 0;
+    termios saved{};
+    if (terminal) {
+        context.err << prompt << Qt::flush;
+        tcgetattr(STDIN_FILENO, &saved);
+        termios silent = saved;
+        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &silent);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        context.err << Qt::endl;
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return QString::fromStdString(line);
+}
+
+void printProgress(CliContext& context, int percent)
+{
+    context.err << percent << "%\n" << Qt::flush;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QStringList>
+#include <QTextStream>
+
+#include <optional>
+#include <vector>
+
+// Shared conventions of movira-cli: exit 0 on success, 1 when the operation failed (its user text on
+// stderr), 2 on a usage error; lists one tab-separated row per line or a JSON array with --json.
+namespace CliExit {
+constexpr int Ok = 0;
+constexpr int Failed = 1;
+constexpr int Usage = 2;
+} // namespace CliExit
+
+struct CliContext
+{
+    QString programDir;
+    QTextStream& out;
+    QTextStream& err;
+};
+
+using CliRun = int (*)(CliContext& context, QStringList args);
+
+struct CliCommand
+{
+    QString name;
+    QString usage;
+    CliRun run;
+};
+
+const std::vector<CliCommand>& cliCommands();
+
+int usageError(CliContext& context, const QString& usage);
+int operationFailed(CliContext& context, const QString& text);
+
+// Removes a flag from args; true when it was there.
+bool takeFlag(QStringList& args, const QString& flag);
+// Removes "--name VALUE" from args and returns VALUE; std::nullopt when absent. A name without a value
+// is left in args so that the caller reports a usage error.
+std::optional<QString> takeOption(QStringList& args, const QString& name);
+
+void printRow(CliContext& context, const QStringList& cells);
+void printJson(CliContext& context, const QJsonArray& rows);
+void printJson(CliContext& context, const QJsonObject& object);
+
+// A secret (password) is never taken from argv: one line from stdin, without echo on a terminal.
+QString readSecretLine(CliContext& context, const QString& prompt);
+
+// Progress of long work: whole percentages on stderr.
+void printProgress(CliContext& context, int percent);

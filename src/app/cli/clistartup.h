@@ -1,0 +1,15 @@
+#pragma once
+
+#include "cli.h"
+#include "core/common/programpaths.h"
+
+// What the command-line tool sets up before a command, the same way the desktop program starts:
+// program directory, logging, configuration, database. Undone in reverse order on destruction.
+class CliStartup
+{
+public:
+    explicit CliStartup(CliContext& context);
+    ~CliStartup();
+    CliStartup(const CliStartup&) = delete;
+    CliStartup& operator=(const CliStartup&) = delete;
+};

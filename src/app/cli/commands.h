@@ -1,0 +1,5 @@
+#pragma once
+
+#include "cli.h"
+
+// One entry point per command group; each lives in its own cmd_<group>.cpp.
