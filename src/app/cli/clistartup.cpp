@@ -1,6 +1,7 @@
 #include "clistartup.h"
 
 #include "core/common/appsettings.h"
+#include "core/common/dbcontrol.h"
 #include "core/common/log.h"
 
 #include <QDir>
@@ -15,6 +16,10 @@ CliStartup::CliStartup(CliContext& context)
     ProgramPaths::instance().setProgramDir(dir);
     Log::configure(dir);
     AppSettings::instance().Read();
+    DbControl::DBInit(dir + QStringLiteral("movira.db"));
 }
 
-CliStartup::~CliStartup() = default;
+CliStartup::~CliStartup()
+{
+    DbControl::DBDeInit();
+}
