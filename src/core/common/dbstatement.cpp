@@ -17,12 +17,25 @@ const DbStatementHandle& DbStatement::handle() const
     return *m_statement;
 }
 
+namespace {
+
+// SQLite accepts bindings only between runs: binding for the next run ends the current one.
+sqlite3_stmt* idleStatement(const DbStatementHandle& statement)
+{
+    if (sqlite3_stmt_busy(statement.statement) != 0) {
+        sqlite3_reset(statement.statement);
+    }
+    return statement.statement;
+}
+
+} // namespace
+
 void DbStatement::bind(int index, const QString& value)
 {
     const DbStatementHandle& statement = handle();
     const DbSessionLock lock(statement.session);
     const QByteArray text = value.toUtf8();
-    if (sqlite3_bind_text(statement.statement, index, text.constData(), static_cast<int>(text.size()),
+    if (sqlite3_bind_text(idleStatement(statement), index, text.constData(), static_cast<int>(text.size()),
             SQLITE_TRANSIENT) != SQLITE_OK) {
         throwWrapperError("Error binding string param");
     }
@@ -32,7 +45,7 @@ void DbStatement::bind(int index, int value)
 {
     const DbStatementHandle& statement = handle();
     const DbSessionLock lock(statement.session);
-    if (sqlite3_bind_int(statement.statement, index, value) != SQLITE_OK) {
+    if (sqlite3_bind_int(idleStatement(statement), index, value) != SQLITE_OK) {
         throwWrapperError("Error binding int param");
     }
 }
@@ -41,7 +54,7 @@ void DbStatement::bindNull(int index)
 {
     const DbStatementHandle& statement = handle();
     const DbSessionLock lock(statement.session);
-    if (sqlite3_bind_null(statement.statement, index) != SQLITE_OK) {
+    if (sqlite3_bind_null(idleStatement(statement), index) != SQLITE_OK) {
         throwWrapperError("Error binding NULL param");
     }
 }

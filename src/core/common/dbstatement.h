@@ -7,8 +7,9 @@
 #include <memory>
 
 // A compiled statement with "?" or "?N" parameters, bound by 1-based index. Bindings stay until
-// rebound; each execution starts the statement from the beginning. Finalised on destruction (once a
-// query obtained from it is gone too). Every call throws DbException on failure.
+// rebound; binding ends a run in progress, and each execution starts the statement from the beginning.
+// Finalised on destruction (once a query obtained from it is gone too). Every call throws DbException
+// on failure.
 class DbStatement
 {
 public:
