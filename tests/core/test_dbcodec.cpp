@@ -1,8 +1,8 @@
 #include "core/dbcodec/keyderivation.h"
 #include "core/dbcodec/pagecipher.h"
+#include "support/dbtestfiles.h"
 #include "support/testpaths.h"
 
-#include <QFile>
 #include <QTest>
 
 using namespace DbCodec;
@@ -22,11 +22,7 @@ private:
 
     static QByteArray readFixture(const QString& name)
     {
-        QFile file(TestPaths::fixture(QStringLiteral("db/") + name));
-        if (!file.open(QIODevice::ReadOnly)) {
-            return {};
-        }
-        return file.readAll();
+        return DbTestFiles::readAll(TestPaths::fixture(QStringLiteral("db/") + name));
     }
 
     static std::uint8_t* bytes(QByteArray& data)
