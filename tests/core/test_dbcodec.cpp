@@ -67,10 +67,12 @@ private Q_SLOTS:
                                 << QByteArray("51777c0bbfb447562a2a0645634c561fd41286e8df630f2de9550f16938f7a2f");
         QTest::newRow("page 1000") << fixtureKey << 1000u << QByteArray("fca0bda904208d25dabb12dc671b89ab")
                                    << QByteArray("24f9de25f35531a9a199263c5fa59de6ecf910b80c2beb672d9b19c95eacb5eb");
-        QTest::newRow("other key, page 1") << otherKey << 1u << QByteArray("20d7420f9c37a35dca6fe92a1c6999a9")
-                                           << QByteArray("e233b053a7b619634f9076815d6889ad52a0d9f89f915ae2943c25658b1fd920");
-        QTest::newRow("other key, page 1000") << otherKey << 1000u << QByteArray("fca0bda904208d25dabb12dc671b89ab")
-                                              << QByteArray("b2fc8106026b9c0b086adf1945bf23cae856cdff5372c88daa4b793d56d75afa");
+        QTest::newRow("other key, page 1")
+            << otherKey << 1u << QByteArray("20d7420f9c37a35dca6fe92a1c6999a9")
+            << QByteArray("e233b053a7b619634f9076815d6889ad52a0d9f89f915ae2943c25658b1fd920");
+        QTest::newRow("other key, page 1000")
+            << otherKey << 1000u << QByteArray("fca0bda904208d25dabb12dc671b89ab")
+            << QByteArray("b2fc8106026b9c0b086adf1945bf23cae856cdff5372c88daa4b793d56d75afa");
     }
 
     void pageKeyAndIv()

@@ -134,8 +134,7 @@ private Q_SLOTS:
         QTest::newRow("other key, hot journal beside it") << fixtureD << true;
         QTest::newRow("plain database") << plainA << false;
         QTest::newRow("plain database, hot journal beside it") << plainA << true;
-        QTest::newRow("text file") << QByteArray("这不是数据库 / not a database at all, just some text\n").repeated(40)
-                                   << false;
+        QTest::newRow("text file") << QByteArray("这不是数据库 / not a database, just text\n").repeated(40) << false;
         QTest::newRow("shorter than the header") << QByteArray("SQLite") << false;
     }
 
@@ -259,18 +258,21 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         // Root writes files whatever their permissions say; the immutable attribute stops it too.
         const auto setImmutable = [&file](bool on) {
-            return QProcess::execute(QStringLiteral("chattr"), {on ? QStringLiteral("+i") : QStringLiteral("-i"), file});
+            const QString flag = on ? QStringLiteral("+i") : QStringLiteral("-i");
+            return QProcess::execute(QStringLiteral("chattr"), {flag, file});
         };
         struct Undo
         {
             std::function<void()> run;
             ~Undo() { run(); }
         } const undo{[&] { setImmutable(false); }};
-        if (QFile(file).open(QIODevice::ReadWrite) && (setImmutable(true) != 0 || QFile(file).open(QIODevice::ReadWrite))) {
+        const auto writable = [&file] { return QFile(file).open(QIODevice::ReadWrite); };
+        if (writable() && (setImmutable(true) != 0 || writable())) {
             QSKIP("this user can write the read-only file");
         }
         DbConnection db;
-        expectThrow([&] { db.open(file); }, 8, QStringLiteral("SQLITE_READONLY[8]: attempt to write a readonly database"));
+        expectThrow([&] { db.open(file); }, 8,
+            QStringLiteral("SQLITE_READONLY[8]: attempt to write a readonly database"));
         QVERIFY(!db.isOpen());
     }
 
@@ -305,7 +307,8 @@ private Q_SLOTS:
         db.key(kFixtureKey);
         db.execDML(QStringLiteral("CREATE TABLE t (id integer UNIQUE, note text)"));
         db.execDML(QStringLiteral("INSERT INTO t VALUES (1, NULL)"));
-        expectThrow([&] { db.execDML(QStringLiteral("SELEC 1")); }, 1, QStringLiteral("SQLITE_ERROR[1]: near \"SELEC\""));
+        expectThrow([&] { db.execDML(QStringLiteral("SELEC 1")); }, 1,
+            QStringLiteral("SQLITE_ERROR[1]: near \"SELEC\""));
         expectThrow([&] { db.execQuery(QStringLiteral("SELECT * FROM missing_table")); }, 1,
             QStringLiteral("SQLITE_ERROR[1]: no such table: missing_table"));
         expectThrow([&] { db.execDML(QStringLiteral("INSERT INTO t VALUES (1, 'again')")); }, 19,
@@ -313,7 +316,8 @@ private Q_SLOTS:
         expectThrow([&] { db.execScalar(QStringLiteral("SELECT id FROM t WHERE id = 5")); }, 1000,
             QStringLiteral("CPPSQLITE_ERROR[1000]: Invalid scalar query"));
         DbStatement statement = db.compileStatement(QStringLiteral("SELECT note FROM t WHERE id = ?1"));
-        expectThrow([&] { statement.bind(2, 1); }, 1000, QStringLiteral("CPPSQLITE_ERROR[1000]: Error binding int param"));
+        expectThrow([&] { statement.bind(2, 1); }, 1000,
+            QStringLiteral("CPPSQLITE_ERROR[1000]: Error binding int param"));
         expectThrow([&] { statement.bind(0, QStringLiteral("x")); }, 1000,
             QStringLiteral("CPPSQLITE_ERROR[1000]: Error binding string param"));
         statement.bind(1, 1);
@@ -321,10 +325,11 @@ private Q_SLOTS:
         QVERIFY(query.fieldIsNull(0));
         QCOMPARE(query.getStringField(0, QStringLiteral("none")), QStringLiteral("none"));
         QCOMPARE(query.getIntField(0, -1), -1);
-        expectThrow([&] { query.getIntField(1); }, 1000, QStringLiteral("CPPSQLITE_ERROR[1000]: Invalid field index requested"));
+        const QString invalidField = QStringLiteral("CPPSQLITE_ERROR[1000]: Invalid field index requested");
+        expectThrow([&] { query.getIntField(1); }, 1000, invalidField);
         query.nextRow();
         QVERIFY(query.eof());
-        expectThrow([&] { query.getStringField(0); }, 1000, QStringLiteral("CPPSQLITE_ERROR[1000]: Invalid field index requested"));
+        expectThrow([&] { query.getStringField(0); }, 1000, invalidField);
         db.close();
         expectThrow([&] { statement.execQuery(); }, 1000, QStringLiteral("CPPSQLITE_ERROR[1000]: Database not open"));
     }

@@ -104,7 +104,8 @@ private Q_SLOTS:
             db.execDML(QStringLiteral("INSERT INTO LOCALDATAFILEINFO VALUES ('a.rcd', 'HR1')"));
         }
         DbControl::DBInit(dbPath());
-        QCOMPARE(columns(QStringLiteral("LOCALDATAFILEINFO")), QStringLiteral("c_filename text,c_prono text").split(QLatin1Char(',')));
+        QCOMPARE(columns(QStringLiteral("LOCALDATAFILEINFO")),
+            QStringLiteral("c_filename text,c_prono text").split(QLatin1Char(',')));
         QCOMPARE(columns(QStringLiteral("loginuser")).size(), 6);
         QCOMPARE(DbControl::connection().execScalar(QStringLiteral("SELECT count(*) FROM LOCALDATAFILEINFO")), 1);
     }

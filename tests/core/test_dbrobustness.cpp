@@ -96,7 +96,8 @@ private Q_SLOTS:
         DbConnection db;
         db.open(dbPath());
         db.key(kFixtureKey);
-        db.execDML(QStringLiteral("PRAGMA cache_size=8"));
+        // Without fsync the journal is written and played back all the same; only power loss would differ.
+        db.execDML(QStringLiteral("PRAGMA cache_size=8; PRAGMA synchronous=OFF;"));
         DbStatement insert = db.compileStatement(QStringLiteral("INSERT INTO t VALUES (?1, ?2)"));
         int expected = kCommittedRows;
         int nextId = kCommittedRows;

@@ -24,13 +24,15 @@ std::vector<TableCount> countRows(DbConnection& db)
 {
     QStringList tables;
     DbQuery query = db.execQuery(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+        "ORDER BY rowid"));
     for (; !query.eof(); query.nextRow()) {
         tables << query.getStringField(0);
     }
     std::vector<TableCount> counts;
     for (const QString& table : tables) {
-        counts.push_back({table, db.execScalar(QStringLiteral("SELECT count(*) FROM %1").arg(quotedIdentifier(table)))});
+        const int rows = db.execScalar(QStringLiteral("SELECT count(*) FROM %1").arg(quotedIdentifier(table)));
+        counts.push_back({table, rows});
     }
     return counts;
 }

@@ -118,7 +118,9 @@ int writeDatabase(CodecFile* file, const std::uint8_t* data, int amount, sqlite3
         return SQLITE_IOERR_WRITE;
     }
     const auto page = static_cast<std::uint32_t>(offset / pageSize + 1);
-    if (page == 1 && (headerPageSize(data + 16) != static_cast<std::size_t>(pageSize) || data[18] != 1 || data[19] != 1)) {
+    const bool rollbackHeader = headerPageSize(data + 16) == static_cast<std::size_t>(pageSize) && data[18] == 1
+        && data[19] == 1;
+    if (page == 1 && !rollbackHeader) {
         return SQLITE_IOERR_WRITE;
     }
     state.pageSize = pageSize;
