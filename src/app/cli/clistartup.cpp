@@ -2,6 +2,7 @@
 
 #include "core/common/appsettings.h"
 #include "core/common/log.h"
+#include "core/service/serviceconfig.h"
 
 #include <QDir>
 
@@ -15,6 +16,7 @@ CliStartup::CliStartup(CliContext& context)
     ProgramPaths::instance().setProgramDir(dir);
     Log::configure(dir);
     AppSettings::instance().Read();
+    ServiceConfig::instance().loadFromSettings();
 }
 
 CliStartup::~CliStartup() = default;

@@ -1,6 +1,7 @@
 #include "core/service/serviceconfig.h"
 
-#include "core/common/leadingint.h"
+#include "core/common/appsettings.h"
+#include "core/common/lenientint.h"
 
 #include <QMutexLocker>
 
@@ -26,6 +27,13 @@ void ServiceConfig::applySettings(const QString& url, const QString& apiPort, co
 {
     const QMutexLocker locker(&m_mutex);
     m_values.host = url;
-    m_values.apiPort = leadingInt(apiPort);
+    m_values.apiPort = LenientToInt(apiPort);
     m_values.hotline = hotline;
+}
+
+void ServiceConfig::loadFromSettings()
+{
+    const AppSettings& settings = AppSettings::instance();
+    applySettings(settings.url(), settings.apiPort(),
+                  AppSettings::ReadValue(QStringLiteral("SERVER"), QStringLiteral("Hotline")));
 }

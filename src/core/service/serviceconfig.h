@@ -4,7 +4,7 @@
 #include <QString>
 
 // Where and how the program talks to the cloud service over HTTP. Filled once at start-up from the
-// SERVER section of the configuration (url, apiport, Hotline); tests point it at a local service and
+// SERVER section of the configuration (url, apiport and the deployment's Hotline); tests point it at a local service and
 // shorten the time-outs. Written on the starting thread, read by every request on any thread: accessors
 // return copies under a lock.
 class ServiceConfig
@@ -34,6 +34,8 @@ public:
     // Takes the configuration texts as read from the file: the host unchanged, the port with a lenient
     // conversion (text that is not a number gives 0).
     void applySettings(const QString& url, const QString& apiPort, const QString& hotline);
+    // applySettings() with SERVER/url, SERVER/apiport and SERVER/Hotline of the configuration just read.
+    void loadFromSettings();
 
 private:
     ServiceConfig() = default;

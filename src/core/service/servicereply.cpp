@@ -1,6 +1,6 @@
 #include "core/service/servicereply.h"
 
-#include "core/common/leadingint.h"
+#include "core/common/lenientint.h"
 #include "core/common/log.h"
 #include "core/common/uitext.h"
 #include "core/service/apiconnect.h"
@@ -108,7 +108,7 @@ int ReplyObject::decimalText(const char* key, bool required) const
         typeMismatch();
         return 0;
     }
-    return leadingInt(QString::fromStdString(value->asString()));
+    return LenientToInt(QString::fromStdString(value->asString()));
 }
 
 qsizetype ReplyObject::arraySize(const char* key) const
