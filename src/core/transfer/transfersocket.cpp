@@ -167,30 +167,57 @@ int TransferSocket::fail(int* replyLength, const QString& why)
     return 0;
 }
 
+bool TransferSocket::prepareHeader(Command command, int* replyLength)
+{
+    if (!m_buffer) {
+        fail(replyLength, QStringLiteral("not connected"));
+        return false;
+    }
+    m_buffer[CommandOffset] = static_cast<char>(command);
+    m_buffer[FlagOffset] = 1;
+    if (m_fd < 0) {
+        fail(replyLength, m_lastError.isEmpty() ? QStringLiteral("no connection") : QString());
+        return false;
+    }
+    return true;
+}
+
 int TransferSocket::Exchange(Command command, const char* content, int contentLength, char* reply,
                              int* replyLength)
 {
-    const int capacity = *replyLength;
-    if (!m_buffer) {
-        return fail(replyLength, QStringLiteral("not connected"));
+    if (!prepareHeader(command, replyLength)) {
+        return 0;
     }
-    char* header = m_buffer.get();
-    char* body = header + HeaderSize;
-    header[CommandOffset] = static_cast<char>(command);
-    header[FlagOffset] = 1;
-    if (m_fd < 0) {
-        return fail(replyLength, m_lastError.isEmpty() ? QStringLiteral("no connection") : QString());
-    }
-
     uLongf compressedLength = BufferSize - HeaderSize;
     if (contentLength < 0 || contentLength > BodySizeLimit
-        || compress2(reinterpret_cast<Bytef*>(body), &compressedLength, reinterpret_cast<const Bytef*>(content),
-                     static_cast<uLong>(contentLength), CompressionLevel)
+        || compress2(reinterpret_cast<Bytef*>(m_buffer.get() + HeaderSize), &compressedLength,
+                     reinterpret_cast<const Bytef*>(content), static_cast<uLong>(contentLength), CompressionLevel)
                != Z_OK) {
         return fail(replyLength, QStringLiteral("request cannot be compressed"));
     }
-    writeLe32(header + LengthOffset, static_cast<std::uint32_t>(compressedLength));
-    if (!sendAll(header, HeaderSize + static_cast<int>(compressedLength))) {
+    return sendAndReceive(static_cast<int>(compressedLength), reply, replyLength);
+}
+
+int TransferSocket::ExchangeCompressed(Command command, const char* body, int bodyLength, char* reply,
+                                       int* replyLength)
+{
+    if (!prepareHeader(command, replyLength)) {
+        return 0;
+    }
+    if (bodyLength < 0 || bodyLength > BufferSize - HeaderSize) {
+        return fail(replyLength, QStringLiteral("request body too large"));
+    }
+    std::memcpy(m_buffer.get() + HeaderSize, body, static_cast<size_t>(bodyLength));
+    return sendAndReceive(bodyLength, reply, replyLength);
+}
+
+int TransferSocket::sendAndReceive(int bodyLength, char* reply, int* replyLength)
+{
+    const int capacity = *replyLength;
+    char* header = m_buffer.get();
+    char* body = header + HeaderSize;
+    writeLe32(header + LengthOffset, static_cast<std::uint32_t>(bodyLength));
+    if (!sendAll(header, HeaderSize + bodyLength)) {
         return fail(replyLength, QString());
     }
 
@@ -199,11 +226,11 @@ int TransferSocket::Exchange(Command command, const char* content, int contentLe
         return fail(replyLength, headerBytes < 0 ? QString() : QStringLiteral("connection closed in a reply header"));
     }
     // The length comes from the peer: it must fit the body area before a single byte is received into it.
-    const std::uint32_t bodyLength = readLe32(header + LengthOffset);
-    if (bodyLength > static_cast<std::uint32_t>(BufferSize - HeaderSize)) {
-        return fail(replyLength, QStringLiteral("reply body of %1 bytes exceeds the buffer").arg(bodyLength));
+    const std::uint32_t replyBodyLength = readLe32(header + LengthOffset);
+    if (replyBodyLength > static_cast<std::uint32_t>(BufferSize - HeaderSize)) {
+        return fail(replyLength, QStringLiteral("reply body of %1 bytes exceeds the buffer").arg(replyBodyLength));
     }
-    const int bodyBytes = receiveUpTo(body, static_cast<int>(bodyLength));
+    const int bodyBytes = receiveUpTo(body, static_cast<int>(replyBodyLength));
     if (bodyBytes < 0) {
         return fail(replyLength, QString());
     }

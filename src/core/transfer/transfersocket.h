@@ -28,6 +28,11 @@ public:
     int Exchange(TransferProtocol::Command command, const char* content, int contentLength, char* reply,
                  int* replyLength);
 
+    // Exchange with a body that is already compressed (compress2, level 9): the bytes on the wire are
+    // the same, so uploads can compress the next chunks while the current one is in flight.
+    int ExchangeCompressed(TransferProtocol::Command command, const char* body, int bodyLength, char* reply,
+                           int* replyLength);
+
     // Why the last Exchange failed (for the log); empty after a success.
     QString lastError() const { return m_lastError; }
 
@@ -41,6 +46,8 @@ private:
     bool sendAll(const char* data, int length);
     int receiveUpTo(char* data, int length);
     int fail(int* replyLength, const QString& why);
+    bool prepareHeader(TransferProtocol::Command command, int* replyLength);
+    int sendAndReceive(int bodyLength, char* reply, int* replyLength);
 
     int m_fd = -1;
     int m_connectTimeoutMs = 30000;
