@@ -35,11 +35,8 @@ int ReportInfoList::GetExpertReportQueryData(int page)
     }
     const ServiceReply reply = ServiceReply::fetch(request);
     QString message;
-    if (!reply.usable(QStringLiteral("用户信息查询通讯失败"), message)) {
-        return 0;
-    }
-    if (reply.en() != 0) {
-        MLOG_DEBUG(QStringLiteral("用户信息查询失败[%1]").arg(reply.msg()));
+    if (!reply.succeeded(QStringLiteral("用户信息查询通讯失败"),
+                         QStringLiteral("用户信息查询失败[%1]"), 0, 0, message)) {
         return 0;
     }
     const ReplyObject root = reply.root();

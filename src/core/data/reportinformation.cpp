@@ -106,12 +106,8 @@ int ReportInformation::reportQuery(QString& message)
         request->always("ds", dataId);
     }
     const ServiceReply reply = ServiceReply::fetch(request);
-    if (!reply.usable(QStringLiteral("用户信息查询通讯失败"), message)) {
-        return 0;
-    }
-    if (reply.en() != 0) {
-        MLOG_DEBUG(QStringLiteral("用户信息查询失败[%1]").arg(reply.msg()));
-        message = reply.msg();
+    if (!reply.succeeded(QStringLiteral("用户信息查询通讯失败"),
+                         QStringLiteral("用户信息查询失败[%1]"), 0, 0, message)) {
         return 0;
     }
     // An empty list reads as an element of nulls: every figure empty or 0.

@@ -39,12 +39,8 @@ int UserInformation::userLogin(const QString& userNumber, const QString& passwor
     ServiceRequest request(QStringLiteral("/api/userlogin"));
     request.always("lc", userNumber).always("pw", hash).always("lct", QStringLiteral("1"));
     const ServiceReply reply = ServiceReply::fetch(request);
-    if (!reply.usable(QStringLiteral("登录通讯失败"), message)) {
-        return 0;
-    }
-    if (reply.en() != 0) {
-        message = reply.refusalMessage(4030, 4031);
-        MLOG_DEBUG(QStringLiteral("登录失败[%1]").arg(reply.msg()));
+    if (!reply.succeeded(QStringLiteral("登录通讯失败"),
+                         QStringLiteral("登录失败[%1]"), 4030, 4031, message)) {
         return 0;
     }
     const QString token = reply.root().string("tk");
@@ -82,12 +78,8 @@ int UserInformation::userRegist(const QString& name, const QString& idCard, cons
         .always("ct", city)
         .optional("ad", address);
     const ServiceReply reply = ServiceReply::fetch(request);
-    if (!reply.usable(QStringLiteral("登录通讯失败"), message)) {
-        return 0;
-    }
-    if (reply.en() != 0) {
-        message = reply.refusalMessage(4033, 4034);
-        MLOG_DEBUG(QStringLiteral("登录失败[%1]").arg(reply.msg()));
+    if (!reply.succeeded(QStringLiteral("登录通讯失败"),
+                         QStringLiteral("登录失败[%1]"), 4033, 4034, message)) {
         return 0;
     }
     const int newNumber = reply.root().number("lc");
@@ -106,12 +98,8 @@ int UserInformation::userQuery(const QString& userNumber, QString& message)
         request->optional("lc", userNumber);
     }
     const ServiceReply reply = ServiceReply::fetch(request);
-    if (!reply.usable(QStringLiteral("用户信息查询通讯失败"), message)) {
-        return 0;
-    }
-    if (reply.en() != 0) {
-        message = reply.msg();
-        MLOG_DEBUG(QStringLiteral("用户信息查询失败[%1]").arg(reply.msg()));
+    if (!reply.succeeded(QStringLiteral("用户信息查询通讯失败"),
+                         QStringLiteral("用户信息查询失败[%1]"), 0, 0, message)) {
         return 0;
     }
     const ReplyObject root = reply.root();
@@ -170,12 +158,8 @@ int UserInformation::userModify(const QString& userNumber, const QString& name, 
         changed("ad", address, &UserInformation::m_address);
     }
     const ServiceReply reply = ServiceReply::fetch(request);
-    if (!reply.usable(QStringLiteral("用户信息修改通讯失败"), message)) {
-        return 0;
-    }
-    if (reply.en() != 0) {
-        message = reply.refusalMessage(4032, 0);
-        MLOG_DEBUG(QStringLiteral("用户信息修改失败[%1]").arg(reply.msg()));
+    if (!reply.succeeded(QStringLiteral("用户信息修改通讯失败"),
+                         QStringLiteral("用户信息修改失败[%1]"), 4032, 0, message)) {
         return 0;
     }
     return 1;
@@ -195,12 +179,8 @@ int UserInformation::userUpdatePassword(const QString& userNumber, const QString
         request->optional("lc", userNumber).always("pw", oldHash).always("npw", newHash);
     }
     const ServiceReply reply = ServiceReply::fetch(request);
-    if (!reply.usable(QStringLiteral("用户密码修改通讯失败"), message)) {
-        return 0;
-    }
-    if (reply.en() != 0) {
-        message = reply.refusalMessage(4029, 0);
-        MLOG_DEBUG(QStringLiteral("用户密码修改失败[%1]").arg(reply.msg()));
+    if (!reply.succeeded(QStringLiteral("用户密码修改通讯失败"),
+                         QStringLiteral("用户密码修改失败[%1]"), 4029, 0, message)) {
         return 0;
     }
     const QMutexLocker locker(&m_mutex);
@@ -216,12 +196,8 @@ int UserInformation::equipmentBind(const QString& userNumber, const QString& dev
         request->optional("lc", userNumber).always("ec", deviceNumber);
     }
     const ServiceReply reply = ServiceReply::fetch(request);
-    if (!reply.usable(QStringLiteral("用户信息修改通讯失败"), message)) {
-        return 0;
-    }
-    if (reply.en() != 0) {
-        message = reply.refusalMessage(4032, 0);
-        MLOG_DEBUG(QStringLiteral("用户信息修改失败[%1]").arg(reply.msg()));
+    if (!reply.succeeded(QStringLiteral("用户信息修改通讯失败"),
+                         QStringLiteral("用户信息修改失败[%1]"), 4032, 0, message)) {
         return 0;
     }
     const QMutexLocker locker(&m_mutex);
@@ -260,12 +236,8 @@ int UserInformation::taskQuery(int& uc, int& dc, int& rc, QString& message)
     dc = 0;
     rc = 0;
     const ServiceReply reply = ServiceReply::fetch(ServiceRequest::withToken(QStringLiteral("/api/taskquery")));
-    if (!reply.usable(QStringLiteral("用户信息查询通讯失败"), message)) {
-        return 0;
-    }
-    if (reply.en() != 0) {
-        message = reply.msg();
-        MLOG_DEBUG(QStringLiteral("用户信息查询失败[%1]").arg(reply.msg()));
+    if (!reply.succeeded(QStringLiteral("用户信息查询通讯失败"),
+                         QStringLiteral("用户信息查询失败[%1]"), 0, 0, message)) {
         return 0;
     }
     const ReplyObject root = reply.root();

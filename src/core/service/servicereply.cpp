@@ -216,6 +216,20 @@ bool ServiceReply::keysUsable(QString& message) const
     return true;
 }
 
+bool ServiceReply::succeeded(const QString& transportLog, const QString& refusedLog, int idForEn1, int idForEn2,
+                             QString& message) const
+{
+    if (!usable(transportLog, message)) {
+        return false;
+    }
+    if (m_en != 0) {
+        message = refusalMessage(idForEn1, idForEn2);
+        MLOG_DEBUG(refusedLog.arg(m_msg));
+        return false;
+    }
+    return true;
+}
+
 QString ServiceReply::refusalMessage(int idForEn1, int idForEn2) const
 {
     if (m_en == 1 && idForEn1 != 0) {

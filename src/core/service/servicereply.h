@@ -65,6 +65,10 @@ public:
     // After the keys were read: a key of the wrong type logs "json解析出错", sets message to string
     // 4000 and gives false.
     bool keysUsable(QString& message) const;
+    // usable(), then for a refused request (en other than 0) sets message to refusalMessage(idForEn1,
+    // idForEn2), logs refusedLog with "%1" filled by msg, and gives false. True for en 0.
+    bool succeeded(const QString& transportLog, const QString& refusedLog, int idForEn1, int idForEn2,
+                   QString& message) const;
     // The message of a refused request: the string mapped to en 1 or en 2 (0 = no mapping), else msg.
     QString refusalMessage(int idForEn1, int idForEn2) const;
 
