@@ -20,7 +20,8 @@ private Q_SLOTS:
     void usageErrors();
 
 private:
-    int run(const QStringList& args, const QByteArray& input = {}, QByteArray* out = nullptr, QByteArray* err = nullptr);
+    int run(const QStringList& args, const QByteArray& input = {}, QByteArray* out = nullptr,
+            QByteArray* err = nullptr);
 
     ReferenceService m_service;
     QTemporaryDir m_programDir;
@@ -85,9 +86,12 @@ void TestCliAccount::usageErrors_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("login without user") << QStringList{QStringLiteral("login")};
-    QTest::newRow("register without fields") << QStringList{QStringLiteral("register"), QStringLiteral("--name"), QStringLiteral("x")};
-    QTest::newRow("reports bad state") << QStringList{QStringLiteral("reports"), QStringLiteral("list"), QStringLiteral("--state"), QStringLiteral("00")};
-    QTest::newRow("remote bad time") << QStringList{QStringLiteral("remote"), QStringLiteral("list"), QStringLiteral("--from"), QStringLiteral("yesterday")};
+    QTest::newRow("register without fields")
+        << QStringList{QStringLiteral("register"), QStringLiteral("--name"), QStringLiteral("x")};
+    QTest::newRow("reports bad state")
+        << QStringList{QStringLiteral("reports"), QStringLiteral("list"), QStringLiteral("--state"), QStringLiteral("00")};
+    QTest::newRow("remote bad time") << QStringList{QStringLiteral("remote"), QStringLiteral("list"),
+                                                    QStringLiteral("--from"), QStringLiteral("yesterday")};
     QTest::newRow("report without ds") << QStringList{QStringLiteral("report"), QStringLiteral("show")};
     QTest::newRow("user unknown verb") << QStringList{QStringLiteral("user"), QStringLiteral("delete")};
 }
