@@ -32,6 +32,8 @@ bool ReferenceService::start(bool seedDemo)
             const QString value = line.section(QLatin1Char(' '), 1);
             if (line.startsWith(QLatin1String("http-port "))) {
                 m_httpPort = value.toInt();
+            } else if (line.startsWith(QLatin1String("tcp-port "))) {
+                m_tcpPort = value.toInt();
             } else if (line.startsWith(QLatin1String("demo-user "))) {
                 m_demoUser = value;
             } else if (line.startsWith(QLatin1String("demo-password "))) {

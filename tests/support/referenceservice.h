@@ -4,8 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// Runs the reference service (movira-service) for an end-to-end test: an ephemeral port on 127.0.0.1,
-// its storage in a temporary folder, stopped and removed on destruction.
+// Runs the reference service (movira-service) for an end-to-end test: ephemeral HTTP and transfer
+// ports on 127.0.0.1, its storage in a temporary folder, stopped and removed on destruction.
 class ReferenceService
 {
 public:
@@ -20,6 +20,7 @@ public:
     QString error() const { return m_error; }
 
     int httpPort() const { return m_httpPort; }
+    int tcpPort() const { return m_tcpPort; }
     // The printed demo account (with start(true)).
     QString demoUser() const { return m_demoUser; }
     QString demoPassword() const { return m_demoPassword; }
@@ -31,6 +32,7 @@ private:
     QProcess m_process;
     QString m_error;
     int m_httpPort = 0;
+    int m_tcpPort = 0;
     QString m_demoUser;
     QString m_demoPassword;
     QString m_demoDevice;

@@ -4,6 +4,7 @@
 #include "core/data/userinformation.h"
 #include "core/service/passwordhash.h"
 #include "core/service/servicetoken.h"
+#include "core/service/uploadregistration.h"
 #include "support/referenceservice.h"
 #include "support/servicetarget.h"
 
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void modifyBindAndOwner();
     void passwordChange();
     void listsAndReport();
+    void uploadRegistration();
     void staleTokenIsRefused();
     void stoppedServiceIsTransportFailure();
 
@@ -212,6 +214,35 @@ void TestReferenceService::listsAndReport()
     reports.setStateFilter(QStringLiteral("00"));
     QCOMPARE(reports.GetExpertReportQueryData(1), 1);
     QCOMPARE(reports.totalCount(), 0);
+}
+
+void TestReferenceService::uploadRegistration()
+{
+    const std::shared_ptr<UserInformation> user = demoLogin();
+    QVERIFY(user);
+    UploadRegistration registration;
+    registration.deviceNumber = m_service.demoDevice();
+    registration.fileName = QStringLiteral("20240301080000_01.rcd");
+    registration.size = 720721;
+    registration.startSeconds = 1709280000;
+    registration.durationSeconds = 86400;
+    registration.name = QStringLiteral("吴九");
+    QString first;
+    QString message;
+    QCOMPARE(registration.Register(first, message), 1);
+    QVERIFY(!first.isEmpty());
+    // Registered again (a resumed upload): the same identifier.
+    QString second;
+    QCOMPARE(registration.Register(second, message), 1);
+    QCOMPARE(second, first);
+
+    auto unbound = UserInformation::create();
+    QCOMPARE(unbound->userRegist(QStringLiteral("郑十"), QStringLiteral("110101198001010044"),
+                                 hashOf(QStringLiteral("777777")), QStringLiteral("13400000000"), QString(),
+                                 QStringLiteral("杭州"), QString(), message),
+             1);
+    QCOMPARE(registration.Register(second, message), 0);
+    QCOMPARE(message, QStringLiteral("登录用户未绑定设备"));
 }
 
 void TestReferenceService::staleTokenIsRefused()

@@ -13,6 +13,7 @@ constexpr const char* kSchema[] = {
     " dst TEXT, det TEXT, dct INTEGER, dlt TEXT, un TEXT, ic TEXT, ua TEXT, ct TEXT, ph TEXT, ctp TEXT,"
     " ug TEXT, ii TEXT)",
     "CREATE TABLE IF NOT EXISTS reports(ds TEXT PRIMARY KEY, rs INTEGER, rt TEXT, figures TEXT)",
+    "CREATE TABLE IF NOT EXISTS files(ds TEXT PRIMARY KEY, path TEXT)",
 };
 
 QString randomHex(int bytes)
@@ -29,7 +30,7 @@ QString randomHex(int bytes)
 bool ServiceStore::open(const QString& folder)
 {
     m_folder = QDir(folder).absolutePath();
-    if (!QDir().mkpath(m_folder + QStringLiteral("/recordings")) || !m_db.open(m_folder + QStringLiteral("/service.db"))) {
+    if (!QDir().mkpath(m_folder + QStringLiteral("/recordings")) || !m_db.open(databasePath())) {
         return false;
     }
     for (const char* statement : kSchema) {
@@ -40,9 +41,14 @@ bool ServiceStore::open(const QString& folder)
     return true;
 }
 
-QString ServiceStore::recordingPath(const QString& dataId) const
+QString ServiceStore::databasePath() const
 {
-    return m_folder + QStringLiteral("/recordings/") + dataId;
+    return m_folder + QStringLiteral("/service.db");
+}
+
+QString ServiceStore::transferFolder() const
+{
+    return m_folder + QStringLiteral("/recordings");
 }
 
 QString ServiceStore::issueToken(qint64 account)

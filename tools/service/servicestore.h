@@ -16,8 +16,9 @@ public:
     QString error() const { return m_db.lastError(); }
     SqliteDb& db() { return m_db; }
 
-    // The folder where the file of a recording lives (created on open).
-    QString recordingPath(const QString& dataId) const;
+    QString databasePath() const;
+    // Where the transfer endpoint keeps upload chunks and assembled recordings (created on open).
+    QString transferFolder() const;
 
     // A fresh random token tied to the account.
     QString issueToken(qint64 account);
