@@ -5,9 +5,13 @@
 #include "core/service/passwordhash.h"
 #include "core/service/servicetoken.h"
 #include "core/service/uploadregistration.h"
+#include "core/transfer/downloadconversation.h"
+#include "core/transfer/uploadconversation.h"
 #include "support/referenceservice.h"
 #include "support/servicetarget.h"
 
+#include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,6 +41,7 @@ private Q_SLOTS:
     void passwordChange();
     void listsAndReport();
     void uploadRegistration();
+    void uploadMakesReportAndDownloadReturnsFile();
     void staleTokenIsRefused();
     void stoppedServiceIsTransportFailure();
 
@@ -243,6 +248,65 @@ void TestReferenceService::uploadRegistration()
              1);
     QCOMPARE(registration.Register(second, message), 0);
     QCOMPARE(message, QStringLiteral("登录用户未绑定设备"));
+}
+
+void TestReferenceService::uploadMakesReportAndDownloadReturnsFile()
+{
+    const std::shared_ptr<UserInformation> user = demoLogin();
+    QVERIFY(user);
+    QTemporaryDir dir;
+    const QString original = dir.filePath(QStringLiteral("20240401080000_01.rcd"));
+    QByteArray bytes(720720 + 4321, Qt::Uninitialized);
+    for (char& byte : bytes) {
+        byte = static_cast<char>(QRandomGenerator::global()->bounded(256));
+    }
+    QFile file(original);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+
+    UploadRegistration registration;
+    registration.deviceNumber = m_service.demoDevice();
+    registration.fileName = QStringLiteral("20240401080000_01.rcd");
+    registration.size = bytes.size();
+    registration.startSeconds = 1711958400;
+    registration.durationSeconds = 7200;
+    QString dataId;
+    QString message;
+    QCOMPARE(registration.Register(dataId, message), 1);
+
+    ReportInfoList reports;
+    reports.setStateFilter(QStringLiteral("11"));
+    QCOMPARE(reports.GetExpertReportQueryData(1), 1);
+    const int before = reports.totalCount();
+
+    std::atomic<int> state{TransferState::Running};
+    std::atomic<qint64> speed{0};
+    std::atomic<qint64> remaining{0};
+    const auto job = [&](const QString& path) {
+        TransferJob made;
+        made.host = QStringLiteral("127.0.0.1");
+        made.port = QString::number(m_service.tcpPort());
+        made.token = ServiceToken::instance().value().toLatin1();
+        made.dataId = dataId.toLatin1();
+        made.size = static_cast<std::int32_t>(bytes.size());
+        made.localPath = path;
+        made.state = &state;
+        made.speed = &speed;
+        made.remainingTime = &remaining;
+        made.notify = [](int, int) {};
+        return made;
+    };
+    TransferJob upload = job(original);
+    QCOMPARE(runUploadConversation(upload), 1);
+    QCOMPARE(reports.GetExpertReportQueryData(1), 1);
+    QCOMPARE(reports.totalCount(), before + 1);
+
+    const QString copy = dir.filePath(QStringLiteral("copy.rcd"));
+    TransferJob download = job(copy);
+    QCOMPARE(runDownloadConversation(download), 1);
+    QFile back(copy);
+    QVERIFY(back.open(QIODevice::ReadOnly));
+    QCOMPARE(back.readAll(), bytes);
 }
 
 void TestReferenceService::staleTokenIsRefused()
