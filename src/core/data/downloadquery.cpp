@@ -62,12 +62,7 @@ int DownloadQuery::GetDownLoadQueryData(int page)
     m_rows.clear();
     std::optional<ServiceRequest> request = ServiceRequest::withToken(QStringLiteral("/api/datalistquery"));
     if (request) {
-        request->optional("st", RemoteQueryTime(m_fromTime))
-            .optional("et", RemoteQueryTime(m_toTime))
-            .always("pg", QString::number(p - 1))
-            .always("ppg", QString::number(RemotePaging::kRowsPerPage))
-            .always("srt", QString())
-            .always("od", QString());
+        AppendRemotePageKeys(*request, m_fromTime, m_toTime, p);
     }
     const ServiceReply reply = ServiceReply::fetch(request);
     QString message;

@@ -25,13 +25,8 @@ int ReportInfoList::GetExpertReportQueryData(int page)
     if (request) {
         request->optional("un", m_nameFilter)
             .optional("ph", m_phoneFilter)
-            .always("rs", m_stateFilter)
-            .optional("st", RemoteQueryTime(m_fromTime))
-            .optional("et", RemoteQueryTime(m_toTime))
-            .always("pg", QString::number(p - 1))
-            .always("ppg", QString::number(RemotePaging::kRowsPerPage))
-            .always("srt", QString())
-            .always("od", QString());
+            .always("rs", m_stateFilter);
+        AppendRemotePageKeys(*request, m_fromTime, m_toTime, p);
     }
     const ServiceReply reply = ServiceReply::fetch(request);
     QString message;
