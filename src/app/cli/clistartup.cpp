@@ -3,6 +3,7 @@
 #include "core/common/appsettings.h"
 #include "core/common/dbcontrol.h"
 #include "core/common/log.h"
+#include "core/service/serviceconfig.h"
 
 #include <QDir>
 
@@ -16,6 +17,7 @@ CliStartup::CliStartup(CliContext& context)
     ProgramPaths::instance().setProgramDir(dir);
     Log::configure(dir);
     AppSettings::instance().Read();
+    ServiceConfig::instance().loadFromSettings();
     DbControl::DBInit(dir + QStringLiteral("movira.db"));
 }
 

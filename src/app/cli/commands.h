@@ -6,3 +6,10 @@
 
 int runDb(CliContext& context, QStringList args);
 int runSettings(CliContext& context, QStringList args);
+int runLogin(CliContext& context, QStringList args);
+int runRegister(CliContext& context, QStringList args);
+int runUser(CliContext& context, QStringList args);
+int runRecorder(CliContext& context, QStringList args);
+int runRemote(CliContext& context, QStringList args);
+int runReports(CliContext& context, QStringList args);
+int runReport(CliContext& context, QStringList args);
