@@ -35,6 +35,13 @@ std::optional<EcgHeader> EcgHeader::parse(const QByteArray& raw, QString* error)
     header.startTime = readInt32(header.bytes, StartOffset);
     header.endTime = readInt32(header.bytes, EndOffset);
     header.samplingRate = readInt32(header.bytes, RateOffset);
+    if (header.samplingRate <= 0) {
+        // Every time scale of the display divides by the rate.
+        if (error != nullptr) {
+            *error = QStringLiteral("sampling rate %1").arg(header.samplingRate);
+        }
+        return std::nullopt;
+    }
     const qint32 gain = readInt32(header.bytes, GainOffset);
     header.gainFactor = gain == 0 ? 1.0 : gain / 10000.0;
 

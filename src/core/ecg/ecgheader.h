@@ -23,9 +23,9 @@ struct EcgHeader
     // The raw header with its lead flag bytes rewritten to 0/1 (the rest as read).
     QByteArray bytes;
 
-    // Parses the first 500 bytes. Fails (with a reason in error) when fewer than 500 bytes are given or
-    // a lead flag is neither "0"/"1" nor the byte 0/1: such a flag would make the frame size disagree
-    // with the number of stored leads.
+    // Parses the first 500 bytes. Fails (with a reason in error) when fewer than 500 bytes are given,
+    // the sampling rate is not positive, or a lead flag is neither "0"/"1" nor the byte 0/1: such a
+    // flag would make the frame size disagree with the number of stored leads.
     static std::optional<EcgHeader> parse(const QByteArray& raw, QString* error = nullptr);
 
     int storedLeadCount() const;

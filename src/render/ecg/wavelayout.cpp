@@ -21,14 +21,18 @@ WaveLayout WaveLayout::compute(QSize client, int pitch, int rowSquares, int lead
     return layout;
 }
 
-QString elapsedText(qint64 position, qint32 samplingRate, const QString& zoomLabel, const QString& dayWord)
+QString clockText(qint64 seconds, const QString& dayWord)
 {
-    const qint64 seconds = samplingRate > 0 ? position / samplingRate : 0;
     const qint64 rest = seconds % 86400;
     const QString clock = QStringLiteral("%1:%2:%3")
                               .arg(rest / 3600, 2, 10, QLatin1Char('0'))
                               .arg(rest / 60 % 60, 2, 10, QLatin1Char('0'))
                               .arg(rest % 60, 2, 10, QLatin1Char('0'));
-    const QString time = seconds >= 86400 ? QStringLiteral("%1%2 %3").arg(seconds / 86400).arg(dayWord, clock) : clock;
-    return QStringLiteral("%1  %2").arg(time, zoomLabel);
+    return seconds >= 86400 ? QStringLiteral("%1%2 %3").arg(seconds / 86400).arg(dayWord, clock) : clock;
+}
+
+QString elapsedText(qint64 position, qint32 samplingRate, const QString& zoomLabel, const QString& dayWord)
+{
+    const qint64 seconds = samplingRate > 0 ? position / samplingRate : 0;
+    return QStringLiteral("%1  %2").arg(clockText(seconds, dayWord), zoomLabel);
 }
