@@ -4,6 +4,10 @@
 const std::vector<CliCommand>& cliCommands()
 {
     static const std::vector<CliCommand> commands = {
+        {QStringLiteral("ecg"),
+         QStringLiteral("ecg png FILE OUT.png [--at SECONDS] [--zoom STEP] [--size WxH] | ecg info FILE [--json] | "
+                        "ecg samples FILE --lead NAME [--raw] [--from I] [--count N]"),
+         runEcg},
     };
     return commands;
 }

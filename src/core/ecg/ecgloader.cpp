@@ -96,7 +96,7 @@ bool readFrames(QFile& file, EcgRecording& recording, qint16* const* channels, i
     return true;
 }
 
-void deriveAndFilter(EcgRecording& recording, const std::atomic_bool* cancel)
+void deriveAndFilter(EcgRecording& recording, const std::atomic_bool* cancel, Filter filter)
 {
     const qint64 count = recording.samplesPerLead;
     const qint16* leadI = recording.lead(EcgLeads::I);
@@ -115,7 +115,7 @@ void deriveAndFilter(EcgRecording& recording, const std::atomic_bool* cancel)
     });
 
     const int half = BaselineFilter::halfWindowFor(recording.samplingRate);
-    if (half == 0) {
+    if (half == 0 || filter == Filter::None) {
         return;
     }
     std::vector<int> shown;
@@ -174,7 +174,7 @@ void deriveLead(int lead, const qint16* leadI, const qint16* leadII, qint16* out
     }
 }
 
-Result load(const QString& path, const std::atomic_bool* cancel)
+Result load(const QString& path, const std::atomic_bool* cancel, Filter filter)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
@@ -240,7 +240,7 @@ Result load(const QString& path, const std::atomic_bool* cancel)
     if (cancelled(cancel)) {
         return failure(QStringLiteral("cancelled"));
     }
-    deriveAndFilter(*recording, cancel);
+    deriveAndFilter(*recording, cancel, filter);
     if (cancelled(cancel)) {
         return failure(QStringLiteral("cancelled"));
     }

@@ -19,8 +19,11 @@ struct Result
     bool outOfMemory = false;                // the lead or read buffers could not be allocated
 };
 
+enum class Filter { Baseline, None };
+
 // cancel is polled per read chunk and per filter block; a cancelled load returns no recording.
-Result load(const QString& path, const std::atomic_bool* cancel = nullptr);
+// Filter::None keeps the samples as stored and computed (for inspection; the display filters).
+Result load(const QString& path, const std::atomic_bool* cancel = nullptr, Filter filter = Filter::Baseline);
 
 // The samples of interleaved frames (little-endian 16-bit, one sample per stored lead) written to
 // channels[c][firstFrame + f]. Exposed for the tests and the benchmark.
