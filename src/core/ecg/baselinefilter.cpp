@@ -57,10 +57,14 @@ constexpr qint64 Block = 8192;
 
 } // namespace
 
-bool filterLead(qint16* samples, qint64 count, int half, const std::atomic_bool* cancel)
+namespace {
+
+// The filter proper, with the window as a compile-time constant for the two windows in use so that
+// the division below becomes a multiplication and the output loop vectorises.
+template <int Half> bool filterLeadWith(qint16* samples, qint64 count, int half, const std::atomic_bool* cancel)
 {
-    if (half <= 0 || count <= 0) {
-        return true;
+    if (Half != 0) {
+        half = Half;
     }
     const qint64 firstOutput = half + 1;
     if (count <= firstOutput) {
@@ -107,6 +111,23 @@ bool filterLead(qint16* samples, qint64 count, int half, const std::atomic_bool*
         k0 += length;
     }
     return true;
+}
+
+} // namespace
+
+bool filterLead(qint16* samples, qint64 count, int half, const std::atomic_bool* cancel)
+{
+    if (half <= 0 || count <= 0) {
+        return true;
+    }
+    switch (half) {
+    case 175:
+        return filterLeadWith<175>(samples, count, half, cancel);
+    case 350:
+        return filterLeadWith<350>(samples, count, half, cancel);
+    default:
+        return filterLeadWith<0>(samples, count, half, cancel);
+    }
 }
 
 } // namespace BaselineFilter

@@ -10,9 +10,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 namespace EcgLoader {
 
@@ -21,8 +26,6 @@ namespace {
 // The read buffer holds 1,048,576 frames (S x 2 MiB): whole frames per read, a fixed size whatever the
 // length of the recording.
 constexpr qint64 FramesPerRead = 1048576;
-// Frames de-interleaved per inner pass, so that one pass over the S channels stays in the L1/L2 cache.
-constexpr qint64 FramesPerPass = 2048;
 
 bool cancelled(const std::atomic_bool* cancel)
 {
@@ -47,6 +50,31 @@ template <typename Job> void runSpread(int jobs, const Job& job)
     for (std::thread& helper : helpers) {
         helper.join();
     }
+}
+
+void deinterleaveChannel(const qint16* frames, qint64 frameCount, int stored, int channel, qint16* target)
+{
+    const qint16* source = frames + channel;
+    for (qint64 i = 0; i < frameCount; ++i) {
+        target[i] = qFromLittleEndian(source[i * stored]);
+    }
+}
+
+// A zero-filled lead buffer. Large blocks come straight from the kernel as zero pages, so nothing is
+// written up front; on Linux they are backed by huge pages where possible, which saves hundreds of
+// thousands of page faults when a long recording is first written.
+qint16* allocateLead(std::size_t bytes)
+{
+    void* block = std::calloc(bytes, 1);
+#ifdef Q_OS_LINUX
+    constexpr std::uintptr_t HugePage = 2 * 1024 * 1024;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(block) + HugePage - 1) & ~(HugePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(HugePage - 1);
+    if (block != nullptr && end > begin) {
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+#endif
+    return static_cast<qint16*>(block);
 }
 
 Result failure(const QString& text)
@@ -88,7 +116,8 @@ bool readFrames(QFile& file, EcgRecording& recording, qint16* const* channels, i
         }
         const qint64 available = carried + got;
         const qint64 frames = available / frameBytes;
-        deinterleave(buffer, frames, stored, channels, frame);
+        // One job per channel: each reads the whole chunk but writes only its own lead.
+        runSpread(stored, [&](int channel) { deinterleaveChannel(buffer, frames, stored, channel, channels[channel] + frame); });
         frame += frames;
         carried = available - frames * frameBytes;
         std::memmove(bytes, bytes + frames * frameBytes, static_cast<std::size_t>(carried));
@@ -134,15 +163,8 @@ void deriveAndFilter(EcgRecording& recording, const std::atomic_bool* cancel, Fi
 
 void deinterleave(const qint16* frames, qint64 frameCount, int stored, qint16* const* channels, qint64 firstFrame)
 {
-    for (qint64 f0 = 0; f0 < frameCount; f0 += FramesPerPass) {
-        const qint64 n = std::min(FramesPerPass, frameCount - f0);
-        for (int c = 0; c < stored; ++c) {
-            const qint16* source = frames + f0 * stored + c;
-            qint16* target = channels[c] + firstFrame + f0;
-            for (qint64 i = 0; i < n; ++i) {
-                target[i] = qFromLittleEndian(source[i * stored]);
-            }
-        }
+    for (int c = 0; c < stored; ++c) {
+        deinterleaveChannel(frames, frameCount, stored, c, channels[c] + firstFrame);
     }
 }
 
@@ -212,7 +234,6 @@ Result load(const QString& path, const std::atomic_bool* cancel, Filter filter)
     recording->samplesPerLead = static_cast<qint32>(frames);
     recording->header = std::move(*header);
 
-    // calloc: large zeroed blocks come straight from the kernel, so zero-filling costs nothing up front.
     const auto leadBytes = static_cast<std::size_t>(std::max<qint64>(frames, 1)) * sizeof(qint16);
     std::vector<qint16*> channels;
     for (int lead = 0; lead < EcgLeads::Count; ++lead) {
@@ -221,7 +242,7 @@ Result load(const QString& path, const std::atomic_bool* cancel, Filter filter)
         }
         ++recording->displayedLeadCount;
         auto& buffer = recording->leads[static_cast<std::size_t>(lead)];
-        buffer.reset(static_cast<qint16*>(std::calloc(leadBytes, 1)));
+        buffer.reset(allocateLead(leadBytes));
         if (!buffer) {
             return outOfMemory(path);
         }
