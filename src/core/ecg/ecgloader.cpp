@@ -52,6 +52,7 @@ template <typename Job> void runSpread(int jobs, const Job& job)
     }
 }
 
+// Sample `channel` of each interleaved frame (little-endian 16-bit, one sample per stored lead).
 void deinterleaveChannel(const qint16* frames, qint64 frameCount, int stored, int channel, qint16* target)
 {
     const qint16* source = frames + channel;
@@ -160,13 +161,6 @@ void deriveAndFilter(EcgRecording& recording, const std::atomic_bool* cancel, Fi
 }
 
 } // namespace
-
-void deinterleave(const qint16* frames, qint64 frameCount, int stored, qint16* const* channels, qint64 firstFrame)
-{
-    for (int c = 0; c < stored; ++c) {
-        deinterleaveChannel(frames, frameCount, stored, c, channels[c] + firstFrame);
-    }
-}
 
 void deriveLead(int lead, const qint16* leadI, const qint16* leadII, qint16* out, qint64 count)
 {

@@ -25,11 +25,6 @@ enum class Filter { Baseline, None };
 // Filter::None keeps the samples as stored and computed (for inspection; the display filters).
 Result load(const QString& path, const std::atomic_bool* cancel = nullptr, Filter filter = Filter::Baseline);
 
-// The samples of interleaved frames (little-endian 16-bit, one sample per stored lead) written to
-// channels[c][firstFrame + f]. Exposed for the tests and the benchmark.
-void deinterleave(const qint16* frames, qint64 frameCount, int stored, qint16* const* channels,
-                  qint64 firstFrame);
-
 // III = II - I, aVR = -(I + II) / 2, aVL = I - II / 2, aVF = II - I / 2 (truncating divisions,
 // 16-bit wrap-around) for one of the four computed leads.
 void deriveLead(int lead, const qint16* leadI, const qint16* leadII, qint16* out, qint64 count);
