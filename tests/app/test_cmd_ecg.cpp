@@ -1,3 +1,4 @@
+#include "support/ecgreference.h"
 #include "support/ecgtestfile.h"
 #include "support/testpaths.h"
 
@@ -70,10 +71,11 @@ void TestCmdEcg::filteredSamplesMatchReference()
     const Run run = cli({QStringLiteral("ecg"), QStringLiteral("samples"), fixture(), QStringLiteral("--lead"),
                          QStringLiteral("III"), QStringLiteral("--count"), QStringLiteral("5000")});
     QCOMPARE(run.code, 0);
-    QFile reference(TestPaths::fixture(QStringLiteral("ecg/reference/filtered-III-derived-first5000.txt")));
-    QVERIFY(reference.open(QIODevice::ReadOnly | QIODevice::Text));
-    QCOMPARE(run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-             QString::fromUtf8(reference.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+    std::vector<qint16> printed;
+    for (const QString& line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        printed.push_back(static_cast<qint16>(line.toInt()));
+    }
+    QCOMPARE(printed, EcgReference::values(QStringLiteral("filtered-III-derived-first5000.txt")));
 }
 
 void TestCmdEcg::rawSamplesAreTheComputedLead()

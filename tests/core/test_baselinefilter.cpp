@@ -1,11 +1,10 @@
 #include "core/ecg/baselinefilter.h"
 #include "core/ecg/ecgloader.h"
+#include "support/ecgreference.h"
 #include "support/testpaths.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
-#include <QtEndian>
 
 #include <vector>
 
@@ -26,35 +25,6 @@ std::vector<qint16> blockFiltered(std::vector<qint16> data, int half)
 {
     BaselineFilter::filterLead(data.data(), static_cast<qint64>(data.size()), half);
     return data;
-}
-
-std::vector<qint16> readLead(const QString& name)
-{
-    QFile file(TestPaths::fixture(QStringLiteral("ecg/reference/real12-%1.i16").arg(name)));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    const QByteArray bytes = file.readAll();
-    std::vector<qint16> out(static_cast<std::size_t>(bytes.size() / 2));
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        out[i] = qFromLittleEndian<qint16>(bytes.constData() + 2 * i);
-    }
-    return out;
-}
-
-std::vector<qint16> readReference(const QString& name)
-{
-    QFile file(TestPaths::fixture(QStringLiteral("ecg/reference/") + name));
-    std::vector<qint16> out;
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        while (!file.atEnd()) {
-            const QByteArray line = file.readLine().trimmed();
-            if (!line.isEmpty()) {
-                out.push_back(static_cast<qint16>(line.toInt()));
-            }
-        }
-    }
-    return out;
 }
 
 enum class Shape { Random, Extremes, Constant, SmallNoise };
@@ -164,8 +134,8 @@ void TestBaselineFilter::blockFormEqualsStepper()
 void TestBaselineFilter::realLeadIIMatchesReference()
 {
     REQUIRE_FIXTURES();
-    const std::vector<qint16> leadII = readLead(QStringLiteral("II"));
-    const std::vector<qint16> expected = readReference(QStringLiteral("filtered-II-first5000.txt"));
+    const std::vector<qint16> leadII = EcgReference::lead(QStringLiteral("II"));
+    const std::vector<qint16> expected = EcgReference::values(QStringLiteral("filtered-II-first5000.txt"));
     QCOMPARE(expected.size(), std::size_t{5000});
     std::vector<qint16> out = blockFiltered(leadII, 350);
     out.resize(5000);
@@ -178,13 +148,13 @@ void TestBaselineFilter::realLeadIIMatchesReference()
 void TestBaselineFilter::derivedLeadIIIMatchesReference()
 {
     REQUIRE_FIXTURES();
-    const std::vector<qint16> leadI = readLead(QStringLiteral("I"));
-    const std::vector<qint16> leadII = readLead(QStringLiteral("II"));
+    const std::vector<qint16> leadI = EcgReference::lead(QStringLiteral("I"));
+    const std::vector<qint16> leadII = EcgReference::lead(QStringLiteral("II"));
     std::vector<qint16> leadIII(leadI.size());
     EcgLoader::deriveLead(2, leadI.data(), leadII.data(), leadIII.data(), static_cast<qint64>(leadIII.size()));
     std::vector<qint16> out = blockFiltered(leadIII, 350);
     out.resize(5000);
-    QCOMPARE(out, readReference(QStringLiteral("filtered-III-derived-first5000.txt")));
+    QCOMPARE(out, EcgReference::values(QStringLiteral("filtered-III-derived-first5000.txt")));
 }
 
 QTEST_GUILESS_MAIN(TestBaselineFilter)

@@ -1,13 +1,13 @@
 #include "core/ecg/dataprocess.h"
 #include "core/ecg/ecgloader.h"
 #include "support/ecgtestfile.h"
+#include "support/ecgreference.h"
 #include "support/testpaths.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
 #include <cmath>
 
@@ -18,19 +18,6 @@ QByteArray byteFlags(const char* characters)
     QByteArray out(characters);
     for (char& c : out) {
         c = static_cast<char>(c - '0');
-    }
-    return out;
-}
-
-std::vector<qint16> readLead(const QString& name)
-{
-    QFile file(TestPaths::fixture(QStringLiteral("ecg/reference/real12-%1.i16").arg(name)));
-    std::vector<qint16> out;
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
-            out.push_back(qFromLittleEndian<qint16>(bytes.constData() + i));
-        }
     }
     return out;
 }
@@ -273,9 +260,9 @@ void TestEcgLoader::derivedLeadsAgreeWithRecordedOnes()
     REQUIRE_FIXTURES();
     QFETCH(int, lead);
     // The display filters the leads; the unfiltered computed leads are compared through the raw I and II.
-    const std::vector<qint16> one = readLead(QStringLiteral("I"));
-    const std::vector<qint16> two = readLead(QStringLiteral("II"));
-    const std::vector<qint16> recorded = readLead(EcgLeads::name(lead));
+    const std::vector<qint16> one = EcgReference::lead(QStringLiteral("I"));
+    const std::vector<qint16> two = EcgReference::lead(QStringLiteral("II"));
+    const std::vector<qint16> recorded = EcgReference::lead(EcgLeads::name(lead));
     QCOMPARE(recorded.size(), std::size_t{19200});
     std::vector<qint16> derived(recorded.size());
     EcgLoader::deriveLead(lead, one.data(), two.data(), derived.data(), static_cast<qint64>(derived.size()));
