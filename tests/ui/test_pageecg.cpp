@@ -46,6 +46,7 @@ private Q_SLOTS:
     void zoomButtonsStopAtTheEnds();
     void replacedWhileLoadingShowsOnlyTheNewRecording();
     void closeEmptiesTheTab();
+    void draggingMovesThePaper();
     void wheelWithoutRecordingMovesOnlyTheOffset();
 
 private:
@@ -180,6 +181,30 @@ void TestPageEcg::closeEmptiesTheTab()
     QVERIFY(!m_page->waveCtrl()->playing());
     QCOMPARE(button(*m_page, 3522)->property("skin").toString(), QStringLiteral("btnrun"));
     QCOMPARE(m_page->waveCtrl()->horizontalScrollBar()->maximum(), 0);
+}
+
+void TestPageEcg::draggingMovesThePaper()
+{
+    EcgTestFile file;
+    file.fill(60000, 8, [](int f, int) { return f % 300; });
+    const QString path = m_dir.filePath(QStringLiteral("drag.rcd"));
+    QVERIFY(file.write(path));
+    openAndWait(path);
+    QWidget* viewport = m_page->waveCtrl()->viewport();
+    const auto send = [viewport](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, QPointF(500, 300), Qt::LeftButton);
+    // 100 pixels to the left at 0.2 pixels per sample: 500 samples later; 40 pixels up: 40 pixels down the stack.
+    send(QEvent::MouseMove, QPointF(400, 260), Qt::LeftButton);
+    QCOMPARE(m_page->waveCtrl()->view().position(), 500);
+    QCOMPARE(m_page->waveCtrl()->view().verticalOffset(), 40);
+    QCOMPARE(m_page->waveCtrl()->horizontalScrollBar()->value(), 500);
+    send(QEvent::MouseButtonRelease, QPointF(400, 260), Qt::NoButton);
+    send(QEvent::MouseMove, QPointF(300, 260), Qt::NoButton);
+    QCOMPARE(m_page->waveCtrl()->view().position(), 500);
 }
 
 void TestPageEcg::wheelWithoutRecordingMovesOnlyTheOffset()

@@ -134,6 +134,7 @@ void CWaveCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
         m_buttonDown = false;
+        viewport()->unsetCursor();
     }
 }
 
