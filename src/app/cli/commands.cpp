@@ -5,6 +5,10 @@ const std::vector<CliCommand>& cliCommands()
 {
     static const std::vector<CliCommand> commands = {
         {QStringLiteral("db"), QStringLiteral("db check [--json]"), runDb},
+        {QStringLiteral("ecg"),
+         QStringLiteral("ecg png FILE OUT.png [--at SECONDS] [--zoom STEP] [--size WxH] | ecg info FILE [--json] | "
+                        "ecg samples FILE --lead NAME [--raw] [--from I] [--count N]"),
+         runEcg},
         {QStringLiteral("settings"), QStringLiteral("settings get SECTION KEY | settings set SECTION KEY VALUE"),
          runSettings},
         {QStringLiteral("login"), QStringLiteral("login USER [--remember] [--auto]   (password on stdin)"), runLogin},

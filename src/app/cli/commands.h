@@ -5,6 +5,7 @@
 // One entry point per command group; each lives in its own cmd_<group>.cpp.
 
 int runDb(CliContext& context, QStringList args);
+int runEcg(CliContext& context, QStringList args);
 int runSettings(CliContext& context, QStringList args);
 int runLogin(CliContext& context, QStringList args);
 int runRegister(CliContext& context, QStringList args);

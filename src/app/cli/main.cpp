@@ -1,7 +1,7 @@
 #include "cli.h"
 #include "clistartup.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 namespace {
 
@@ -19,7 +19,11 @@ int printUsage(CliContext& context)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The tool never opens a window; the offscreen platform still gives it fonts for painting (PNG export).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
     QStringList args = app.arguments().mid(1);

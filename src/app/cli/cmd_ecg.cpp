@@ -1,0 +1,169 @@
+// movira-cli ecg: render a recording as the ECG view shows it, print its summary, dump a lead.
+#include "cli.h"
+#include "commands.h"
+#include "core/ecg/ecgloader.h"
+#include "render/ecg/waveview.h"
+#include "render/ecg/zoomsteps.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+const QString PngUsage = QStringLiteral("ecg png FILE OUT.png [--at SECONDS] [--zoom STEP] [--size WxH]");
+const QString InfoUsage = QStringLiteral("ecg info FILE [--json]");
+const QString SamplesUsage = QStringLiteral("ecg samples FILE --lead NAME [--raw] [--from I] [--count N]");
+// The word for days in the corner text and durations (string 3016).
+const QString DayWord = QStringLiteral("天");
+
+std::optional<qint64> number(const std::optional<QString>& text, qint64 fallback)
+{
+    if (!text) {
+        return fallback;
+    }
+    bool ok = false;
+    const qint64 value = text->toLongLong(&ok);
+    return ok && value >= 0 ? std::optional<qint64>(value) : std::nullopt;
+}
+
+int png(CliContext& context, QStringList args)
+{
+    const std::optional<QString> at = takeOption(args, QStringLiteral("--at"));
+    const std::optional<QString> zoom = takeOption(args, QStringLiteral("--zoom"));
+    const QString size = takeOption(args, QStringLiteral("--size")).value_or(QStringLiteral("1000x600"));
+    const std::optional<qint64> seconds = number(at, 0);
+    const std::optional<qint64> step = number(zoom, ZoomSteps::Default);
+    const QRegularExpressionMatch dims = QRegularExpression(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$")).match(size);
+    if (args.size() != 2 || !seconds || !step || !ZoomSteps::valid(static_cast<int>(*step)) || !dims.hasMatch()) {
+        return usageError(context, PngUsage);
+    }
+    const QSize client(dims.captured(1).toInt(), dims.captured(2).toInt());
+    if (client.isEmpty()) {
+        return usageError(context, PngUsage);
+    }
+    const EcgLoader::Result loaded = EcgLoader::load(args.at(0));
+    if (!loaded.recording) {
+        return operationFailed(context, loaded.error);
+    }
+    WaveView view;
+    view.setDayWord(DayWord);
+    view.setData(loaded.recording.get());
+    view.reset();
+    view.relayout(client);
+    view.setZoomStep(static_cast<int>(*step));
+    // As far as the horizontal scroll bar reaches: the end of the recording.
+    const qint64 position = std::min<qint64>(*seconds * loaded.recording->samplingRate, loaded.recording->samplesPerLead);
+    view.redrawAt(static_cast<int>(position));
+
+    QImage image(client, QImage::Format_RGB32);
+    QPainter painter(&image);
+    view.paint(painter);
+    painter.end();
+    if (!image.save(args.at(1), "PNG")) {
+        return operationFailed(context, QStringLiteral("cannot write %1").arg(args.at(1)));
+    }
+    return CliExit::Ok;
+}
+
+QStringList leadNames(const EcgRecording& recording)
+{
+    QStringList names;
+    for (int lead = 0; lead < EcgLeads::Count; ++lead) {
+        if (recording.lead(lead) != nullptr) {
+            names << EcgLeads::name(lead);
+        }
+    }
+    return names;
+}
+
+int info(CliContext& context, QStringList args)
+{
+    const bool json = takeFlag(args, QStringLiteral("--json"));
+    if (args.size() != 1) {
+        return usageError(context, InfoUsage);
+    }
+    const EcgLoader::Result loaded = EcgLoader::load(args.at(0));
+    if (!loaded.recording) {
+        return operationFailed(context, loaded.error);
+    }
+    const EcgRecording& recording = *loaded.recording;
+    const QString start =
+        QDateTime::fromSecsSinceEpoch(recording.startTime).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString duration = clockText(recording.duration, DayWord);
+    if (json) {
+        printJson(context, QJsonObject{
+                               {QStringLiteral("fileName"), recording.fileName},
+                               {QStringLiteral("leadCount"), recording.displayedLeadCount},
+                               {QStringLiteral("startTime"), start},
+                               {QStringLiteral("startTimeSeconds"), recording.startTime},
+                               {QStringLiteral("duration"), duration},
+                               {QStringLiteral("durationSeconds"), recording.duration},
+                               {QStringLiteral("leads"), QJsonArray::fromStringList(leadNames(recording))},
+                               {QStringLiteral("samplingRate"), recording.samplingRate},
+                               {QStringLiteral("gainFactor"), recording.gainFactor},
+                               {QStringLiteral("samplesPerLead"), recording.samplesPerLead},
+                           });
+        return CliExit::Ok;
+    }
+    printRow(context, {QStringLiteral("file"), recording.fileName});
+    printRow(context, {QStringLiteral("leads"), QString::number(recording.displayedLeadCount)});
+    printRow(context, {QStringLiteral("start"), start});
+    printRow(context, {QStringLiteral("duration"), duration});
+    printRow(context, {QStringLiteral("lead names"), leadNames(recording).join(QLatin1Char(' '))});
+    printRow(context, {QStringLiteral("sampling rate"), QString::number(recording.samplingRate)});
+    printRow(context, {QStringLiteral("gain factor"), QString::number(recording.gainFactor)});
+    printRow(context, {QStringLiteral("samples per lead"), QString::number(recording.samplesPerLead)});
+    return CliExit::Ok;
+}
+
+int samples(CliContext& context, QStringList args)
+{
+    const bool raw = takeFlag(args, QStringLiteral("--raw"));
+    const std::optional<QString> leadName = takeOption(args, QStringLiteral("--lead"));
+    const std::optional<qint64> from = number(takeOption(args, QStringLiteral("--from")), 0);
+    const std::optional<qint64> count = number(takeOption(args, QStringLiteral("--count")), -1);
+    const int lead = leadName ? EcgLeads::indexOf(*leadName) : -1;
+    if (args.size() != 1 || lead < 0 || !from || !count) {
+        return usageError(context, SamplesUsage);
+    }
+    const EcgLoader::Result loaded =
+        EcgLoader::load(args.at(0), nullptr, raw ? EcgLoader::Filter::None : EcgLoader::Filter::Baseline);
+    if (!loaded.recording) {
+        return operationFailed(context, loaded.error);
+    }
+    const qint16* data = loaded.recording->lead(lead);
+    if (data == nullptr) {
+        return operationFailed(context, QStringLiteral("lead %1 is not displayed for this recording").arg(*leadName));
+    }
+    const qint64 total = loaded.recording->samplesPerLead;
+    const qint64 first = std::min(*from, total);
+    const qint64 last = *count < 0 ? total : std::min(total, first + *count);
+    for (qint64 i = first; i < last; ++i) {
+        context.out << data[i] << '\n';
+    }
+    context.out.flush();
+    return CliExit::Ok;
+}
+
+} // namespace
+
+int runEcg(CliContext& context, QStringList args)
+{
+    const QString sub = args.isEmpty() ? QString() : args.takeFirst();
+    if (sub == QLatin1String("png")) {
+        return png(context, args);
+    }
+    if (sub == QLatin1String("info")) {
+        return info(context, args);
+    }
+    if (sub == QLatin1String("samples")) {
+        return samples(context, args);
+    }
+    return usageError(context, QStringLiteral("%1 | %2 | %3").arg(PngUsage, InfoUsage, SamplesUsage));
+}

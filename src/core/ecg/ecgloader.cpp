@@ -1,0 +1,266 @@
+#include "ecgloader.h"
+
+#include "baselinefilter.h"
+#include "core/common/log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
+namespace EcgLoader {
+
+namespace {
+
+// The read buffer holds 1,048,576 frames (S x 2 MiB): whole frames per read, a fixed size whatever the
+// length of the recording.
+constexpr qint64 FramesPerRead = 1048576;
+
+bool cancelled(const std::atomic_bool* cancel)
+{
+    return cancel != nullptr && cancel->load(std::memory_order_relaxed);
+}
+
+// Runs job(0) .. job(jobs - 1) on up to one thread per core (the calling thread included).
+template <typename Job> void runSpread(int jobs, const Job& job)
+{
+    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, std::max(jobs, 1));
+    std::atomic_int next{0};
+    const auto worker = [&] {
+        for (int index = next++; index < jobs; index = next++) {
+            job(index);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t) {
+        helpers.emplace_back(worker);
+    }
+    worker();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+}
+
+// Sample `channel` of each interleaved frame (little-endian 16-bit, one sample per stored lead).
+void deinterleaveChannel(const qint16* frames, qint64 frameCount, int stored, int channel, qint16* target)
+{
+    const qint16* source = frames + channel;
+    for (qint64 i = 0; i < frameCount; ++i) {
+        target[i] = qFromLittleEndian(source[i * stored]);
+    }
+}
+
+// A zero-filled lead buffer. Large blocks come straight from the kernel as zero pages, so nothing is
+// written up front; on Linux they are backed by huge pages where possible, which saves hundreds of
+// thousands of page faults when a long recording is first written.
+qint16* allocateLead(std::size_t bytes)
+{
+    void* block = std::calloc(bytes, 1);
+#ifdef Q_OS_LINUX
+    constexpr std::uintptr_t HugePage = 2 * 1024 * 1024;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(block) + HugePage - 1) & ~(HugePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(HugePage - 1);
+    if (block != nullptr && end > begin) {
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+#endif
+    return static_cast<qint16*>(block);
+}
+
+Result failure(const QString& text)
+{
+    Result result;
+    result.error = text;
+    return result;
+}
+
+Result outOfMemory(const QString& path)
+{
+    const QString text = QStringLiteral("内存不足，无法显示数据文件，%1").arg(path);
+    MLOG_DEBUG(text);
+    Result result = failure(text);
+    result.outOfMemory = true;
+    return result;
+}
+
+// Reads whole frames from offset 500 into the channels. Returns false with a logged error text when a
+// read failed; what was read stays, the rest of the channels stays zero.
+bool readFrames(QFile& file, EcgRecording& recording, qint16* const* channels, int stored, qint16* buffer,
+                const std::atomic_bool* cancel, QString* error)
+{
+    const qint64 frameBytes = qint64{2} * stored;
+    const qint64 totalFrames = recording.samplesPerLead;
+    qint64 frame = 0;
+    qint64 carried = 0; // bytes of an incomplete frame left by a short read
+    auto* bytes = reinterpret_cast<char*>(buffer);
+    while (frame < totalFrames && !cancelled(cancel)) {
+        const qint64 wanted = std::min(FramesPerRead, totalFrames - frame) * frameBytes - carried;
+        const qint64 got = file.read(bytes + carried, wanted);
+        if (got < 0) {
+            *error = QStringLiteral("读取文件失败，%1").arg(recording.path);
+            MLOG_DEBUG(*error);
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        const qint64 available = carried + got;
+        const qint64 frames = available / frameBytes;
+        // One job per channel: each reads the whole chunk but writes only its own lead.
+        runSpread(stored, [&](int channel) { deinterleaveChannel(buffer, frames, stored, channel, channels[channel] + frame); });
+        frame += frames;
+        carried = available - frames * frameBytes;
+        std::memmove(bytes, bytes + frames * frameBytes, static_cast<std::size_t>(carried));
+    }
+    return true;
+}
+
+void deriveAndFilter(EcgRecording& recording, const std::atomic_bool* cancel, Filter filter)
+{
+    const qint64 count = recording.samplesPerLead;
+    const qint16* leadI = recording.lead(EcgLeads::I);
+    const qint16* leadII = recording.lead(EcgLeads::II);
+    std::vector<int> derived;
+    for (const int lead : {EcgLeads::III, EcgLeads::aVR, EcgLeads::aVL, EcgLeads::aVF}) {
+        if (recording.displayed[static_cast<std::size_t>(lead)] != 0
+            && recording.header.storedFlags[static_cast<std::size_t>(lead)] == 0) {
+            derived.push_back(lead);
+        }
+    }
+    // All computed leads read the unfiltered I and II, so they are complete before any filtering.
+    runSpread(static_cast<int>(derived.size()), [&](int job) {
+        const int lead = derived[static_cast<std::size_t>(job)];
+        deriveLead(lead, leadI, leadII, recording.leads[static_cast<std::size_t>(lead)].get(), count);
+    });
+
+    const int half = BaselineFilter::halfWindowFor(recording.samplingRate);
+    if (half == 0 || filter == Filter::None) {
+        return;
+    }
+    std::vector<int> shown;
+    for (int lead = 0; lead < EcgLeads::Count; ++lead) {
+        if (recording.lead(lead) != nullptr) {
+            shown.push_back(lead);
+        }
+    }
+    runSpread(static_cast<int>(shown.size()), [&](int job) {
+        const int lead = shown[static_cast<std::size_t>(job)];
+        BaselineFilter::filterLead(recording.leads[static_cast<std::size_t>(lead)].get(), count, half, cancel);
+    });
+}
+
+} // namespace
+
+void deriveLead(int lead, const qint16* leadI, const qint16* leadII, qint16* out, qint64 count)
+{
+    switch (lead) {
+    case EcgLeads::III:
+        for (qint64 i = 0; i < count; ++i) {
+            out[i] = static_cast<qint16>(leadII[i] - leadI[i]);
+        }
+        break;
+    case EcgLeads::aVR:
+        for (qint64 i = 0; i < count; ++i) {
+            out[i] = static_cast<qint16>(-((leadI[i] + leadII[i]) / 2));
+        }
+        break;
+    case EcgLeads::aVL:
+        for (qint64 i = 0; i < count; ++i) {
+            out[i] = static_cast<qint16>(leadI[i] - leadII[i] / 2);
+        }
+        break;
+    case EcgLeads::aVF:
+        for (qint64 i = 0; i < count; ++i) {
+            out[i] = static_cast<qint16>(leadII[i] - leadI[i] / 2);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+Result load(const QString& path, const std::atomic_bool* cancel, Filter filter)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        return failure(QStringLiteral("打开文件失败，%1").arg(path));
+    }
+    const qint64 size = file.size();
+    const QByteArray raw = file.read(EcgHeader::Size);
+    if (size < EcgHeader::Size || raw.size() < EcgHeader::Size) {
+        return failure(QStringLiteral("读取文件头失败，%1").arg(path));
+    }
+    QString reason;
+    std::optional<EcgHeader> header = EcgHeader::parse(raw, &reason);
+    if (!header) {
+        return failure(QStringLiteral("数据文件头无效（%1），%2").arg(reason, path));
+    }
+    const int stored = header->storedLeadCount();
+    if (stored == 0) {
+        return failure(QStringLiteral("数据文件没有导联数据，%1").arg(path));
+    }
+    // Whole frames only: a trailing partial frame is not part of any lead.
+    const qint64 frames = (size - EcgHeader::Size) / (qint64{2} * stored);
+    if (frames > INT_MAX) {
+        return failure(QStringLiteral("数据文件太大，%1").arg(path));
+    }
+
+    auto recording = std::make_unique<EcgRecording>();
+    recording->path = path;
+    recording->fileName = QFileInfo(QDir::fromNativeSeparators(path)).fileName();
+    recording->startTime = header->startTime;
+    recording->endTime = header->endTime;
+    recording->duration = static_cast<qint32>(header->endTime - header->startTime);
+    recording->samplingRate = header->samplingRate;
+    recording->gainFactor = header->gainFactor;
+    recording->displayed = EcgLeads::displayedFlags(header->storedFlags);
+    recording->samplesPerLead = static_cast<qint32>(frames);
+    recording->header = std::move(*header);
+
+    const auto leadBytes = static_cast<std::size_t>(std::max<qint64>(frames, 1)) * sizeof(qint16);
+    std::vector<qint16*> channels;
+    for (int lead = 0; lead < EcgLeads::Count; ++lead) {
+        if (recording->displayed[static_cast<std::size_t>(lead)] == 0) {
+            continue;
+        }
+        ++recording->displayedLeadCount;
+        auto& buffer = recording->leads[static_cast<std::size_t>(lead)];
+        buffer.reset(allocateLead(leadBytes));
+        if (!buffer) {
+            return outOfMemory(path);
+        }
+        if (recording->header.storedFlags[static_cast<std::size_t>(lead)] != 0) {
+            channels.push_back(buffer.get());
+        }
+    }
+    const EcgRecording::LeadBuffer readBuffer(
+        static_cast<qint16*>(std::malloc(static_cast<std::size_t>(FramesPerRead * stored) * sizeof(qint16))));
+    if (!readBuffer) {
+        return outOfMemory(path);
+    }
+
+    Result result;
+    readFrames(file, *recording, channels.data(), stored, readBuffer.get(), cancel, &result.error);
+    if (cancelled(cancel)) {
+        return failure(QStringLiteral("cancelled"));
+    }
+    deriveAndFilter(*recording, cancel, filter);
+    if (cancelled(cancel)) {
+        return failure(QStringLiteral("cancelled"));
+    }
+    result.recording = std::move(recording);
+    return result;
+}
+
+} // namespace EcgLoader

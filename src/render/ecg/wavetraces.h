@@ -1,0 +1,43 @@
+#pragma once
+
+#include "wavelayout.h"
+
+#include <QPointF>
+#include <QRgb>
+
+#include <utility>
+#include <vector>
+
+class QFont;
+class QImage;
+class QPainter;
+struct EcgRecording;
+
+// The lead rows of the ECG view: lead d (1 for the first displayed lead) has its row top at
+// d * row height, its baseline at the lead's fraction of the row, its trace from the sample at the
+// position across the width (flat on the baseline past the end), and its name at the baseline's left.
+namespace WaveTraces {
+
+enum class Detail {
+    // QPainter's polyline through every point (any paint device).
+    Polyline,
+    // Per pixel column, the vertical run from the lowest to the highest point the polyline reaches
+    // within that column (its samples and its crossings of the column's edges), written straight into
+    // an ARGB32 image: cost proportional to samples plus columns, however many samples share a column.
+    ColumnSpans,
+};
+
+// The points of one trace: x = i * pixels per sample, y = baseline - sample * pixels per unit.
+void tracePoints(const qint16* samples, qint32 samplesPerLead, int position, const WaveLayout& layout,
+                 double baseline, std::vector<QPointF>& points);
+
+// Column-span rasterisation of a polyline with increasing x into a 32-bit image. Returns the lowest
+// and highest rows written (first > second when nothing was written).
+std::pair<int, int> drawSpans(QImage& image, const std::vector<QPointF>& points, QRgb colour);
+
+// Draws all displayed leads into the image; points is scratch space reused between calls. Returns the
+// band of rows touched (traces and names), so that the next redraw clears only that band.
+std::pair<int, int> draw(QImage& image, const EcgRecording& recording, const WaveLayout& layout, int position,
+                         const QFont& font, Detail detail, std::vector<QPointF>& points);
+
+} // namespace WaveTraces

@@ -1,0 +1,154 @@
+#include "waveview.h"
+
+#include "core/ecg/ecgrecording.h"
+#include "ecggrid.h"
+#include "ecgstyle.h"
+#include "zoomsteps.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+constexpr int RowSquares = 6;
+}
+
+WaveView::WaveView() : m_zoomStep(ZoomSteps::Default), m_pitch(ZoomSteps::DefaultPitch)
+{
+    m_font.setPixelSize(EcgStyle::TextPixelSize);
+    m_font.setHintingPreference(QFont::PreferFullHinting);
+}
+
+void WaveView::setFontFamily(const QString& family)
+{
+    m_font.setFamily(family);
+}
+
+void WaveView::reset()
+{
+    m_position = 0;
+    m_zoomStep = ZoomSteps::Default;
+    m_pitch = ZoomSteps::pitch(m_zoomStep);
+    m_zoomLabel = ZoomSteps::label(m_zoomStep);
+}
+
+int WaveView::samplesPerLead() const
+{
+    return m_data != nullptr ? m_data->samplesPerLead : 0;
+}
+
+int WaveView::lastPosition() const
+{
+    return std::max(0, samplesPerLead() - m_layout.samplesPerScreen);
+}
+
+void WaveView::relayout(QSize client)
+{
+    m_grid = EcgGrid::render(client, m_pitch);
+    m_verticalOffset = 0;
+    if (m_data == nullptr) {
+        m_wave = QImage();
+        m_points.clear();
+        m_zoomStep = ZoomSteps::Default;
+        m_zoomLabel.clear();
+        m_pitch = ZoomSteps::DefaultPitch;
+        m_position = 0;
+        m_layout = WaveLayout{};
+        m_layout.width = client.width();
+        m_layout.height = client.height();
+        return;
+    }
+    m_layout = WaveLayout::compute(client, m_pitch, RowSquares, m_data->displayedLeadCount, m_data->samplingRate,
+                                   m_data->gainFactor);
+    m_wave = QImage(client.width(), m_layout.imageHeight, QImage::Format_ARGB32_Premultiplied);
+    m_wave.fill(Qt::transparent);
+    m_dirty = {0, -1};
+    m_points.reserve(static_cast<std::size_t>(std::max(m_layout.samplesPerScreen, 0)));
+}
+
+void WaveView::redrawAt(int position)
+{
+    m_position = position;
+    if (m_data == nullptr || m_wave.isNull()) {
+        return;
+    }
+    // Only the rows the previous redraw touched hold anything; clearing them clears the image.
+    const int first = std::max(0, m_dirty.first);
+    const int last = std::min(m_wave.height() - 1, m_dirty.second);
+    if (first <= last) {
+        std::fill_n(m_wave.scanLine(first), static_cast<std::size_t>(last - first + 1) * m_wave.bytesPerLine(), 0);
+    }
+    m_dirty = WaveTraces::draw(m_wave, *m_data, m_layout, m_position, m_font, m_detail, m_points);
+}
+
+bool WaveView::setZoomStep(int step)
+{
+    if (!ZoomSteps::valid(step)) {
+        return false;
+    }
+    m_zoomStep = step;
+    m_pitch = ZoomSteps::pitch(step);
+    m_zoomLabel = ZoomSteps::label(step);
+    relayout(QSize(m_layout.width, m_layout.height));
+    redrawAt(m_position);
+    return true;
+}
+
+void WaveView::pageLeft()
+{
+    if (m_data == nullptr) {
+        return;
+    }
+    redrawAt(std::max(0, m_position - m_layout.samplesPerScreen));
+}
+
+void WaveView::pageRight()
+{
+    if (m_data == nullptr) {
+        return;
+    }
+    redrawAt(std::min(m_position + m_layout.samplesPerScreen, lastPosition()));
+}
+
+bool WaveView::advance()
+{
+    if (m_data == nullptr) {
+        return false;
+    }
+    int next = m_position + static_cast<int>(10.0F / m_layout.pixelsPerSample);
+    bool more = true;
+    if (next > lastPosition()) {
+        next = lastPosition();
+        more = false;
+    }
+    redrawAt(next);
+    return more;
+}
+
+void WaveView::shift(int dx, int dy)
+{
+    if (m_data == nullptr) {
+        return;
+    }
+    const int moved = m_position + static_cast<int>(static_cast<float>(dx) / m_layout.pixelsPerSample);
+    m_verticalOffset = std::clamp(m_verticalOffset + dy, 0, m_layout.imageHeight);
+    redrawAt(std::clamp(moved, 0, lastPosition()));
+}
+
+QString WaveView::cornerText() const
+{
+    return elapsedText(m_position, m_data != nullptr ? m_data->samplingRate : 0, m_zoomLabel, m_dayWord);
+}
+
+void WaveView::paint(QPainter& painter) const
+{
+    painter.drawImage(0, 0, m_grid);
+    if (m_data == nullptr || m_wave.isNull()) {
+        return;
+    }
+    painter.drawImage(0, -m_verticalOffset, m_wave);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setFont(m_font);
+    painter.setPen(QColor::fromRgba(EcgStyle::Text));
+    painter.drawText(QRect(0, 0, m_layout.width, m_layout.height), Qt::AlignLeft | Qt::AlignTop, cornerText());
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "wavelayout.h"
+#include "wavetraces.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPointF>
+#include <QSize>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+class QPainter;
+struct EcgRecording;
+
+// What the ECG view shows, independent of any window: the grid bitmap, the waveform image of all lead
+// rows at the current position, the zoom step, the position in samples and the vertical offset. The
+// window, PNG export and strip images paint it on their own QPainter.
+class WaveView
+{
+public:
+    WaveView();
+
+    // The recording is owned elsewhere and must outlive its use here; null shows the empty grid.
+    void setData(const EcgRecording* recording) { m_data = recording; }
+    const EcgRecording* data() const { return m_data; }
+    void setFontFamily(const QString& family);
+    void setDayWord(const QString& word) { m_dayWord = word; }
+
+    // Zoom step 10 ("1x"), position 0: the state of a freshly loaded or closed recording.
+    void reset();
+    // New scales and images for a client size (size change, zoom, load, close).
+    void relayout(QSize client);
+    // Draws the waveform image at a sample position (no effect without data).
+    void redrawAt(int position);
+    // Steps 6..14; anything else is ignored (false). Keeps the position.
+    bool setZoomStep(int step);
+    void pageLeft();
+    void pageRight();
+    // One playback tick (ten pixels' worth of samples); false when the end was reached.
+    bool advance();
+    // Moves the paper by dx, dy pixels (dragging: positive dx shows later samples).
+    void shift(int dx, int dy);
+    void setVerticalOffset(int offset) { m_verticalOffset = offset; }
+
+    void paint(QPainter& painter) const;
+    QString cornerText() const;
+
+    int position() const { return m_position; }
+    int verticalOffset() const { return m_verticalOffset; }
+    int zoomStep() const { return m_zoomStep; }
+    QString zoomLabel() const { return m_zoomLabel; }
+    const WaveLayout& layout() const { return m_layout; }
+    int samplesPerLead() const;
+    // The last position that still fills the screen; 0 for a recording shorter than one screen.
+    int lastPosition() const;
+    const QImage& gridImage() const { return m_grid; }
+    const QImage& waveImage() const { return m_wave; }
+    void setDetail(WaveTraces::Detail detail) { m_detail = detail; }
+
+private:
+    const EcgRecording* m_data = nullptr;
+    QFont m_font;
+    QString m_dayWord;
+    int m_zoomStep;
+    QString m_zoomLabel;
+    int m_pitch;
+    int m_position = 0;
+    int m_verticalOffset = 0;
+    WaveLayout m_layout;
+    QImage m_grid;
+    QImage m_wave;
+    std::vector<QPointF> m_points;
+    std::pair<int, int> m_dirty{0, -1}; // rows of the waveform image drawn since it was last cleared
+    WaveTraces::Detail m_detail = WaveTraces::Detail::ColumnSpans;
+};

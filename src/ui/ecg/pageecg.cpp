@@ -1,0 +1,176 @@
+#include "pageecg.h"
+
+#include "core/ecg/dataprocess.h"
+#include "ecgtexts.h"
+#include "render/ecg/wavelayout.h"
+#include "wavectrl.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+
+namespace {
+
+constexpr int HeaderHeight = 50;
+constexpr int FooterHeight = 30;
+
+// Placeholder faces of the image buttons until the skins are drawn.
+QString faceOf(const QString& skin)
+{
+    static const std::pair<const char*, const char*> faces[] = {
+        {"btnrun", "▶"}, {"btnstop", "■"}, {"btnleft", "◀"}, {"btnright", "▶▶"},
+        {"btnenlarge", "+"}, {"btnnarrow", "−"}, {"btnopen", "…"}, {"btnclose", "✕"},
+    };
+    for (const auto& [name, face] : faces) {
+        if (skin == QLatin1String(name)) {
+            return QString::fromUtf8(face);
+        }
+    }
+    return skin;
+}
+
+} // namespace
+
+CPageEcg::CPageEcg(QWidget* parent) : QWidget(parent), m_wave(new CWaveCtrl(this)), m_summary(new QLabel(this))
+{
+    m_summary->setObjectName(QString::number(Summary));
+    m_wave->setDayWord(EcgTexts::text(3016));
+    connect(addButton(Open, QStringLiteral("btnopen")), &QPushButton::clicked, this, &CPageEcg::chooseRecording);
+    connect(addButton(Close, QStringLiteral("btnclose")), &QPushButton::clicked, this, &CPageEcg::closeRecording);
+    connect(addButton(RunStop, QStringLiteral("btnrun")), &QPushButton::clicked, this, &CPageEcg::runOrStop);
+    connect(addButton(Left, QStringLiteral("btnleft")), &QPushButton::clicked, m_wave, &CWaveCtrl::pageLeft);
+    connect(addButton(Right, QStringLiteral("btnright")), &QPushButton::clicked, m_wave, &CWaveCtrl::pageRight);
+    connect(addButton(Enlarge, QStringLiteral("btnenlarge")), &QPushButton::clicked, this, [this] { zoomBy(1); });
+    connect(addButton(Narrow, QStringLiteral("btnnarrow")), &QPushButton::clicked, this, [this] { zoomBy(-1); });
+}
+
+CPageEcg::~CPageEcg()
+{
+    // The view reads the reader's buffers: detach it before the reader goes.
+    m_wave->setData(nullptr);
+}
+
+QPushButton* CPageEcg::addButton(Item id, const QString& skin)
+{
+    auto* button = new QPushButton(this);
+    button->setObjectName(QString::number(id));
+    button->setFixedSize(30, 30);
+    setSkin(id, skin);
+    return button;
+}
+
+void CPageEcg::setSkin(Item id, const QString& skin)
+{
+    if (auto* button = findChild<QPushButton*>(QString::number(id))) {
+        button->setProperty("skin", skin);
+        button->setText(faceOf(skin));
+    }
+}
+
+void CPageEcg::setFontFamily(const QString& family)
+{
+    m_wave->setFontFamily(family);
+}
+
+void CPageEcg::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int width = event->size().width();
+    const int height = event->size().height();
+    // Layout units as in the tab's layout: buttons along the top band, the open and close buttons
+    // at the right end, the summary between them, the waveform below down to the footer band.
+    const std::pair<Item, int> left[] = {{RunStop, 15}, {Left, 50}, {Right, 85}, {Enlarge, 120}, {Narrow, 155}};
+    for (const auto& [id, x] : left) {
+        findChild<QPushButton*>(QString::number(id))->move(x, 10);
+    }
+    findChild<QPushButton*>(QString::number(Open))->move(width - 81, 10);
+    findChild<QPushButton*>(QString::number(Close))->move(width - 46, 10);
+    m_summary->setGeometry(210, 13, std::max(0, width - 85 - 210), 40 - 13);
+    m_wave->setGeometry(15, HeaderHeight, std::max(0, width - 30), std::max(0, height - HeaderHeight - FooterHeight));
+}
+
+QString CPageEcg::initialFolder() const
+{
+    if (m_recordingFolder.isEmpty() || !QDir().mkpath(m_recordingFolder)) {
+        return {};
+    }
+    return m_recordingFolder;
+}
+
+void CPageEcg::chooseRecording()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QString(), initialFolder(),
+                                                      QStringLiteral("心电数据文件 (*.rcd)"));
+    if (!path.isEmpty()) {
+        openRecording(path);
+    }
+}
+
+void CPageEcg::openRecording(const QString& path)
+{
+    closeRecording();
+    m_reader = std::make_unique<CDataProcess>(path);
+    connect(m_reader.get(), &CDataProcess::dataReady, this, &CPageEcg::dataReady);
+    connect(m_reader.get(), &CDataProcess::loadFailed, m_summary, &QLabel::setText);
+    m_summary->setText(m_reader->fileName());
+}
+
+void CPageEcg::closeRecording()
+{
+    m_wave->setData(nullptr);
+    m_reader.reset();
+    m_wave->resetView();
+    m_wave->relayout();
+    m_wave->redrawAt(0);
+    m_summary->clear();
+    setSkin(RunStop, QStringLiteral("btnrun"));
+}
+
+void CPageEcg::runOrStop()
+{
+    if (m_wave->view().data() == nullptr) {
+        m_wave->setPlaying(false);
+        setSkin(RunStop, QStringLiteral("btnrun"));
+        return;
+    }
+    const bool play = !m_wave->playing();
+    m_wave->setPlaying(play);
+    setSkin(RunStop, play ? QStringLiteral("btnstop") : QStringLiteral("btnrun"));
+}
+
+void CPageEcg::zoomBy(int steps)
+{
+    if (m_wave->view().data() != nullptr) {
+        m_wave->setZoomStep(m_wave->view().zoomStep() + steps);
+    }
+}
+
+QString CPageEcg::summaryText() const
+{
+    const EcgRecording& recording = *m_reader->recording();
+    const QString start = QDateTime::fromSecsSinceEpoch(recording.startTime).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QStringLiteral("%1%2   %3 %4   %5   %6")
+        .arg(EcgTexts::text(5005), m_reader->fileName())
+        .arg(recording.displayedLeadCount)
+        .arg(EcgTexts::text(4020), start, clockText(recording.duration, EcgTexts::text(3016)));
+}
+
+void CPageEcg::dataReady(int ready)
+{
+    // Only the current reader is connected, and a replaced reader is destroyed with its pending event.
+    if (sender() != m_reader.get() || m_reader->recording() == nullptr) {
+        return;
+    }
+    if (ready == 0) {
+        m_summary->clear();
+        return;
+    }
+    m_summary->setText(summaryText());
+    m_wave->setData(m_reader->recording());
+    m_wave->resetView();
+    m_wave->relayout();
+    m_wave->redrawAt(0);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class CDataProcess;
+class CWaveCtrl;
+class QLabel;
+class QPushButton;
+
+// The ECG tab: open, close, run/stop, page left/right, enlarge, narrow, the summary line and the
+// waveform window. Owns the reader of the open recording. Items carry their numeric ids as object
+// names (3520..3527, 3000).
+class CPageEcg : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum Item : int {
+        Open = 3520,
+        Close = 3521,
+        RunStop = 3522,
+        Left = 3523,
+        Right = 3524,
+        Enlarge = 3525,
+        Narrow = 3526,
+        Summary = 3527,
+        Wave = 3000,
+    };
+
+    explicit CPageEcg(QWidget* parent = nullptr);
+    ~CPageEcg() override;
+
+    // The current user's local recording folder (data root + user number + "/" + recorder number + "/"),
+    // where the open dialog starts; created when missing.
+    void setRecordingFolder(const QString& folder) { m_recordingFolder = folder; }
+    QString recordingFolder() const { return m_recordingFolder; }
+    // The UI font face for the waveform texts.
+    void setFontFamily(const QString& family);
+
+    // Replaces the open recording by the file at path (loading starts at once).
+    void openRecording(const QString& path);
+    void closeRecording();
+
+    CWaveCtrl* waveCtrl() const { return m_wave; }
+    const CDataProcess* reader() const { return m_reader.get(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QPushButton* addButton(Item id, const QString& skin);
+    void setSkin(Item id, const QString& skin);
+    void chooseRecording();
+    void runOrStop();
+    void zoomBy(int steps);
+    void dataReady(int ready);
+    QString summaryText() const;
+    QString initialFolder() const;
+
+    std::unique_ptr<CDataProcess> m_reader;
+    CWaveCtrl* m_wave;
+    QLabel* m_summary;
+    QString m_recordingFolder;
+};

@@ -1,0 +1,189 @@
+#include "wavectrl.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QWheelEvent>
+
+CWaveCtrl::CWaveCtrl(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setObjectName(QStringLiteral("3000"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Everything is painted from the off-screen images: no background erase.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    horizontalScrollBar()->setSingleStep(LineStep);
+    verticalScrollBar()->setSingleStep(LineStep);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &CWaveCtrl::horizontalMoved);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CWaveCtrl::verticalMoved);
+    m_view.setDayWord(QStringLiteral("天"));
+}
+
+void CWaveCtrl::setData(const EcgRecording* recording)
+{
+    m_view.setData(recording);
+}
+
+void CWaveCtrl::resetView()
+{
+    m_view.reset();
+}
+
+void CWaveCtrl::relayout()
+{
+    m_view.relayout(viewport()->size());
+    if (m_view.data() == nullptr) {
+        setPlaying(false);
+    }
+    setBars();
+}
+
+void CWaveCtrl::setBars()
+{
+    const QSignalBlocker blockH(horizontalScrollBar());
+    const QSignalBlocker blockV(verticalScrollBar());
+    const WaveLayout& layout = m_view.layout();
+    const bool loaded = m_view.data() != nullptr;
+    verticalScrollBar()->setRange(0, loaded ? layout.imageHeight : 0);
+    verticalScrollBar()->setPageStep(loaded ? layout.height : 0);
+    verticalScrollBar()->setValue(m_view.verticalOffset());
+    horizontalScrollBar()->setRange(0, loaded ? m_view.samplesPerLead() : 0);
+    horizontalScrollBar()->setPageStep(loaded ? layout.samplesPerScreen : 0);
+    horizontalScrollBar()->setValue(m_view.position());
+}
+
+void CWaveCtrl::redrawAt(int position)
+{
+    m_view.redrawAt(position);
+    viewport()->update();
+}
+
+void CWaveCtrl::setZoomStep(int step)
+{
+    if (m_view.setZoomStep(step)) {
+        setBars();
+        viewport()->update();
+    }
+}
+
+void CWaveCtrl::pageLeft()
+{
+    m_view.pageLeft();
+    setBars();
+    viewport()->update();
+}
+
+void CWaveCtrl::pageRight()
+{
+    m_view.pageRight();
+    setBars();
+    viewport()->update();
+}
+
+void CWaveCtrl::setPlaying(bool playing)
+{
+    m_playing = playing;
+    if (playing) {
+        m_timer.start(TickMs, this);
+    } else {
+        m_timer.stop();
+    }
+}
+
+void CWaveCtrl::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(viewport());
+    m_view.paint(painter);
+}
+
+void CWaveCtrl::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+    redrawAt(m_view.position());
+}
+
+void CWaveCtrl::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_timer.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    if (m_view.data() == nullptr) {
+        setPlaying(false);
+        return;
+    }
+    if (!m_view.advance()) {
+        setPlaying(false);
+    }
+    setBars();
+    viewport()->update();
+}
+
+void CWaveCtrl::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_buttonDown = true;
+        m_last = event->position().toPoint();
+    }
+}
+
+void CWaveCtrl::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_buttonDown = false;
+        viewport()->unsetCursor();
+    }
+}
+
+void CWaveCtrl::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    if (!m_buttonDown || m_view.data() == nullptr || at == m_last) {
+        return;
+    }
+    // The paper follows the pointer: moving left shows later samples.
+    const QPoint moved = m_last - at;
+    m_last = at;
+    viewport()->setCursor(Qt::PointingHandCursor);
+    m_view.shift(moved.x(), moved.y());
+    setBars();
+    viewport()->update();
+}
+
+void CWaveCtrl::wheelEvent(QWheelEvent* event)
+{
+    m_view.setVerticalOffset(m_view.verticalOffset() + event->angleDelta().y());
+    const QSignalBlocker block(verticalScrollBar());
+    verticalScrollBar()->setValue(m_view.verticalOffset());
+    viewport()->update();
+    event->accept();
+}
+
+void CWaveCtrl::leaveEvent(QEvent* event)
+{
+    m_buttonDown = false;
+    QAbstractScrollArea::leaveEvent(event);
+}
+
+void CWaveCtrl::scrollContentsBy(int /*dx*/, int /*dy*/)
+{
+    // The bars' values are taken in horizontalMoved / verticalMoved; nothing is scrolled as pixels.
+}
+
+void CWaveCtrl::horizontalMoved(int value)
+{
+    if (value != m_view.position()) {
+        redrawAt(value);
+    }
+}
+
+void CWaveCtrl::verticalMoved(int value)
+{
+    if (value != m_view.verticalOffset()) {
+        m_view.setVerticalOffset(value);
+        viewport()->update();
+    }
+}

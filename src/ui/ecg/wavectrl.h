@@ -1,0 +1,61 @@
+#pragma once
+
+#include "render/ecg/waveview.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QPoint>
+
+struct EcgRecording;
+
+// The ECG waveform window: the leads of a loaded recording on ECG paper, a horizontal scroll bar for
+// time (in samples), a vertical one for the stack of leads (in pixels), nine zoom steps, playback at
+// ten pixels per 40 ms tick, dragging the paper with the left button and the wheel for the stack.
+class CWaveCtrl : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    static constexpr int TickMs = 40;
+    static constexpr int LineStep = 12; // samples (horizontal) or pixels (vertical) per arrow click
+
+    explicit CWaveCtrl(QWidget* parent = nullptr);
+
+    // The recording stays owned by the caller; null shows the empty paper.
+    void setData(const EcgRecording* recording);
+    // Position 0 at zoom step 10 ("1x").
+    void resetView();
+    void relayout();
+    void redrawAt(int position);
+    void setZoomStep(int step);
+    void pageLeft();
+    void pageRight();
+    void setPlaying(bool playing);
+    bool playing() const { return m_playing; }
+    void setDayWord(const QString& word) { m_view.setDayWord(word); }
+    void setFontFamily(const QString& family) { m_view.setFontFamily(family); }
+
+    const WaveView& view() const { return m_view; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void horizontalMoved(int value);
+    void verticalMoved(int value);
+    void setBars();
+
+    WaveView m_view;
+    QBasicTimer m_timer;
+    bool m_playing = false;
+    bool m_buttonDown = false;
+    QPoint m_last;
+};

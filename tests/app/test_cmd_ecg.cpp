@@ -1,0 +1,139 @@
+#include "support/ecgreference.h"
+#include "support/ecgtestfile.h"
+#include "support/testpaths.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+namespace {
+
+struct Run
+{
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Run cli(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(MOVIRA_CLI_PATH), args);
+    process.waitForFinished(60000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QString fixture()
+{
+    return TestPaths::fixture(QStringLiteral("ecg/real12-8stored.rcd"));
+}
+
+} // namespace
+
+class TestCmdEcg : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void infoJson();
+    void filteredSamplesMatchReference();
+    void rawSamplesAreTheComputedLead();
+    void pngHasTheRequestedSize();
+    void errors_data();
+    void errors();
+};
+
+void TestCmdEcg::infoJson()
+{
+    REQUIRE_FIXTURES();
+    const Run run = cli({QStringLiteral("ecg"), QStringLiteral("info"), fixture(), QStringLiteral("--json")});
+    QCOMPARE(run.code, 0);
+    const QJsonObject info = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(info.value(QStringLiteral("fileName")).toString(), QStringLiteral("real12-8stored.rcd"));
+    QCOMPARE(info.value(QStringLiteral("leadCount")).toInt(), 12);
+    QCOMPARE(info.value(QStringLiteral("duration")).toString(), QStringLiteral("00:00:38"));
+    QCOMPARE(info.value(QStringLiteral("samplingRate")).toInt(), 500);
+    QCOMPARE(info.value(QStringLiteral("gainFactor")).toDouble(), 1.0);
+    QCOMPARE(info.value(QStringLiteral("samplesPerLead")).toInt(), 19200);
+    QCOMPARE(info.value(QStringLiteral("leads")).toArray().size(), 12);
+    QCOMPARE(info.value(QStringLiteral("leads")).toArray().at(3).toString(), QStringLiteral("aVR"));
+}
+
+void TestCmdEcg::filteredSamplesMatchReference()
+{
+    REQUIRE_FIXTURES();
+    const Run run = cli({QStringLiteral("ecg"), QStringLiteral("samples"), fixture(), QStringLiteral("--lead"),
+                         QStringLiteral("III"), QStringLiteral("--count"), QStringLiteral("5000")});
+    QCOMPARE(run.code, 0);
+    std::vector<qint16> printed;
+    for (const QString& line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        printed.push_back(static_cast<qint16>(line.toInt()));
+    }
+    QCOMPARE(printed, EcgReference::values(QStringLiteral("filtered-III-derived-first5000.txt")));
+}
+
+void TestCmdEcg::rawSamplesAreTheComputedLead()
+{
+    QTemporaryDir dir;
+    EcgTestFile file;
+    file.fill(5, 8, [](int f, int c) { return c < 2 ? (c == 0 ? 100 + f : -7 * f - 101) : 0; });
+    const QString path = dir.filePath(QStringLiteral("raw.rcd"));
+    QVERIFY(file.write(path));
+    const Run run = cli({QStringLiteral("ecg"), QStringLiteral("samples"), path, QStringLiteral("--lead"),
+                         QStringLiteral("aVR"), QStringLiteral("--raw"), QStringLiteral("--from"), QStringLiteral("3")});
+    QCOMPARE(run.code, 0);
+    // aVR = -((I + II) / 2), the division truncating toward zero: I + II = -19 at f = 3 and -25 at f = 4.
+    QCOMPARE(run.out, QStringLiteral("9\n12\n"));
+}
+
+void TestCmdEcg::pngHasTheRequestedSize()
+{
+    REQUIRE_FIXTURES();
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("strip.png"));
+    const Run run = cli({QStringLiteral("ecg"), QStringLiteral("png"), fixture(), out, QStringLiteral("--at"),
+                         QStringLiteral("5"), QStringLiteral("--zoom"), QStringLiteral("11"), QStringLiteral("--size"),
+                         QStringLiteral("640x480")});
+    QCOMPARE(run.code, 0);
+    QFile png(out);
+    QVERIFY(png.open(QIODevice::ReadOnly));
+    const QByteArray head = png.read(24);
+    // PNG signature, then the IHDR chunk with big-endian width and height at offsets 16 and 20.
+    QVERIFY(head.startsWith("\x89PNG\r\n\x1a\n"));
+    QCOMPARE(qFromBigEndian<quint32>(head.constData() + 16), 640u);
+    QCOMPARE(qFromBigEndian<quint32>(head.constData() + 20), 480u);
+}
+
+void TestCmdEcg::errors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    const QString missing = QStringLiteral("/nonexistent/none.rcd");
+    QTest::newRow("unknown sub-command") << QStringList{QStringLiteral("ecg"), QStringLiteral("view")} << 2;
+    QTest::newRow("zoom outside 6..14") << QStringList{QStringLiteral("ecg"), QStringLiteral("png"), missing,
+                                                       QStringLiteral("x.png"), QStringLiteral("--zoom"),
+                                                       QStringLiteral("15")}
+                                        << 2;
+    QTest::newRow("unknown lead") << QStringList{QStringLiteral("ecg"), QStringLiteral("samples"), missing,
+                                                 QStringLiteral("--lead"), QStringLiteral("V7")}
+                                  << 2;
+    QTest::newRow("missing file") << QStringList{QStringLiteral("ecg"), QStringLiteral("info"), missing} << 1;
+}
+
+void TestCmdEcg::errors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    const Run run = cli(args);
+    QCOMPARE(run.code, code);
+    QVERIFY(!run.err.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestCmdEcg)
+#include "test_cmd_ecg.moc"

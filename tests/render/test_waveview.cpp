@@ -1,0 +1,281 @@
+#include "core/ecg/ecgloader.h"
+#include "render/ecg/ecgstyle.h"
+#include "render/ecg/waveview.h"
+#include "render/ecg/zoomsteps.h"
+#include "support/testpaths.h"
+
+#include <QPainter>
+#include <QTest>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// A recording of `leads` displayed leads (the first ones in lead order) holding a sine of ~1 mV.
+std::unique_ptr<EcgRecording> sineRecording(int leads, int samples, qint32 rate = 500)
+{
+    auto recording = std::make_unique<EcgRecording>();
+    recording->samplingRate = rate;
+    recording->samplesPerLead = samples;
+    recording->displayedLeadCount = leads;
+    for (int lead = 0; lead < leads; ++lead) {
+        recording->displayed[static_cast<std::size_t>(lead)] = 1;
+        recording->leads[static_cast<std::size_t>(lead)].reset(
+            static_cast<qint16*>(std::calloc(static_cast<std::size_t>(std::max(samples, 1)), sizeof(qint16))));
+        for (int i = 0; i < samples; ++i) {
+            recording->leads[static_cast<std::size_t>(lead)][i] = static_cast<qint16>(600 * std::sin(i / 40.0));
+        }
+    }
+    return recording;
+}
+
+bool isTrace(const QImage& image, int x, int y)
+{
+    return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x] == EcgStyle::Trace;
+}
+
+bool nearTrace(const QImage& image, int x, int y)
+{
+    for (int ny = std::max(0, y - 1); ny <= std::min(image.height() - 1, y + 1); ++ny) {
+        for (int nx = std::max(0, x - 1); nx <= std::min(image.width() - 1, x + 1); ++nx) {
+            if (isTrace(image, nx, ny)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Trace pixels of `a` that have no trace pixel of `b` in their 3x3 neighbourhood, right of the lead
+// names (whose anti-aliased text blends into the trace pixels it covers).
+int strayPixels(const QImage& a, const QImage& b)
+{
+    int stray = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 40; x < a.width(); ++x) {
+            if (isTrace(a, x, y) && !nearTrace(b, x, y)) {
+                ++stray;
+            }
+        }
+    }
+    return stray;
+}
+
+} // namespace
+
+class TestWaveView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void scalesAtOneX();
+    void zoomSteps_data();
+    void zoomSteps();
+    void zoomOutsideStepsIsIgnored();
+    void imageHeightAndFirstRow();
+    void paging_data();
+    void paging();
+    void playbackStopsAtTheEnd();
+    void cornerText_data();
+    void cornerText();
+    void columnSpansMatchFullPolyline_data();
+    void columnSpansMatchFullPolyline();
+};
+
+void TestWaveView::scalesAtOneX()
+{
+    const auto recording = sineRecording(1, 100000);
+    WaveView view;
+    view.setData(recording.get());
+    view.reset();
+    view.relayout(QSize(1000, 600));
+    QCOMPARE(view.layout().pitch, 20);
+    QCOMPARE(view.layout().samplesPerScreen, 5000);
+    QCOMPARE(view.layout().pixelsPerSample, 0.2F);
+    QCOMPARE(std::lround(view.layout().pixelsPerUnit / (3300.0 / 4095.0 / 500.0)), 40L); // pixels per mV
+    view.redrawAt(0);
+    QVERIFY(view.advance());
+    QCOMPARE(view.position(), 50);
+}
+
+void TestWaveView::zoomSteps_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("pitch");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("large");
+    QTest::addColumn<bool>("small");
+    QTest::newRow("6") << 6 << 4 << QStringLiteral("1/5x") << false << false;
+    QTest::newRow("7") << 7 << 5 << QStringLiteral("1/4x") << false << false;
+    QTest::newRow("8") << 8 << 6 << QStringLiteral("1/3x") << false << false;
+    QTest::newRow("9") << 9 << 10 << QStringLiteral("1/2x") << true << false;
+    QTest::newRow("10") << 10 << 20 << QStringLiteral("1x") << true << true;
+    QTest::newRow("11") << 11 << 40 << QStringLiteral("2x") << true << true;
+    QTest::newRow("14") << 14 << 100 << QStringLiteral("5x") << true << true;
+}
+
+void TestWaveView::zoomSteps()
+{
+    QFETCH(int, step);
+    QFETCH(int, pitch);
+    QFETCH(QString, label);
+    QFETCH(bool, large);
+    QFETCH(bool, small);
+    const auto recording = sineRecording(2, 50000);
+    WaveView view;
+    view.setData(recording.get());
+    view.reset();
+    view.relayout(QSize(400, 300));
+    view.redrawAt(1234);
+    QVERIFY(view.setZoomStep(step));
+    QCOMPARE(view.layout().pitch, pitch);
+    QCOMPARE(view.zoomLabel(), label);
+    QCOMPARE(view.position(), 1234);
+    const QImage& grid = view.gridImage();
+    // A large line at x = pitch, a small one (if any) at x = pitch / 5, plain paper in between.
+    QCOMPARE(grid.pixel(pitch, 7) != EcgStyle::Background, large);
+    QCOMPARE(grid.pixel(pitch / 5, 7 * pitch + 1) != EcgStyle::Background, small);
+    QCOMPARE(grid.pixel(pitch + 1, pitch + 1), EcgStyle::Background | 0u);
+}
+
+void TestWaveView::zoomOutsideStepsIsIgnored()
+{
+    const auto recording = sineRecording(1, 1000);
+    WaveView view;
+    view.setData(recording.get());
+    view.reset();
+    view.relayout(QSize(200, 200));
+    QVERIFY(view.setZoomStep(14));
+    QVERIFY(!view.setZoomStep(15));
+    QCOMPARE(view.zoomStep(), 14);
+    QVERIFY(view.setZoomStep(6));
+    QVERIFY(!view.setZoomStep(5));
+    QCOMPARE(view.zoomStep(), 6);
+}
+
+void TestWaveView::imageHeightAndFirstRow()
+{
+    const auto recording = sineRecording(3, 20000);
+    WaveView view;
+    view.setData(recording.get());
+    view.reset();
+    view.relayout(QSize(500, 700)); // taller than three rows of 120 pixels
+    QCOMPARE(view.layout().imageHeight, 700 + 2 * 120);
+    view.redrawAt(0);
+    const QImage& wave = view.waveImage();
+    // Nothing in the empty row above the first lead; its trace starts on its baseline (0.75 of the row).
+    for (int y = 0; y < 120; ++y) {
+        QCOMPARE(qAlpha(wave.pixel(250, y)), 0);
+    }
+    QCOMPARE(wave.pixel(0, 120 + 90), EcgStyle::Trace | 0u);
+}
+
+void TestWaveView::paging_data()
+{
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<int>("expected");
+    // 1000 pixels at 1x and 500 Hz: 5000 samples per screen.
+    QTest::newRow("right in the middle") << 30000 << 1000 << true << 6000;
+    QTest::newRow("right near the end keeps the last screen") << 30000 << 24000 << true << 25000;
+    QTest::newRow("left near the start stops at 0") << 30000 << 3000 << false << 0;
+    QTest::newRow("shorter than a screen stays at 0") << 3000 << 0 << true << 0;
+}
+
+void TestWaveView::paging()
+{
+    QFETCH(int, samples);
+    QFETCH(int, start);
+    QFETCH(bool, right);
+    QFETCH(int, expected);
+    const auto recording = sineRecording(1, samples);
+    WaveView view;
+    view.setData(recording.get());
+    view.reset();
+    view.relayout(QSize(1000, 400));
+    view.redrawAt(start);
+    right ? view.pageRight() : view.pageLeft();
+    QCOMPARE(view.position(), expected);
+    view.shift(-100000, 0);
+    QCOMPARE(view.position(), 0);
+    view.shift(100000, 0);
+    QCOMPARE(view.position(), std::max(0, samples - 5000));
+}
+
+void TestWaveView::playbackStopsAtTheEnd()
+{
+    const auto recording = sineRecording(1, 5120);
+    WaveView view;
+    view.setData(recording.get());
+    view.reset();
+    view.relayout(QSize(1000, 400));
+    view.redrawAt(0);
+    QVERIFY(view.advance());
+    QVERIFY(view.advance());
+    QVERIFY(!view.advance());
+    QCOMPARE(view.position(), 120);
+}
+
+void TestWaveView::cornerText_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("start") << qint64{0} << QStringLiteral("00:00:00  1x");
+    QTest::newRow("under a day") << qint64{86399} << QStringLiteral("23:59:59  1x");
+    QTest::newRow("one day and 3661 s") << qint64{90061} << QStringLiteral("1天 01:01:01  1x");
+}
+
+void TestWaveView::cornerText()
+{
+    QFETCH(qint64, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(elapsedText(seconds * 500, 500, QStringLiteral("1x"), QStringLiteral("天")), text);
+}
+
+void TestWaveView::columnSpansMatchFullPolyline_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::newRow("1x") << 10;
+    QTest::newRow("1/2x") << 9;
+    QTest::newRow("1/5x") << 6;
+}
+
+void TestWaveView::columnSpansMatchFullPolyline()
+{
+    REQUIRE_FIXTURES();
+    QFETCH(int, step);
+    const EcgLoader::Result loaded = EcgLoader::load(TestPaths::fixture(QStringLiteral("ecg/real12-8stored.rcd")));
+    QVERIFY(loaded.recording);
+    QImage images[2];
+    for (const WaveTraces::Detail detail : {WaveTraces::Detail::Polyline, WaveTraces::Detail::ColumnSpans}) {
+        WaveView view;
+        view.setDetail(detail);
+        view.setData(loaded.recording.get());
+        view.reset();
+        view.relayout(QSize(1920, 1080));
+        QVERIFY(view.setZoomStep(step));
+        view.redrawAt(400);
+        images[static_cast<int>(detail)] = view.waveImage();
+    }
+    const QImage& full = images[static_cast<int>(WaveTraces::Detail::Polyline)];
+    const QImage& spans = images[static_cast<int>(WaveTraces::Detail::ColumnSpans)];
+    int differing = 0;
+    int traced = 0;
+    for (int y = 0; y < full.height(); ++y) {
+        for (int x = 0; x < full.width(); ++x) {
+            traced += isTrace(full, x, y) ? 1 : 0;
+            differing += isTrace(full, x, y) != isTrace(spans, x, y) ? 1 : 0;
+        }
+    }
+    qInfo("%d of %d trace pixels differ", differing, traced);
+    // Both are one-pixel rasterisations of the same polyline. They differ only in which of two
+    // neighbouring pixels a segment end or a staircase step lands on, so every trace pixel of either
+    // image touches a trace pixel of the other: the shape is the same to within one pixel.
+    QCOMPARE(strayPixels(full, spans), 0);
+    QCOMPARE(strayPixels(spans, full), 0);
+}
+
+QTEST_MAIN(TestWaveView)
+#include "test_waveview.moc"

@@ -1,0 +1,221 @@
+#include "core/ecg/dataprocess.h"
+#include "render/ecg/ecgstyle.h"
+#include "support/ecgtestfile.h"
+#include "support/testpaths.h"
+#include "ui/ecg/pageecg.h"
+#include "ui/ecg/wavectrl.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+namespace {
+
+QPushButton* button(CPageEcg& page, int id)
+{
+    return page.findChild<QPushButton*>(QString::number(id));
+}
+
+QString summary(CPageEcg& page)
+{
+    return page.findChild<QLabel*>(QStringLiteral("3527"))->text();
+}
+
+bool showsData(CPageEcg& page)
+{
+    return page.waveCtrl()->view().data() != nullptr;
+}
+
+} // namespace
+
+class TestPageEcg : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void itemsCarryTheirIds();
+    void openShowsSummaryAndTraces();
+    void runWithoutRecordingStartsNothing();
+    void runPlaysAndStops();
+    void zoomButtonsStopAtTheEnds();
+    void replacedWhileLoadingShowsOnlyTheNewRecording();
+    void closeEmptiesTheTab();
+    void draggingMovesThePaper();
+    void wheelWithoutRecordingMovesOnlyTheOffset();
+
+private:
+    void openAndWait(const QString& path);
+
+    std::unique_ptr<CPageEcg> m_page;
+    QTemporaryDir m_dir;
+};
+
+void TestPageEcg::init()
+{
+    m_page = std::make_unique<CPageEcg>();
+    m_page->resize(1100, 700);
+    m_page->show();
+}
+
+void TestPageEcg::openAndWait(const QString& path)
+{
+    m_page->openRecording(path);
+    QTRY_VERIFY_WITH_TIMEOUT(showsData(*m_page), 10000);
+}
+
+void TestPageEcg::itemsCarryTheirIds()
+{
+    for (const int id : {3520, 3521, 3522, 3523, 3524, 3525, 3526}) {
+        QVERIFY2(button(*m_page, id), qPrintable(QString::number(id)));
+    }
+    QVERIFY(m_page->findChild<QLabel*>(QStringLiteral("3527")));
+    QCOMPARE(m_page->waveCtrl()->objectName(), QStringLiteral("3000"));
+    QCOMPARE(button(*m_page, 3522)->property("skin").toString(), QStringLiteral("btnrun"));
+}
+
+void TestPageEcg::openShowsSummaryAndTraces()
+{
+    REQUIRE_FIXTURES();
+    openAndWait(TestPaths::fixture(QStringLiteral("ecg/real12-8stored.rcd")));
+    const QString start = QDateTime::fromSecsSinceEpoch(1718000000).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QCOMPARE(summary(*m_page), QStringLiteral("数据文件名：real12-8stored.rcd   12 导联   %1   00:00:38").arg(start));
+    CWaveCtrl& wave = *m_page->waveCtrl();
+    QCOMPARE(wave.view().zoomLabel(), QStringLiteral("1x"));
+    QCOMPARE(wave.horizontalScrollBar()->maximum(), 19200);
+    QCOMPARE(wave.horizontalScrollBar()->pageStep(), wave.view().layout().samplesPerScreen);
+    QCOMPARE(wave.verticalScrollBar()->maximum(), wave.view().layout().imageHeight);
+    const QImage shot = wave.grab().toImage();
+    int trace = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            trace += (shot.pixel(x, y) | 0xFF000000u) == EcgStyle::Trace ? 1 : 0;
+        }
+    }
+    QVERIFY2(trace > 1000, qPrintable(QString::number(trace)));
+}
+
+void TestPageEcg::runWithoutRecordingStartsNothing()
+{
+    button(*m_page, 3522)->click();
+    QCOMPARE(button(*m_page, 3522)->property("skin").toString(), QStringLiteral("btnrun"));
+    QVERIFY(!m_page->waveCtrl()->playing());
+}
+
+void TestPageEcg::runPlaysAndStops()
+{
+    EcgTestFile file;
+    file.fill(60000, 8, [](int f, int c) { return (f % 500) * (c + 1); });
+    const QString path = m_dir.filePath(QStringLiteral("play.rcd"));
+    QVERIFY(file.write(path));
+    openAndWait(path);
+    button(*m_page, 3522)->click();
+    QCOMPARE(button(*m_page, 3522)->property("skin").toString(), QStringLiteral("btnstop"));
+    QVERIFY(m_page->waveCtrl()->playing());
+    QTRY_VERIFY(m_page->waveCtrl()->view().position() >= 100);
+    QCOMPARE(m_page->waveCtrl()->horizontalScrollBar()->value(), m_page->waveCtrl()->view().position());
+    button(*m_page, 3522)->click();
+    QCOMPARE(button(*m_page, 3522)->property("skin").toString(), QStringLiteral("btnrun"));
+    QVERIFY(!m_page->waveCtrl()->playing());
+}
+
+void TestPageEcg::zoomButtonsStopAtTheEnds()
+{
+    EcgTestFile file;
+    file.fill(6000, 8, [](int f, int) { return f % 100; });
+    const QString path = m_dir.filePath(QStringLiteral("zoom.rcd"));
+    QVERIFY(file.write(path));
+    openAndWait(path);
+    for (int i = 0; i < 6; ++i) {
+        button(*m_page, 3525)->click();
+    }
+    QCOMPARE(m_page->waveCtrl()->view().zoomStep(), 14);
+    QCOMPARE(m_page->waveCtrl()->view().zoomLabel(), QStringLiteral("5x"));
+    for (int i = 0; i < 10; ++i) {
+        button(*m_page, 3526)->click();
+    }
+    QCOMPARE(m_page->waveCtrl()->view().zoomStep(), 6);
+}
+
+void TestPageEcg::replacedWhileLoadingShowsOnlyTheNewRecording()
+{
+    EcgTestFile big;
+    big.fill(1500000, 8, [](int f, int c) { return f ^ c; });
+    const QString first = m_dir.filePath(QStringLiteral("first.rcd"));
+    QVERIFY(big.write(first));
+    EcgTestFile small;
+    small.flags = QByteArrayLiteral("100000000000");
+    small.fill(3000, 1, [](int f, int) { return f % 50; });
+    const QString second = m_dir.filePath(QStringLiteral("second.rcd"));
+    QVERIFY(small.write(second));
+
+    m_page->openRecording(first);
+    m_page->openRecording(second);
+    QTRY_VERIFY(showsData(*m_page));
+    QTest::qWait(300);
+    QCOMPARE(m_page->reader()->fileName(), QStringLiteral("second.rcd"));
+    QCOMPARE(m_page->waveCtrl()->view().data(), m_page->reader()->recording());
+    QCOMPARE(m_page->waveCtrl()->view().data()->displayedLeadCount, 1);
+    // Shorter than one screen: paging and dragging keep the position at 0.
+    button(*m_page, 3524)->click();
+    QCOMPARE(m_page->waveCtrl()->view().position(), 0);
+}
+
+void TestPageEcg::closeEmptiesTheTab()
+{
+    EcgTestFile file;
+    file.fill(6000, 8, [](int f, int) { return f % 100; });
+    const QString path = m_dir.filePath(QStringLiteral("close.rcd"));
+    QVERIFY(file.write(path));
+    openAndWait(path);
+    button(*m_page, 3522)->click();
+    button(*m_page, 3521)->click();
+    QVERIFY(!m_page->reader());
+    QVERIFY(!showsData(*m_page));
+    QVERIFY(summary(*m_page).isEmpty());
+    QVERIFY(!m_page->waveCtrl()->playing());
+    QCOMPARE(button(*m_page, 3522)->property("skin").toString(), QStringLiteral("btnrun"));
+    QCOMPARE(m_page->waveCtrl()->horizontalScrollBar()->maximum(), 0);
+}
+
+void TestPageEcg::draggingMovesThePaper()
+{
+    EcgTestFile file;
+    file.fill(60000, 8, [](int f, int) { return f % 300; });
+    const QString path = m_dir.filePath(QStringLiteral("drag.rcd"));
+    QVERIFY(file.write(path));
+    openAndWait(path);
+    QWidget* viewport = m_page->waveCtrl()->viewport();
+    const auto send = [viewport](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, QPointF(500, 300), Qt::LeftButton);
+    // 100 pixels to the left at 0.2 pixels per sample: 500 samples later; 40 pixels up: 40 pixels down the stack.
+    send(QEvent::MouseMove, QPointF(400, 260), Qt::LeftButton);
+    QCOMPARE(m_page->waveCtrl()->view().position(), 500);
+    QCOMPARE(m_page->waveCtrl()->view().verticalOffset(), 40);
+    QCOMPARE(m_page->waveCtrl()->horizontalScrollBar()->value(), 500);
+    send(QEvent::MouseButtonRelease, QPointF(400, 260), Qt::NoButton);
+    send(QEvent::MouseMove, QPointF(300, 260), Qt::NoButton);
+    QCOMPARE(m_page->waveCtrl()->view().position(), 500);
+}
+
+void TestPageEcg::wheelWithoutRecordingMovesOnlyTheOffset()
+{
+    CWaveCtrl& wave = *m_page->waveCtrl();
+    QWheelEvent wheel(QPointF(50, 50), wave.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(wave.viewport(), &wheel);
+    QCOMPARE(wave.view().verticalOffset(), 120);
+    QVERIFY(!showsData(*m_page));
+}
+
+QTEST_MAIN(TestPageEcg)
+#include "test_pageecg.moc"
