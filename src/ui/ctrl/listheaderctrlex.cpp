@@ -1,0 +1,62 @@
+#include "ui/ctrl/listheaderctrlex.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace {
+
+const QColor kLine(0xC3, 0xC3, 0xC3);
+
+} // namespace
+
+CListHeaderCtrlEx::CListHeaderCtrlEx(QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(false);
+    setHighlightSections(false);
+    setSectionResizeMode(QHeaderView::Interactive);
+    setFixedHeight(kHeight);
+}
+
+QSize CListHeaderCtrlEx::sizeHint() const
+{
+    return QSize(QHeaderView::sizeHint().width(), kHeight);
+}
+
+void CListHeaderCtrlEx::paintBackground(QPainter& painter, const QRect& rect) const
+{
+    painter.fillRect(rect, Qt::white);
+    QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
+    gradient.setColorAt(0, QColor(0x3A, 0xC5, 0xCF));
+    gradient.setColorAt(1, QColor(0x9E, 0xE0, 0xE5));
+    painter.fillRect(rect.adjusted(1, 1, -1, -1), gradient);
+    painter.setPen(kLine);
+    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+}
+
+void CListHeaderCtrlEx::paintEvent(QPaintEvent* event)
+{
+    {
+        // The band beyond the last column carries the same background.
+        QPainter painter(viewport());
+        paintBackground(painter, viewport()->rect());
+    }
+    QHeaderView::paintEvent(event);
+}
+
+void CListHeaderCtrlEx::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    painter->save();
+    paintBackground(*painter, QRect(rect.left(), 0, rect.width(), height()));
+    painter->setPen(kLine);
+    painter->drawLine(rect.right() - 1, rect.top() + 2, rect.right() - 1, rect.bottom() - 3);
+    painter->setPen(Qt::white);
+    painter->drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
+    const QString title = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+    const QRect textRect = rect.adjusted(5, 0, -5, 0);
+    painter->setPen(Qt::black);
+    painter->setFont(font());
+    painter->drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
+                      painter->fontMetrics().elidedText(title, Qt::ElideRight, textRect.width()));
+    painter->restore();
+}
