@@ -151,7 +151,9 @@ QWidget* LayoutBuilder::buildItem(QXmlStreamReader& reader, LayoutPanel* panel)
     const QString colour = attr(reader, "crtext");
     const QString align = attr(reader, "align");
     QSize natural(attr(reader, "width").toInt(), attr(reader, "height").toInt());
-    auto click = [this, id] { m_view.emitItemClicked(id); };
+    // The builder is gone by the time of a click: the handlers hold the view.
+    LayoutView* view = &m_view;
+    auto click = [view, id] { view->emitItemClicked(id); };
 
     QWidget* item = nullptr;
     if (kind == QLatin1String("tabctrl")) {
@@ -249,6 +251,7 @@ QWidget* LayoutBuilder::buildTabs(QXmlStreamReader& reader, LayoutPanel* panel)
         if (hidden)
             tabs->setTabVisible(index, false);
     }
-    QObject::connect(tabs, &QTabWidget::currentChanged, &m_view, [this, id](int index) { m_view.emitTabChanged(id, index); });
+    LayoutView* view = &m_view;
+    QObject::connect(tabs, &QTabWidget::currentChanged, view, [view, id](int index) { view->emitTabChanged(id, index); });
     return tabs;
 }

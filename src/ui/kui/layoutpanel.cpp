@@ -49,6 +49,9 @@ void LayoutPanel::paintEvent(QPaintEvent*)
 
 void LayoutPanel::relayout()
 {
-    for (const Placement& placement : std::as_const(m_placements))
+    for (const Placement& placement : std::as_const(m_placements)) {
         placement.child->setGeometry(placement.position.resolve(size(), placement.natural));
+        if (auto* group = qobject_cast<LayoutPanel*>(placement.child))
+            group->relayout();
+    }
 }

@@ -19,6 +19,9 @@ public:
     void refreshNatural(QWidget* child);
     // The background: a skin stretched over the panel, or a plain colour.
     void setBackground(const QPixmap& image, const QColor& colour);
+    // Resolves every position against the current size now (a hidden widget gets its resize events
+    // only when shown, so builders and tests call this directly).
+    void relayout();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -31,8 +34,6 @@ private:
         LayoutPosition position;
         QSize natural;
     };
-    void relayout();
-
     QList<Placement> m_placements;
     QPixmap m_background;
     QColor m_colour;

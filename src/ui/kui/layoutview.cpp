@@ -72,12 +72,15 @@ void LayoutView::arrangeBands()
 {
     const int w = width();
     const int h = height();
-    if (m_header)
-        m_header->setGeometry(0, 0, w, m_headerHeight);
-    if (m_footer)
-        m_footer->setGeometry(0, h - m_footerHeight, w, m_footerHeight);
-    if (m_body)
-        m_body->setGeometry(0, m_headerHeight, w, std::max(0, h - m_headerHeight - m_footerHeight));
+    const auto place = [](LayoutPanel* band, const QRect& rect) {
+        if (!band)
+            return;
+        band->setGeometry(rect);
+        band->relayout();
+    };
+    place(m_header, QRect(0, 0, w, m_headerHeight));
+    place(m_footer, QRect(0, h - m_footerHeight, w, m_footerHeight));
+    place(m_body, QRect(0, m_headerHeight, w, std::max(0, h - m_headerHeight - m_footerHeight)));
 }
 
 QWidget* LayoutView::item(int id) const
