@@ -1,4 +1,4 @@
-#include "recordingprompter.h"
+#include "support/recordingprompter.h"
 
 #include <QMutexLocker>
 
