@@ -1,5 +1,7 @@
 #include "ui/ctrl/popcombobox.h"
 
+#include <QAbstractItemView>
+
 CPopComboBox::CPopComboBox(QWidget* parent)
     : QComboBox(parent)
 {
@@ -8,6 +10,9 @@ CPopComboBox::CPopComboBox(QWidget* parent)
 
 void CPopComboBox::hidePopup()
 {
+    // Hiding the list also calls this; only a drop-down that was open reports closing.
+    const bool wasOpen = view() && view()->isVisible();
     QComboBox::hidePopup();
-    Q_EMIT popupClosed();
+    if (wasOpen)
+        Q_EMIT popupClosed();
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
 CSearchEdit::CSearchEdit(Prompter* prompter, QWidget* parent)
     : CSearchEdit(prompter, QDate::currentDate(), parent)
@@ -56,10 +57,14 @@ void CSearchEdit::focusInEvent(QFocusEvent* event)
 void CSearchEdit::focusOutEvent(QFocusEvent* event)
 {
     COwnerEdit::focusOutEvent(event);
-    // The focus moving into one of the panel's lists (or to a list's drop-down) keeps the panel.
-    if (event->reason() == Qt::PopupFocusReason || (m_panel && m_panel->ownsWidget(QApplication::focusWidget())))
-        return;
-    showPanel(false);
+    // Decided once the focus change is complete: hiding the panel in the middle of it would pull the
+    // focus back. The focus moving into one of the panel's lists (or a list's drop-down) keeps it.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus() || QApplication::activePopupWidget()
+            || (m_panel && m_panel->ownsWidget(QApplication::focusWidget())))
+            return;
+        showPanel(false);
+    });
 }
 
 void CSearchEdit::mousePressEvent(QMouseEvent* event)
