@@ -16,6 +16,8 @@ CListHeaderCtrlEx::CListHeaderCtrlEx(QWidget* parent)
     setHighlightSections(false);
     setSectionResizeMode(QHeaderView::Interactive);
     setFixedHeight(kHeight);
+    // The report list keeps a 5-pixel column the page needs but the user need not see.
+    setMinimumSectionSize(1);
 }
 
 QSize CListHeaderCtrlEx::sizeHint() const
