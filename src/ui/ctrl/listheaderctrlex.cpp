@@ -38,12 +38,14 @@ void CListHeaderCtrlEx::paintBackground(QPainter& painter, const QRect& rect) co
 
 void CListHeaderCtrlEx::paintEvent(QPaintEvent* event)
 {
-    {
-        // The band beyond the last column carries the same background.
-        QPainter painter(viewport());
-        paintBackground(painter, viewport()->rect());
-    }
     QHeaderView::paintEvent(event);
+    // The band beyond the last column carries the same background.
+    const int last = count() - 1;
+    const int end = last < 0 ? 0 : sectionViewportPosition(last) + sectionSize(last);
+    if (end < viewport()->width()) {
+        QPainter painter(viewport());
+        paintBackground(painter, QRect(end, 0, viewport()->width() - end, height()));
+    }
 }
 
 void CListHeaderCtrlEx::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const

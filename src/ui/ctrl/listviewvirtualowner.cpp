@@ -81,7 +81,15 @@ public:
     {
         const bool selected = option.state & QStyle::State_Selected;
         painter->save();
-        painter->fillRect(option.rect, rowBackground(index.row(), selected));
+        const QColor background = rowBackground(index.row(), selected);
+        // After the last column the row's colour carries on to the list's right edge.
+        if (index.column() == index.model()->columnCount() - 1 && option.widget)
+            painter->fillRect(QRect(option.rect.right() + 1, option.rect.top(),
+                                    option.widget->width() - option.rect.right(), option.rect.height()),
+                              background);
+        // A text wider than its column is cut at the column's edge.
+        painter->setClipRect(option.rect);
+        painter->fillRect(option.rect, background);
         painter->setPen(selected ? QColor(Qt::white) : kListText);
         painter->setFont(option.font);
         painter->drawText(option.rect, Qt::AlignCenter | Qt::TextSingleLine,
@@ -155,25 +163,4 @@ void CListViewVirtualOwner::selectRow(int row)
 int CListViewVirtualOwner::visibleRowCount() const
 {
     return std::max(0, viewport()->height() / kRowHeight);
-}
-
-void CListViewVirtualOwner::paintEvent(QPaintEvent* event)
-{
-    QTableView::paintEvent(event);
-    // Each row's background carries on past the last column to the list's right edge.
-    const int columns = listColumnCount();
-    if (columns == 0)
-        return;
-    const int right = columnViewportPosition(columns - 1) + columnWidth(columns - 1);
-    if (right >= viewport()->width())
-        return;
-    QPainter painter(viewport());
-    const int first = std::max(0, rowAt(0));
-    for (int row = first; row < itemCount(); ++row) {
-        const int top = rowViewportPosition(row);
-        if (top > viewport()->height())
-            break;
-        const bool selected = selectionModel()->isRowSelected(row, {});
-        painter.fillRect(QRect(right, top, viewport()->width() - right, rowHeight(row)), rowBackground(row, selected));
-    }
 }

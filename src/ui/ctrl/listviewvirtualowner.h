@@ -38,9 +38,6 @@ Q_SIGNALS:
     // The selected row changed (-1: none).
     void rowSelectionChanged(int row);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     class Model;
     class Delegate;

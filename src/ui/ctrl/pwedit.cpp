@@ -1,5 +1,6 @@
 #include "ui/ctrl/pwedit.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QKeyEvent>
 
@@ -18,6 +19,10 @@ CPWEdit::CPWEdit(Prompter* prompter, QWidget* parent)
     : COwnerEdit(prompter, parent)
 {
     setEchoMode(QLineEdit::Password);
+    // The style sheet sets the mask character to "*"; the line edit reads it on a style change.
+    ensurePolished();
+    QEvent styleChange(QEvent::StyleChange);
+    QCoreApplication::sendEvent(this, &styleChange);
 }
 
 void CPWEdit::setStoredPassword(const QString& password)

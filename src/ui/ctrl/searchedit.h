@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ui/ctrl/datetimepoppanel.h"
 #include "ui/ctrl/datetimepoppanelparent.h"
 #include "ui/ctrl/owneredit.h"
 
 #include <QPointer>
 
-class CDateTimePopPanel;
 
 // A date-and-time search field. Typing is ignored; the value is chosen in a date panel that opens
 // below the field when it gets the focus (a click on the field toggles it). Backspace while the panel
