@@ -1,5 +1,7 @@
 #include "clistartup.h"
 
+#include "core/common/appsettings.h"
+#include "core/common/dbcontrol.h"
 #include "core/common/log.h"
 
 #include <QDir>
@@ -13,6 +15,11 @@ CliStartup::CliStartup(CliContext& context)
     context.programDir = dir;
     ProgramPaths::instance().setProgramDir(dir);
     Log::configure(dir);
+    AppSettings::instance().Read();
+    DbControl::DBInit(dir + QStringLiteral("movira.db"));
 }
 
-CliStartup::~CliStartup() = default;
+CliStartup::~CliStartup()
+{
+    DbControl::DBDeInit();
+}

@@ -4,6 +4,9 @@
 const std::vector<CliCommand>& cliCommands()
 {
     static const std::vector<CliCommand> commands = {
+        {QStringLiteral("db"), QStringLiteral("db check [--json]"), runDb},
+        {QStringLiteral("settings"), QStringLiteral("settings get SECTION KEY | settings set SECTION KEY VALUE"),
+         runSettings},
     };
     return commands;
 }
