@@ -1,0 +1,65 @@
+#include "core/recording/recordingrules.h"
+
+#include <QDate>
+
+namespace RecordingRules {
+
+int limitMiB(int leadMode)
+{
+    switch (leadMode) {
+    case 1:
+        return 90;
+    case 7:
+        return 180;
+    case 9:
+        return 260;
+    case 12:
+        return 400;
+    default:
+        return 0;
+    }
+}
+
+bool sizeAcceptable(int leadMode, qint64 size, bool strict)
+{
+    const int limit = limitMiB(leadMode);
+    if (limit == 0) {
+        return true;
+    }
+    const qint64 mib = size / 1048576;
+    return mib <= (strict ? limit - 1 : limit);
+}
+
+int copyAlignment(int leadMode)
+{
+    switch (leadMode) {
+    case 12:
+        return 18;
+    case 9:
+        return 12;
+    case 7:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+QString correctYear(const QString& name, int currentYear)
+{
+    // The year is read like atoi: leading digits only; a name without digits counts as year 0.
+    int year = 0;
+    for (int i = 0; i < 4 && i < name.size() && name.at(i).isDigit() && name.at(i).unicode() < 128; ++i) {
+        year = year * 10 + name.at(i).digitValue();
+    }
+    if (year >= FirstValidYear || name.size() < 4) {
+        return name;
+    }
+    return QString::number(currentYear) + name.mid(4);
+}
+
+QString correctYear(const QString& name)
+{
+    return correctYear(name, QDate::currentDate().year());
+}
+
+} // namespace RecordingRules
