@@ -1,5 +1,6 @@
 #include "clistartup.h"
 
+#include "core/common/appsettings.h"
 #include "core/common/log.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@ CliStartup::CliStartup(CliContext& context)
     context.programDir = dir;
     ProgramPaths::instance().setProgramDir(dir);
     Log::configure(dir);
+    AppSettings::instance().Read();
 }
 
 CliStartup::~CliStartup() = default;

@@ -4,6 +4,8 @@
 const std::vector<CliCommand>& cliCommands()
 {
     static const std::vector<CliCommand> commands = {
+        {QStringLiteral("settings"), QStringLiteral("settings get SECTION KEY | settings set SECTION KEY VALUE"),
+         runSettings},
     };
     return commands;
 }

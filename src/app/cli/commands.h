@@ -3,3 +3,5 @@
 #include "cli.h"
 
 // One entry point per command group; each lives in its own cmd_<group>.cpp.
+
+int runSettings(CliContext& context, QStringList args);

@@ -1,0 +1,22 @@
+#include "commands.h"
+
+#include "core/common/appsettings.h"
+#include "core/common/programpaths.h"
+
+int runSettings(CliContext& context, QStringList args)
+{
+    const QString usage = QStringLiteral("settings get SECTION KEY | settings set SECTION KEY VALUE");
+    const QString verb = args.value(0);
+    if (verb == QStringLiteral("get") && args.size() == 3) {
+        context.out << AppSettings::ReadValue(args.at(1), args.at(2)) << Qt::endl;
+        return CliExit::Ok;
+    }
+    if (verb == QStringLiteral("set") && args.size() == 4) {
+        AppSettings::WriteValue(args.at(1), args.at(2), args.at(3));
+        if (AppSettings::ReadValue(args.at(1), args.at(2)) != args.at(3).left(259)) {
+            return operationFailed(context, QStringLiteral("Could not write %1").arg(ProgramPaths::instance().configFile()));
+        }
+        return CliExit::Ok;
+    }
+    return usageError(context, usage);
+}

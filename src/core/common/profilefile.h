@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// A Windows-style profile (INI) file: "[section]" headers and "key=value" lines. Section and key names
+// are compared without regard to case, the first of duplicate sections or keys wins, lines without '='
+// and comment lines are ignored when reading and kept byte for byte when writing.
+namespace ProfileFile {
+
+// Profile reads fill a 260-character buffer: longer values come back cut to 259 characters.
+constexpr int MaxValueLength = 259;
+
+// The value, or an empty string when the file, section or key is missing.
+QString readString(const QString& path, const QString& section, const QString& key);
+
+// Writes key=value into the section, creating the file, section or key when missing. The file is
+// replaced through a temporary file, so a failed write leaves the old file intact. A line break in
+// the value ends it: one value can never add lines of its own. Returns false when the write failed.
+bool writeString(const QString& path, const QString& section, const QString& key, const QString& value);
+
+} // namespace ProfileFile

@@ -1,0 +1,132 @@
+#include "core/common/profilefile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestProfileFile : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString writeFile(const QByteArray& content)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("t.ini"));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(content);
+        return path;
+    }
+
+    QByteArray readFile(const QString& path)
+    {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+
+private Q_SLOTS:
+    void read_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("plain") << QByteArray("[SERVER]\nurl=example.org\n") << "SERVER" << "url" << "example.org";
+        QTest::newRow("case-insensitive names") << QByteArray("[server]\nURL=a\n") << "SERVER" << "url" << "a";
+        QTest::newRow("crlf") << QByteArray("[SERVER]\r\nurl=a\r\napiport=80\r\n") << "SERVER" << "apiport" << "80";
+        QTest::newRow("bom") << QByteArray("\xEF\xBB\xBF[DEFAULT]\nLANGUAGE=1\n") << "DEFAULT" << "LANGUAGE" << "1";
+        QTest::newRow("blanks trimmed") << QByteArray("[S]\n  k  =  v w  \n") << "S" << "k" << "v w";
+        QTest::newRow("quotes removed") << QByteArray("[S]\nk=\"quoted\"\n") << "S" << "k" << "quoted";
+        QTest::newRow("first duplicate key wins") << QByteArray("[S]\nk=1\nk=2\n") << "S" << "k" << "1";
+        QTest::newRow("first duplicate section wins") << QByteArray("[S]\nk=1\n[S]\nk=2\nj=3\n") << "S" << "j" << "";
+        QTest::newRow("line without =") << QByteArray("[S]\nnonsense\nk=v\n") << "S" << "k" << "v";
+        QTest::newRow("comment") << QByteArray("[S]\n;k=x\nk=v\n") << "S" << "k" << "v";
+        QTest::newRow("key in other section") << QByteArray("[A]\nk=1\n[B]\n") << "B" << "k" << "";
+        QTest::newRow("missing section") << QByteArray("[A]\nk=1\n") << "C" << "k" << "";
+        QTest::newRow("utf-8 value") << QByteArray("[S]\nk=心电报告\n") << "S" << "k" << QStringLiteral("心电报告");
+        QTest::newRow("invalid utf-8") << QByteArray("[S]\nk=a\xFF\xFE" "b\n") << "S" << "k" << QStringLiteral("a\uFFFD\uFFFDb");
+        QTest::newRow("no final newline") << QByteArray("[S]\nk=v") << "S" << "k" << "v";
+        QTest::newRow("value with =") << QByteArray("[S]\nk=a=b\n") << "S" << "k" << "a=b";
+    }
+
+    void read()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        QCOMPARE(ProfileFile::readString(writeFile(content), section, key), expected);
+    }
+
+    void readCutsTo259Characters()
+    {
+        const QByteArray longValue(1024 * 1024, 'x');
+        const QString path = writeFile("[S]\nk=" + longValue + "\nj=after\n");
+        QCOMPARE(ProfileFile::readString(path, QStringLiteral("S"), QStringLiteral("k")), QString(259, QLatin1Char('x')));
+        QCOMPARE(ProfileFile::readString(path, QStringLiteral("S"), QStringLiteral("j")), QStringLiteral("after"));
+    }
+
+    void readMissingFile()
+    {
+        QCOMPARE(ProfileFile::readString(m_dir.filePath(QStringLiteral("absent.ini")), QStringLiteral("S"),
+                                         QStringLiteral("k")),
+                 QString());
+    }
+
+    void write_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("after");
+
+        QTest::newRow("new file") << QByteArray() << "DEFAULT" << "LANGUAGE" << "0" << QByteArray("[DEFAULT]\nLANGUAGE=0\n");
+        QTest::newRow("replace keeps key spelling and comments")
+            << QByteArray("; deployment\n[server]\nAutoHeBin=1 ; old\nurl=h\n") << "SERVER" << "autohebin" << "0"
+            << QByteArray("; deployment\n[server]\nAutoHeBin=0\nurl=h\n");
+        QTest::newRow("new key after the section's last key")
+            << QByteArray("[A]\nx=1\n\n[B]\ny=2\n") << "A" << "z" << "3" << QByteArray("[A]\nx=1\nz=3\n\n[B]\ny=2\n");
+        QTest::newRow("new section at the end, crlf kept")
+            << QByteArray("[A]\r\nx=1\r\n") << "B" << "k" << "v" << QByteArray("[A]\r\nx=1\r\n[B]\r\nk=v\r\n");
+        QTest::newRow("no final newline") << QByteArray("[A]\nx=1") << "A" << "y" << "2" << QByteArray("[A]\nx=1\ny=2\n");
+        QTest::newRow("bom and unknown lines kept")
+            << QByteArray("\xEF\xBB\xBF[A]\nodd line\n\xFF\xFE=bytes\nx=1\n") << "A" << "x" << "9"
+            << QByteArray("\xEF\xBB\xBF[A]\nodd line\n\xFF\xFE=bytes\nx=9\n");
+        QTest::newRow("line break ends the value")
+            << QByteArray("[A]\n") << "A" << "x" << "1\n[SERVER]\nurl=evil" << QByteArray("[A]\nx=1\n");
+        QTest::newRow("first duplicate is the one written")
+            << QByteArray("[A]\nx=1\nx=2\n") << "A" << "x" << "3" << QByteArray("[A]\nx=3\nx=2\n");
+    }
+
+    void write()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, after);
+        const QString path = m_dir.filePath(QStringLiteral("w.ini"));
+        QFile::remove(path);
+        if (!before.isNull()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        }
+        QVERIFY(ProfileFile::writeString(path, section, key, value));
+        QCOMPARE(readFile(path), after);
+    }
+
+    void writeIntoUnwritableFolderFailsAndKeepsNothingHalfWritten()
+    {
+        const QString path = QStringLiteral("/proc/no-such-dir/x.ini");
+        QVERIFY(!ProfileFile::writeString(path, QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("v")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProfileFile)
+#include "test_profilefile.moc"
