@@ -60,4 +60,15 @@ bool IdentifyRecorder(const QString& root, QString& number, QString& second, QSt
     return true;
 }
 
+QString FindRecorder(const QStringList& roots, QString& number, QString& second)
+{
+    for (const QString& root : roots) {
+        QString message;
+        if (IdentifyRecorder(root, number, second, message)) {
+            return root;
+        }
+    }
+    return {};
+}
+
 } // namespace RecorderIdentity

@@ -29,4 +29,7 @@ bool ReadRecorderConfig(const QString& path, QString& number, QString& second, Q
 // `number` is filled whenever the file was read.
 bool IdentifyRecorder(const QString& root, QString& number, QString& second, QString& message);
 
+// The drive scan: the first of `roots` that IdentifyRecorder accepts (empty when none does).
+QString FindRecorder(const QStringList& roots, QString& number, QString& second);
+
 } // namespace RecorderIdentity
