@@ -2,7 +2,23 @@
 
 #include <QDate>
 
+#include <atomic>
+
 namespace RecordingRules {
+
+namespace {
+std::atomic<qint64> g_mebibyte {1048576};
+}
+
+qint64 mebibyte()
+{
+    return g_mebibyte.load();
+}
+
+void setMebibyteForTests(qint64 bytes)
+{
+    g_mebibyte.store(bytes > 0 ? bytes : 1048576);
+}
 
 int limitMiB(int leadMode)
 {
@@ -26,7 +42,7 @@ bool sizeAcceptable(int leadMode, qint64 size, bool strict)
     if (limit == 0) {
         return true;
     }
-    const qint64 mib = size / 1048576;
+    const qint64 mib = size / mebibyte();
     return mib <= (strict ? limit - 1 : limit);
 }
 

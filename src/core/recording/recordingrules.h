@@ -13,6 +13,11 @@ constexpr int NameLength = 19;
 // Names whose year is below this carry an unset recorder clock and get the current year.
 constexpr int FirstValidYear = 2019;
 
+// The unit of the size limits: 1048576 bytes. Tests of the limits shrink it (a seam, so that a 399 MiB
+// boundary is tried with kilobytes instead of writing hundreds of megabytes); nothing else sets it.
+qint64 mebibyte();
+void setMebibyteForTests(qint64 bytes);
+
 // Size limit in MiB of a lead mode (1: 90, 7: 180, 9: 260, 12: 400); 0 for modes without a limit.
 int limitMiB(int leadMode);
 // A size passes when size / 1 MiB (truncated) is at most the limit, or at most limit - 1 in the strict
