@@ -2,6 +2,7 @@
 
 #include "core/common/appsettings.h"
 #include "core/common/log.h"
+#include "core/common/textcodec.h"
 
 #include <QDir>
 
@@ -15,6 +16,9 @@ CliStartup::CliStartup(CliContext& context)
     ProgramPaths::instance().setProgramDir(dir);
     Log::configure(dir);
     AppSettings::instance().Read();
+    // Texts the recorder writes (file names, header and identity texts) are UTF-8 unless the
+    // configuration names the recorder's encoding.
+    TextCodec::setEncoding(AppSettings::ReadValue(QStringLiteral("DEFAULT"), QStringLiteral("AnsiEncoding")));
 }
 
 CliStartup::~CliStartup() = default;

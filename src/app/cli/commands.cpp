@@ -6,6 +6,8 @@ const std::vector<CliCommand>& cliCommands()
     static const std::vector<CliCommand> commands = {
         {QStringLiteral("settings"), QStringLiteral("settings get SECTION KEY | settings set SECTION KEY VALUE"),
          runSettings},
+        {QStringLiteral("recorder"), QStringLiteral("recorder info ROOT [--json] | recorder sync-clock ROOT"),
+         runRecorder},
     };
     return commands;
 }

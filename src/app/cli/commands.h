@@ -5,3 +5,4 @@
 // One entry point per command group; each lives in its own cmd_<group>.cpp.
 
 int runSettings(CliContext& context, QStringList args);
+int runRecorder(CliContext& context, QStringList args);

@@ -8,10 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
-// 221184 bytes = 0x36000: a whole multiple of every frame alignment (8, 12 and 18 bytes), so only the
-// last read of a file can end inside a frame.
+// Read size of the segment copier (0x36000 bytes), rounded down to whole frames.
 constexpr qint64 ChunkSize = 221184;
 
 bool limitPassed(int leadMode, qint64 position)
@@ -61,26 +62,28 @@ quint8 CopyFileRcd(ImportProgress& progress, const QString& source, const QStrin
     }
 
     progress.restartCount(DATA_HEAD::Size);
-    const int alignment = RecordingRules::copyAlignment(head.leadMode());
+    // Only whole frames (one sample of every stored lead) are copied: a partial frame at the end of a
+    // segment would shift every frame appended after it.
+    const int frame = head.storedLeadCount() * 2;
+    qint64 left = sourceSize - io.sourceStart;
+    if (frame > 0) {
+        left -= left % frame;
+    }
     QByteArray buffer(ChunkSize, Qt::Uninitialized);
-    qint64 position = in.pos();
+    qint64 position = io.sourceStart;
     for (;;) {
         if (limitPassed(head.leadMode(), out.pos())) {
             // The source keeps the data not copied; the caller continues it in a new destination.
-            if (!FileSync::syncFile(out)) {
-                MLOG_DEBUG(QStringLiteral("读取文件失败，%1").arg(source));
-            }
             io.destinationSize = static_cast<quint32>(out.size());
             io.sourceStop = position;
+            if (!FileSync::syncFile(out)) {
+                break;
+            }
             return CopyResult::LimitReached;
         }
-        qint64 got = in.read(buffer.data(), ChunkSize);
-        if (got < 0) {
-            break;
-        }
-        if (got == 0) {
+        if (left == 0) {
             io.destinationSize = static_cast<quint32>(out.size());
-            io.sourceStop = position;
+            io.sourceStop = sourceSize;
             if (!FileSync::syncFile(out) || !FileSync::syncFolder(QFileInfo(destination).absolutePath())) {
                 break;
             }
@@ -90,13 +93,13 @@ quint8 CopyFileRcd(ImportProgress& progress, const QString& source, const QStrin
             return RecordingRules::sizeAcceptable(head.leadMode(), io.destinationSize, true) ? CopyResult::Done
                                                                                           : CopyResult::LimitReached;
         }
-        position += got;
-        if (alignment > 0) {
-            got -= got % alignment;
-        }
-        if (out.write(buffer.constData(), got) != got) {
+        const qint64 want = std::min(left, ChunkSize - ChunkSize % std::max(frame, 1));
+        const qint64 got = in.read(buffer.data(), want);
+        if (got != want || out.write(buffer.constData(), got) != got) {
             break;
         }
+        position += got;
+        left -= got;
         progress.addCopied(got);
     }
     // Read or write failure: the destination goes back to what it held before this segment, the source

@@ -46,20 +46,6 @@ bool sizeAcceptable(int leadMode, qint64 size, bool strict)
     return mib <= (strict ? limit - 1 : limit);
 }
 
-int copyAlignment(int leadMode)
-{
-    switch (leadMode) {
-    case 12:
-        return 18;
-    case 9:
-        return 12;
-    case 7:
-        return 8;
-    default:
-        return 0;
-    }
-}
-
 QString correctYear(const QString& name, int currentYear)
 {
     // The year is read like atoi: leading digits only; a name without digits counts as year 0.

@@ -23,8 +23,6 @@ int limitMiB(int leadMode);
 // A size passes when size / 1 MiB (truncated) is at most the limit, or at most limit - 1 in the strict
 // form. Modes without a limit accept every size.
 bool sizeAcceptable(int leadMode, qint64 size, bool strict);
-// Copy alignment in bytes (12: 18, 9: 12, 7: 8); 0 means none.
-int copyAlignment(int leadMode);
 
 // A name whose first four characters, as a decimal number, are below 2019 gets them replaced by
 // `currentYear`; other names are returned unchanged.
