@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/transfer/transferprotocol.h"
+
+#include <QString>
+
+#include <memory>
+
+// One transfer connection, owned and used by one transfer thread: a strict request-reply conversation
+// of 64-byte headers and zlib bodies. The header buffer lives as long as the connection because every
+// request repeats bytes 0-55 of the previous reply's header (the token field).
+class TransferSocket
+{
+public:
+    TransferSocket();
+    ~TransferSocket();
+    TransferSocket(const TransferSocket&) = delete;
+    TransferSocket& operator=(const TransferSocket&) = delete;
+
+    // Resolves host (first IPv4 address; dotted numbers directly), connects to port (decimal text, read
+    // leniently) and writes the token (ANSI bytes) into the header. Returns 1; a connection that cannot
+    // be made is not reported here: it makes the first Exchange fail.
+    int Connect(const QString& host, const QString& port, const QByteArray& token);
+
+    // Sends content compressed and receives one reply into reply (capacity *replyLength on entry, the
+    // decompressed length on return). Returns 1 when the reply's flag byte is 0, otherwise 0; on a
+    // transport, framing or decompression failure *replyLength is 0 as well.
+    int Exchange(TransferProtocol::Command command, const char* content, int contentLength, char* reply,
+                 int* replyLength);
+
+    // Exchange with a body that is already compressed (compress2, level 9): the bytes on the wire are
+    // the same, so uploads can compress the next chunks while the current one is in flight.
+    int ExchangeCompressed(TransferProtocol::Command command, const char* body, int bodyLength, char* reply,
+                           int* replyLength);
+
+    // Why the last Exchange failed (for the log); empty after a success.
+    QString lastError() const { return m_lastError; }
+
+    // Each connect, send and receive gives up after this long without progress (default 60 s; the
+    // connect itself 30 s).
+    void setTimeouts(int connectMs, int ioMs);
+
+    void Close();
+
+private:
+    bool sendAll(const char* data, int length);
+    int receiveUpTo(char* data, int length);
+    int fail(int* replyLength, const QString& why);
+    bool prepareHeader(TransferProtocol::Command command, int* replyLength);
+    int sendAndReceive(int bodyLength, char* reply, int* replyLength);
+
+    int m_fd = -1;
+    int m_connectTimeoutMs = 30000;
+    int m_ioTimeoutMs = 60000;
+    std::unique_ptr<char[]> m_buffer;
+    QString m_lastError;
+};

@@ -1,0 +1,298 @@
+#include "core/transfer/downloadconversation.h"
+#include "core/transfer/transferprotocol.h"
+#include "core/transfer/uploadconversation.h"
+#include "support/faketransferpeer.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TransferProtocol;
+
+namespace {
+
+struct Event
+{
+    int code;
+    int percent;
+    bool operator==(const Event& other) const { return code == other.code && percent == other.percent; }
+};
+
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray data(size, '\0');
+    QRandomGenerator generator(size);
+    for (char& c : data) {
+        c = static_cast<char>(generator.bounded(256));
+    }
+    return data;
+}
+
+qint32 field(const QByteArray& content, int offset)
+{
+    return static_cast<qint32>(readLe32(content.constData() + offset));
+}
+
+QByteArray le32(qint32 value)
+{
+    QByteArray out(4, '\0');
+    writeLe32(out.data(), static_cast<quint32>(value));
+    return out;
+}
+
+// An upload reply: 4 unused bytes, then the bitmap.
+QByteArray bitmapReply(const QByteArray& bitmap)
+{
+    return FakeTransferPeer::reply(le32(0) + bitmap);
+}
+
+} // namespace
+
+class TestTransferConversation : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::atomic<int> m_state{TransferState::Running};
+    std::atomic<qint64> m_speed{0};
+    std::atomic<qint64> m_remaining{0};
+    QList<Event> m_events;
+
+    TransferJob job(int port, const QString& path, qint32 size = 0)
+    {
+        TransferJob job;
+        job.host = QStringLiteral("127.0.0.1");
+        job.port = QString::number(port);
+        job.token = "token";
+        job.dataId = "ds-42";
+        job.size = size;
+        job.localPath = path;
+        job.state = &m_state;
+        job.speed = &m_speed;
+        job.remainingTime = &m_remaining;
+        job.notify = [this](int code, int percent) { m_events.append({code, percent}); };
+        job.ioTimeoutMs = 5000;
+        return job;
+    }
+
+    QString writeFile(const QString& name, const QByteArray& data)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(data);
+        return path;
+    }
+
+    static QList<int> chunkNumbers(const FakeTransferPeer& peer)
+    {
+        QList<int> numbers;
+        for (const auto& request : peer.requests()) {
+            numbers.append(field(request.content, 64));
+        }
+        return numbers;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_state = TransferState::Running;
+        m_events.clear();
+    }
+
+    void uploadSendsOnlyTheChunksTheBitmapLacks()
+    {
+        const QByteArray data = randomBytes(1500000);
+        const QString path = writeFile(QStringLiteral("a.rcd"), data);
+        // 0x9F: chunks 2 and 3 are missing; each reply marks the chunk just received.
+        FakeTransferPeer peer([](int index, const FakeTransferPeer::Request&) {
+            static const char* bitmaps[] = {"\x9F", "\xDF", "\xFF"};
+            return bitmapReply(QByteArray(bitmaps[index], 1));
+        });
+        TransferJob upload = job(peer.port(), path, 1500000);
+        QCOMPARE(runUploadConversation(upload), 1);
+
+        QCOMPARE(chunkNumbers(peer), (QList<int>{0, 2, 3}));
+        const auto requests = peer.requests();
+        QCOMPARE(requests.at(1).content.mid(RequestHeadSize), data.mid(ChunkSize, ChunkSize));
+        QCOMPARE(requests.at(2).content.mid(RequestHeadSize), data.mid(2 * ChunkSize));
+        QCOMPARE(field(requests.at(2).content, 60), 1500000);
+        QCOMPARE(requests.at(2).content.left(6), QByteArray("ds-42\0", 6));
+        QCOMPARE(m_events.size(), 4);
+        QCOMPARE(m_events.first(), (Event{TransferEvent::Started, 0}));
+        QCOMPARE(m_events.at(1).code, TransferEvent::Progress);
+        QCOMPARE(m_events.at(2), (Event{TransferEvent::Progress, 100}));
+        QCOMPARE(m_events.last(), (Event{TransferEvent::Finished, 0}));
+    }
+
+    void uploadWalks_data()
+    {
+        QTest::addColumn<int>("fileSize");
+        QTest::addColumn<QByteArray>("statusBitmap");
+        QTest::addColumn<QList<int>>("chunksSent");
+        QTest::addColumn<QList<int>>("bytesPerChunk");
+
+        QTest::newRow("all held") << 3000000 << QByteArray("\xFF") << QList<int>{} << QList<int>{};
+        QTest::newRow("0x7F, 1-byte file") << 1 << QByteArray("\x7F") << QList<int>{1} << QList<int>{1};
+        QTest::newRow("exactly one chunk") << ChunkSize << QByteArray("\x7F") << QList<int>{1} << QList<int>{ChunkSize};
+        QTest::newRow("one byte more") << ChunkSize + 1 << QByteArray("\x3F") << QList<int>{1, 2} << QList<int>{ChunkSize, 1};
+        QTest::newRow("chunk past the end") << 10 << QByteArray("\x3F") << QList<int>{1, 2} << QList<int>{10, 0};
+        QTest::newRow("second bitmap byte") << 10 << QByteArray("\xFF\xFE") << QList<int>{16} << QList<int>{0};
+    }
+
+    void uploadWalks()
+    {
+        QFETCH(int, fileSize);
+        QFETCH(QByteArray, statusBitmap);
+        QFETCH(QList<int>, chunksSent);
+        QFETCH(QList<int>, bytesPerChunk);
+        const QString path = writeFile(QStringLiteral("w.rcd"), randomBytes(fileSize));
+        // Every chunk reply repeats the status bitmap with the chunk's bit set.
+        QByteArray bitmap = statusBitmap;
+        FakeTransferPeer peer([&](int, const FakeTransferPeer::Request& request) {
+            const int chunk = field(request.content, 64);
+            if (chunk > 0) {
+                bitmap[(chunk - 1) / 8] = char(bitmap[(chunk - 1) / 8] | (0x80 >> ((chunk - 1) % 8)));
+            }
+            return bitmapReply(bitmap);
+        });
+        TransferJob upload = job(peer.port(), path, fileSize);
+        QCOMPARE(runUploadConversation(upload), 1);
+        const auto requests = peer.requests();
+        QCOMPARE(chunkNumbers(peer), QList<int>{0} + chunksSent);
+        for (int i = 0; i < bytesPerChunk.size(); ++i) {
+            QCOMPARE(requests.at(i + 1).content.size() - RequestHeadSize, bytesPerChunk.at(i));
+        }
+        QCOMPARE(m_events.last().code, TransferEvent::Finished);
+    }
+
+    void uploadStopsAfterTheCurrentChunk()
+    {
+        const QString path = writeFile(QStringLiteral("s.rcd"), randomBytes(5 * ChunkSize));
+        FakeTransferPeer peer([this](int, const FakeTransferPeer::Request& request) {
+            if (field(request.content, 64) == 2) {
+                m_state = TransferState::StopRequested;
+            }
+            return bitmapReply(QByteArray("\x07"));
+        });
+        TransferJob upload = job(peer.port(), path, 5 * ChunkSize);
+        QCOMPARE(runUploadConversation(upload), 1);
+        QCOMPARE(chunkNumbers(peer), (QList<int>{0, 1, 2}));
+        QCOMPARE(m_events.last(), (Event{TransferState::StopRequested, 0}));
+    }
+
+    void uploadFailures_data()
+    {
+        QTest::addColumn<QByteArray>("fileContent");
+        QTest::addColumn<QByteArray>("statusReply");
+        QTest::addColumn<bool>("fileExists");
+
+        QTest::newRow("empty file") << QByteArray() << bitmapReply("\x00") << true;
+        QTest::newRow("missing file") << QByteArray() << bitmapReply("\x00") << false;
+        QTest::newRow("reply under 4 bytes") << QByteArray("x") << FakeTransferPeer::reply("abc") << true;
+        QTest::newRow("bitmap over 200 bytes") << QByteArray("x") << bitmapReply(QByteArray(201, '\0')) << true;
+        QTest::newRow("failure flag") << QByteArray("x") << FakeTransferPeer::reply(le32(0) + "\x00", 1) << true;
+    }
+
+    void uploadFailures()
+    {
+        QFETCH(QByteArray, fileContent);
+        QFETCH(QByteArray, statusReply);
+        QFETCH(bool, fileExists);
+        const QString path = fileExists ? writeFile(QStringLiteral("f.rcd"), fileContent) : m_dir.filePath(QStringLiteral("none"));
+        FakeTransferPeer peer([&](int, const FakeTransferPeer::Request&) { return statusReply; });
+        TransferJob upload = job(peer.port(), path, int(fileContent.size()));
+        QCOMPARE(runUploadConversation(upload), 0);
+        QCOMPARE(m_events, (QList<Event>{{TransferEvent::Failed, 0}}));
+        QCOMPARE(peer.requests().size(), 1);
+    }
+
+    void downloadResumesFromTheLocalLength()
+    {
+        const QByteArray source = randomBytes(2000000);
+        const QString path = writeFile(QStringLiteral("d.rcd"), source.left(1000000));
+        FakeTransferPeer peer([&](int, const FakeTransferPeer::Request& request) {
+            const qint32 offset = field(request.content, 60);
+            const qint32 length = field(request.content, 64);
+            return FakeTransferPeer::reply(length == 0 ? le32(qint32(source.size())) : source.mid(offset, length));
+        });
+        TransferJob download = job(peer.port(), path);
+        QCOMPARE(runDownloadConversation(download), 1);
+
+        const auto requests = peer.requests();
+        QCOMPARE(requests.size(), 3);
+        QCOMPARE(field(requests.at(1).content, 60), 1000000);
+        QCOMPARE(field(requests.at(1).content, 64), ChunkSize);
+        QCOMPARE(requests.at(1).header.at(CommandOffset), char(1));
+        QCOMPARE(m_events.at(1), (Event{TransferEvent::Progress, 86}));
+        QCOMPARE(m_events.last(), (Event{TransferEvent::Finished, 0}));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), source);
+    }
+
+    void downloadOfACompleteFileOnlyAsksTheSize()
+    {
+        const QString path = writeFile(QStringLiteral("c.rcd"), QByteArray(5000, 'c'));
+        FakeTransferPeer peer([](int, const FakeTransferPeer::Request&) { return FakeTransferPeer::reply(le32(5000)); });
+        TransferJob download = job(peer.port(), path);
+        QCOMPARE(runDownloadConversation(download), 1);
+        QCOMPARE(peer.requests().size(), 1);
+        QCOMPARE(m_events, (QList<Event>{{TransferEvent::Started, 0}, {TransferEvent::Finished, 0}}));
+    }
+
+    void downloadStoppedKeepsTheDataOfTheLastRequest()
+    {
+        const QByteArray source = randomBytes(3 * ChunkSize);
+        const QString path = m_dir.filePath(QStringLiteral("stop.rcd"));
+        FakeTransferPeer peer([&](int index, const FakeTransferPeer::Request& request) {
+            if (index == 1) {
+                m_state = TransferState::StopRequested;
+            }
+            const qint32 length = field(request.content, 64);
+            return FakeTransferPeer::reply(length == 0 ? le32(qint32(source.size()))
+                                                       : source.mid(field(request.content, 60), length));
+        });
+        TransferJob download = job(peer.port(), path);
+        QCOMPARE(runDownloadConversation(download), 1);
+        QCOMPARE(m_events.last(), (Event{TransferState::StopRequested, 0}));
+        QCOMPARE(QFileInfo(path).size(), qint64(ChunkSize));
+    }
+
+    void downloadRejectsBrokenReplies_data()
+    {
+        QTest::addColumn<qint32>("total");
+        QTest::addColumn<int>("dataLength");
+        QTest::newRow("negative total") << -5 << 0;
+        QTest::newRow("more than asked") << 2 * ChunkSize << ChunkSize + 10;
+        QTest::newRow("past the total") << 100 << 200;
+    }
+
+    void downloadRejectsBrokenReplies()
+    {
+        QFETCH(qint32, total);
+        QFETCH(int, dataLength);
+        const QString path = m_dir.filePath(QStringLiteral("broken-%1.rcd").arg(QString::fromLatin1(QTest::currentDataTag())));
+        FakeTransferPeer peer([&](int, const FakeTransferPeer::Request& request) {
+            return FakeTransferPeer::reply(field(request.content, 64) == 0 ? le32(total) : QByteArray(dataLength, 'z'));
+        });
+        TransferJob download = job(peer.port(), path);
+        QCOMPARE(runDownloadConversation(download), 0);
+        QCOMPARE(m_events.last(), (Event{TransferEvent::Failed, 0}));
+        QCOMPARE(QFileInfo(path).size(), qint64(0));
+    }
+
+    void rateWithoutElapsedTimeDoesNotDivide()
+    {
+        QCOMPARE(computeRate(1000, 0, 500).speed, 0);
+        QCOMPARE(computeRate(0, 1000, 500).remainingTime, 0);
+        const TransferRate rate = computeRate(2000, 1000, 5000);
+        QCOMPARE(rate.speed, 2000);
+        QCOMPARE(rate.remainingTime, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTransferConversation)
+#include "test_transferconversation.moc"

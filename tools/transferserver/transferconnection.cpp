@@ -1,0 +1,196 @@
+#include "transferconnection.h"
+
+#include "chunkstore.h"
+#include "transferstore.h"
+
+#include "core/transfer/transferprotocol.h"
+
+#include <QFile>
+#include <QThread>
+
+#include <cstring>
+
+#include <zlib.h>
+
+#include <sys/socket.h>
+
+using namespace TransferProtocol;
+
+namespace {
+
+QByteArray textField(const QByteArray& field)
+{
+    const qsizetype end = field.indexOf('\0');
+    return end < 0 ? field : field.left(end);
+}
+
+qint32 fieldAt(const QByteArray& content, int offset)
+{
+    return static_cast<qint32>(readLe32(content.constData() + offset));
+}
+
+QByteArray le32(qint64 value)
+{
+    QByteArray out(4, '\0');
+    writeLe32(out.data(), static_cast<quint32>(value));
+    return out;
+}
+
+// Bytes [offset, offset + length) of data, no more than one chunk.
+std::optional<QByteArray> slice(const QByteArray& data, qint32 offset, qint32 length)
+{
+    if (offset < 0 || length < 0 || offset > data.size()) {
+        return std::nullopt;
+    }
+    return data.mid(offset, qMin(length, ChunkSize));
+}
+
+} // namespace
+
+TransferConnection::TransferConnection(int fd, TransferStore& store, ChunkStore& chunks, TransferFaults& faults,
+                                       TransferCounters& counters)
+    : m_fd(fd)
+    , m_store(store)
+    , m_chunks(chunks)
+    , m_faults(faults)
+    , m_counters(counters)
+{
+}
+
+bool TransferConnection::readExactly(char* data, qsizetype length)
+{
+    qsizetype got = 0;
+    while (got < length) {
+        const ssize_t n = ::recv(m_fd, data + got, static_cast<size_t>(length - got), 0);
+        if (n <= 0) {
+            return false;
+        }
+        got += n;
+    }
+    return true;
+}
+
+bool TransferConnection::answer(const QByteArray& content, bool success)
+{
+    if (const int delay = m_faults.delayMs.load(); delay > 0) {
+        QThread::msleep(static_cast<unsigned long>(delay));
+    }
+    QByteArray message(HeaderSize + qsizetype(compressBound(static_cast<uLong>(content.size()))), '\0');
+    uLongf length = static_cast<uLongf>(message.size() - HeaderSize);
+    compress2(reinterpret_cast<Bytef*>(message.data() + HeaderSize), &length,
+              reinterpret_cast<const Bytef*>(content.constData()), static_cast<uLong>(content.size()), CompressionLevel);
+    message.resize(HeaderSize + qsizetype(length));
+    std::memcpy(message.data(), m_tokenField.constData(), TextFieldSize);
+    message[FlagOffset] = success && !m_faults.failFlag.load() ? 0 : 1;
+    writeLe32(message.data() + LengthOffset, static_cast<quint32>(length));
+    return ::send(m_fd, message.constData(), static_cast<size_t>(message.size()), MSG_NOSIGNAL) == message.size();
+}
+
+void TransferConnection::run()
+{
+    QByteArray header(HeaderSize, '\0');
+    QByteArray body;
+    QByteArray content(BodySizeLimit, '\0');
+    for (bool first = true;; first = false) {
+        if (!readExactly(header.data(), HeaderSize)) {
+            return;
+        }
+        const quint32 bodyLength = readLe32(header.constData() + LengthOffset);
+        if (bodyLength > quint32(BufferSize - HeaderSize)) {
+            return;
+        }
+        body.resize(qsizetype(bodyLength));
+        if (!readExactly(body.data(), body.size())) {
+            return;
+        }
+        if (first) {
+            m_tokenField = header.left(TextFieldSize);
+            if (!m_store.isIssuedToken(textField(m_tokenField))) {
+                ++m_counters.refusedTokens;
+                answer({}, false);
+                return;
+            }
+        }
+        uLongf contentLength = BodySizeLimit;
+        if (uncompress(reinterpret_cast<Bytef*>(content.data()), &contentLength,
+                       reinterpret_cast<const Bytef*>(body.constData()), static_cast<uLong>(body.size()))
+                != Z_OK
+            || contentLength < uLongf(RequestHeadSize)) {
+            answer({}, false);
+            continue;
+        }
+        const QByteArray request = content.left(qsizetype(contentLength));
+        const QByteArray dataId = textField(request.left(TextFieldSize));
+        const auto command = static_cast<Command>(header.at(CommandOffset));
+        std::optional<QByteArray> reply;
+        if (command == Command::Upload) {
+            if (fieldAt(request, 64) > 0) {
+                ++m_counters.chunksReceived;
+                if (m_faults.dropAfterChunks.load() > 0 && --m_faults.dropAfterChunks == 0) {
+                    m_faults.dropAfterChunks = -1;
+                    return;
+                }
+            }
+            reply = handleUpload(dataId, request);
+        } else if (command == Command::ReadData) {
+            ++m_counters.readRequests;
+            reply = handleRead(dataId, request);
+        }
+        if (!answer(reply.value_or(QByteArray()), reply.has_value())) {
+            return;
+        }
+    }
+}
+
+std::optional<QByteArray> TransferConnection::handleUpload(const QByteArray& dataId, const QByteArray& request)
+{
+    const qint64 size = fieldAt(request, 60);
+    const std::optional<qint64> registered = m_store.registeredSize(dataId);
+    if (!registered || *registered != size || size <= 0) {
+        return std::nullopt;
+    }
+    const int chunk = fieldAt(request, 64);
+    if (chunk > 0) {
+        // A chunk past the end, or of the wrong length, is refused rather than stored.
+        if (!m_chunks.storeChunk(dataId, size, chunk, request.mid(RequestHeadSize))) {
+            return std::nullopt;
+        }
+        if (m_chunks.isComplete(dataId, size)) {
+            const std::optional<QString> path = m_chunks.assemble(dataId, size);
+            if (!path) {
+                return std::nullopt;
+            }
+            m_store.uploadComplete(dataId, *path);
+        }
+    }
+    return le32(0) + m_chunks.bitmap(dataId, size);
+}
+
+std::optional<QByteArray> TransferConnection::handleRead(const QByteArray& dataId, const QByteArray& request)
+{
+    const qint32 kind = fieldAt(request, 56);
+    const qint32 offset = fieldAt(request, 60);
+    const qint32 length = fieldAt(request, 64);
+    if (kind == KindReportPages) {
+        const std::optional<QByteArray> pages = m_store.reportPages(dataId);
+        if (!pages) {
+            return std::nullopt;
+        }
+        return length == 0 ? std::optional(le32(pages->size())) : slice(*pages, offset, length);
+    }
+    if (kind != KindRecording) {
+        return std::nullopt;
+    }
+    const std::optional<QString> path = m_store.recordingPath(dataId);
+    QFile file(path.value_or(QString()));
+    if (!path || !file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    if (length == 0) {
+        return le32(file.size());
+    }
+    if (offset < 0 || length < 0 || offset > file.size() || !file.seek(offset)) {
+        return std::nullopt;
+    }
+    return file.read(qMin(length, ChunkSize));
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <atomic>
+#include <optional>
+
+class ChunkStore;
+class TransferStore;
+
+// Switches that let tests interrupt transfers.
+struct TransferFaults
+{
+    std::atomic<int> dropAfterChunks{-1}; // close the connection, unanswered, on the K-th chunk from now
+    std::atomic<bool> failFlag{false};    // answer every request with flag 1
+    std::atomic<int> delayMs{0};          // wait before each answer
+};
+
+// Counters the tests read.
+struct TransferCounters
+{
+    std::atomic<int> chunksReceived{0};
+    std::atomic<int> readRequests{0};
+    std::atomic<int> refusedTokens{0};
+};
+
+// One client connection: strict request-reply until the client closes or a request is refused.
+class TransferConnection
+{
+public:
+    TransferConnection(int fd, TransferStore& store, ChunkStore& chunks, TransferFaults& faults,
+                       TransferCounters& counters);
+    void run();
+
+private:
+    bool readExactly(char* data, qsizetype length);
+    bool answer(const QByteArray& content, bool success);
+    // Returns the reply content, or nothing to refuse the request.
+    std::optional<QByteArray> handleUpload(const QByteArray& dataId, const QByteArray& content);
+    std::optional<QByteArray> handleRead(const QByteArray& dataId, const QByteArray& content);
+
+    int m_fd;
+    TransferStore& m_store;
+    ChunkStore& m_chunks;
+    TransferFaults& m_faults;
+    TransferCounters& m_counters;
+    QByteArray m_tokenField;
+};
