@@ -8,6 +8,10 @@ const std::vector<CliCommand>& cliCommands()
          runSettings},
         {QStringLiteral("recorder"), QStringLiteral("recorder info ROOT [--json] | recorder sync-clock ROOT"),
          runRecorder},
+        {QStringLiteral("import"), QStringLiteral("import ROOT --user N [--merge|--no-merge] [--yes] [--subject-name NAME ...]"),
+         runImport},
+        {QStringLiteral("catalogue"), QStringLiteral("catalogue list --user N [--page P] [--from T] [--to T] [--status S] [--json]"),
+         runCatalogue},
     };
     return commands;
 }

@@ -6,3 +6,5 @@
 
 int runSettings(CliContext& context, QStringList args);
 int runRecorder(CliContext& context, QStringList args);
+int runImport(CliContext& context, QStringList args);
+int runCatalogue(CliContext& context, QStringList args);
