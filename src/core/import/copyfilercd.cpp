@@ -1,5 +1,6 @@
 #include "core/import/copyfilercd.h"
 
+#include "core/common/filecopy.h"
 #include "core/common/filesync.h"
 #include "core/common/log.h"
 #include "core/import/importprogress.h"
@@ -69,7 +70,6 @@ quint8 CopyFileRcd(ImportProgress& progress, const QString& source, const QStrin
     if (frame > 0) {
         left -= left % frame;
     }
-    QByteArray buffer(ChunkSize, Qt::Uninitialized);
     qint64 position = io.sourceStart;
     for (;;) {
         if (limitPassed(head.leadMode(), out.pos())) {
@@ -94,13 +94,12 @@ quint8 CopyFileRcd(ImportProgress& progress, const QString& source, const QStrin
                                                                                           : CopyResult::LimitReached;
         }
         const qint64 want = std::min(left, ChunkSize - ChunkSize % std::max(frame, 1));
-        const qint64 got = in.read(buffer.data(), want);
-        if (got != want || out.write(buffer.constData(), got) != got) {
+        const qint64 got = FileCopy::copyRange(in, out, want, want, [&progress](qint64 bytes) { progress.addCopied(bytes); });
+        if (got != want) {
             break;
         }
         position += got;
         left -= got;
-        progress.addCopied(got);
     }
     // Read or write failure: the destination goes back to what it held before this segment, the source
     // stays on the recorder.

@@ -1,5 +1,6 @@
 #include "core/import/importjob.h"
 
+#include "core/common/filecopy.h"
 #include "core/common/filesync.h"
 #include "core/common/log.h"
 #include "core/data/datafileinformation.h"
@@ -121,19 +122,9 @@ bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index
     }
     m_progress.addCopied(DATA_HEAD::Size);
 
-    QByteArray buffer(PlainChunkSize, Qt::Uninitialized);
-    bool ok = true;
-    for (;;) {
-        const qint64 got = in.read(buffer.data(), PlainChunkSize);
-        if (got == 0) {
-            break;
-        }
-        if (got < 0 || out.write(buffer.constData(), got) != got) {
-            ok = false;
-            break;
-        }
-        m_progress.addCopied(got);
-    }
+    bool ok = FileCopy::copyRange(in, out, size - DATA_HEAD::Size, PlainChunkSize,
+                  [this](qint64 done) { m_progress.addCopied(done); })
+        == size - DATA_HEAD::Size;
     // The recording leaves the recorder only once its copy and the folder entry are on the disk.
     if (ok && (!FileSync::syncFile(out) || !FileSync::syncFolder(m_store))) {
         ok = false;
