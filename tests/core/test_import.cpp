@@ -64,6 +64,8 @@ private Q_SLOTS:
     void mergeImport();
     void mergeBoundary_data();
     void mergeBoundary();
+    void mergeDamagedRate_data();
+    void mergeDamagedRate();
     void copyResultCodes();
     void oversizeSourceKeepsAllData();
     void arrivalCheck_data();
@@ -287,6 +289,30 @@ void TestImport::mergeBoundary()
         QCOMPARE(rows.at(0).size, int(first + (secondSize - 500) - (secondSize - 500) % 24));
     }
     QCOMPARE(QDir(m_root->path()).entryList({QStringLiteral("*.rcd")}).size(), 0);
+}
+
+void TestImport::mergeDamagedRate_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("seconds");
+    // 8 leads, 80000 data bytes: 5000 frames. The catalogue uses the header's own rate, and 500 in
+    // place of a rate that cannot be divided by.
+    QTest::newRow("200 Hz") << 200 << 25;
+    QTest::newRow("0 Hz") << 0 << 10;
+    QTest::newRow("-250 Hz") << -250 << 10;
+}
+
+void TestImport::mergeDamagedRate()
+{
+    QFETCH(int, rate);
+    QFETCH(int, seconds);
+    writeRecording(QStringLiteral("20240301100000R.rcd"), 12, rate, "110000111111", 1709287200, 80000);
+    SubjectInfo kept;
+    ImportJob job(context(), kept, m_fakes->prompter, m_fakes->observer, m_fakes->uploads);
+    job.dataMergeCopy();
+    const QList<Row> rows = catalogue();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.at(0).stop, localText(1709287200 + seconds));
 }
 
 void TestImport::copyResultCodes()
