@@ -195,6 +195,7 @@ void TestImport::plainImportRefusals()
     QVERIFY(!QFile::exists(small));
     QVERIFY(!QFile::exists(good));
     QVERIFY(::access(badPath.constData(), F_OK) == 0);
+    ::unlink(badPath.constData()); // a name Qt cannot decode, which QTemporaryDir could not remove
     QVERIFY(QFile::exists(store() + QStringLiteral("20240301100002R.rcd")));
     const auto warnings = m_fakes->prompter.warnings();
     QVERIFY(warnings.contains(qMakePair(QStringLiteral("不符合要求的文件名"),
@@ -340,6 +341,23 @@ void TestImport::copyResultCodes()
     QCOMPARE(io.destinationSize, 2300u);
     QVERIFY(QFile::exists(big));
     QCOMPARE(QFileInfo(dst).size(), 2300);
+
+    // A first segment past the limit (+1 unit) stops there and keeps its source for the rest.
+    const DATA_HEAD mode1 = RecordingFiles::header(1, 500, "110000000000", 1);
+    const QString huge = writeRecording(QStringLiteral("d.rcd"), 1, 500, "110000000000", 1, 6 * 60000);
+    SegmentCopy first;
+    QCOMPARE(CopyFileRcd(progress, huge, dst, mode1, 0, first), CopyResult::LimitReached);
+    QVERIFY(QFile::exists(huge));
+    QVERIFY(first.destinationSize > 91u * 1024u);
+    QCOMPARE(first.sourceStop - 500, qint64(first.destinationSize) - 500);
+    SegmentCopy rest;
+    rest.sourceStart = first.sourceStop;
+    // Complete now, but past the strict limit: still 253, and the source has gone.
+    QCOMPARE(CopyFileRcd(progress, huge, m_data->filePath(QStringLiteral("rest.rcd")), mode1, 0, rest),
+        CopyResult::LimitReached);
+    QVERIFY(!QFile::exists(huge));
+    QCOMPARE(rest.sourceStop, qint64(500 + 6 * 60000));
+    QCOMPARE(qint64(first.destinationSize) + rest.destinationSize - 1000, qint64(6 * 60000));
 }
 
 void TestImport::oversizeSourceKeepsAllData()

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QMutex>
+#include <QRegularExpression>
 
 namespace {
 
@@ -104,7 +105,9 @@ int runImport(CliContext& context, QStringList args)
         }
     }
     const auto start = takeOption(args, QStringLiteral("--subject-start"));
-    if (args.size() != 1 || account.user.isEmpty() || (merge && noMerge)) {
+    // User numbers are decimal (the catalogue stores them as integers) and name a folder of the store.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
+    if (args.size() != 1 || !digits.match(account.user).hasMatch() || (merge && noMerge)) {
         return usageError(context, Usage);
     }
 

@@ -72,15 +72,6 @@ quint8 CopyFileRcd(ImportProgress& progress, const QString& source, const QStrin
     }
     qint64 position = io.sourceStart;
     for (;;) {
-        if (limitPassed(head.leadMode(), out.pos())) {
-            // The source keeps the data not copied; the caller continues it in a new destination.
-            io.destinationSize = static_cast<quint32>(out.size());
-            io.sourceStop = position;
-            if (!FileSync::syncFile(out)) {
-                break;
-            }
-            return CopyResult::LimitReached;
-        }
         if (left == 0) {
             io.destinationSize = static_cast<quint32>(out.size());
             io.sourceStop = sourceSize;
@@ -92,6 +83,15 @@ quint8 CopyFileRcd(ImportProgress& progress, const QString& source, const QStrin
             QFile::remove(source);
             return RecordingRules::sizeAcceptable(head.leadMode(), io.destinationSize, true) ? CopyResult::Done
                                                                                           : CopyResult::LimitReached;
+        }
+        if (limitPassed(head.leadMode(), out.pos())) {
+            // The source keeps the data not copied; the caller continues it in a new destination.
+            io.destinationSize = static_cast<quint32>(out.size());
+            io.sourceStop = position;
+            if (!FileSync::syncFile(out) || !FileSync::syncFolder(QFileInfo(destination).absolutePath())) {
+                break;
+            }
+            return CopyResult::LimitReached;
         }
         const qint64 want = std::min(left, ChunkSize - ChunkSize % std::max(frame, 1));
         const qint64 got = FileCopy::copyRange(in, out, want, want, [&progress](qint64 bytes) { progress.addCopied(bytes); });
