@@ -199,15 +199,26 @@ void TestCatalogue::insertDownloaded()
     record.m_localPath = QStringLiteral("/x/d.rcd");
     record.m_personName = QStringLiteral("王五");
     QCOMPARE(record.InsertFileInfo(QStringLiteral("7")), 1);
-    QCOMPARE(record.InsertFileInfo(QStringLiteral("7")), 0); // duplicate key
-    DbQuery q = DbControl::connection().execQuery(
-        QStringLiteral("SELECT i_userid,i_size,t_starttime,t_stoptime,i_istatus,PersonName FROM LOCALDATAFILEINFO"));
-    QCOMPARE(q.getIntField(0), 7);
-    QCOMPARE(q.getIntField(1), 4096);
-    QCOMPARE(q.getStringField(2), startText(0));
-    QCOMPARE(q.getStringField(3), startText(60));
-    QCOMPARE(q.getIntField(4), 5);
-    QCOMPARE(q.getStringField(5), QStringLiteral("王五"));
+    {
+        DbQuery q = DbControl::connection().execQuery(
+            QStringLiteral("SELECT i_userid,i_size,t_starttime,t_stoptime,i_istatus,PersonName FROM LOCALDATAFILEINFO"));
+        QCOMPARE(q.getIntField(0), 7);
+        QCOMPARE(q.getIntField(1), 4096);
+        QCOMPARE(q.getStringField(2), startText(0));
+        QCOMPARE(q.getStringField(3), startText(60));
+        QCOMPARE(q.getIntField(4), 5);
+        QCOMPARE(q.getStringField(5), QStringLiteral("王五"));
+    }
+
+    DbControl::connection().execDML(QStringLiteral("DROP TABLE LOCALDATAFILEINFO"));
+    QCOMPARE(record.InsertFileInfo(QStringLiteral("7")), 0); // a database error is a failure, not an exception
+    QCOMPARE(record.UpDateLoadStatus(2, QString(), QStringLiteral("7")), 0);
+    QCOMPARE(record.CheckLocalValid(QStringLiteral("7")), 0);
+    DataFileInfoList list;
+    list.m_userNumber = QStringLiteral("7");
+    list.m_pageCount = 3;
+    QCOMPARE(list.GetUpLoadQueryPage(), 0);
+    QVERIFY(!list.GetUpLoadQueryData(1));
 }
 
 void TestCatalogue::texts_data()

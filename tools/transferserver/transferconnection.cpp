@@ -36,6 +36,10 @@ QByteArray le32(qint64 value)
     return out;
 }
 
+// Any zlib stream is a valid reply body; the fastest level keeps the reference service from being the
+// bottleneck when downloads are measured.
+constexpr int ReplyCompressionLevel = Z_BEST_SPEED;
+
 // Bytes [offset, offset + length) of data, no more than one chunk.
 std::optional<QByteArray> slice(const QByteArray& data, qint32 offset, qint32 length)
 {
@@ -78,7 +82,7 @@ bool TransferConnection::answer(const QByteArray& content, bool success)
     QByteArray message(HeaderSize + qsizetype(compressBound(static_cast<uLong>(content.size()))), '\0');
     uLongf length = static_cast<uLongf>(message.size() - HeaderSize);
     compress2(reinterpret_cast<Bytef*>(message.data() + HeaderSize), &length,
-              reinterpret_cast<const Bytef*>(content.constData()), static_cast<uLong>(content.size()), CompressionLevel);
+              reinterpret_cast<const Bytef*>(content.constData()), static_cast<uLong>(content.size()), ReplyCompressionLevel);
     message.resize(HeaderSize + qsizetype(length));
     std::memcpy(message.data(), m_tokenField.constData(), TextFieldSize);
     message[FlagOffset] = success && !m_faults.failFlag.load() ? 0 : 1;

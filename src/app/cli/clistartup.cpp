@@ -1,8 +1,10 @@
 #include "clistartup.h"
 
 #include "core/common/appsettings.h"
+#include "core/common/dbcontrol.h"
 #include "core/common/log.h"
 #include "core/common/textcodec.h"
+#include "core/service/serviceconfig.h"
 
 #include <QDir>
 
@@ -16,9 +18,14 @@ CliStartup::CliStartup(CliContext& context)
     ProgramPaths::instance().setProgramDir(dir);
     Log::configure(dir);
     AppSettings::instance().Read();
+    ServiceConfig::instance().loadFromSettings();
+    DbControl::DBInit(dir + QStringLiteral("movira.db"));
     // Texts the recorder writes (file names, header and identity texts) are UTF-8 unless the
     // configuration names the recorder's encoding.
     TextCodec::setEncoding(AppSettings::ReadValue(QStringLiteral("DEFAULT"), QStringLiteral("AnsiEncoding")));
 }
 
-CliStartup::~CliStartup() = default;
+CliStartup::~CliStartup()
+{
+    DbControl::DBDeInit();
+}

@@ -2,6 +2,7 @@
 
 #include "cli.h"
 #include "core/common/programpaths.h"
+#include "core/service/curlglobal.h"
 
 // What the command-line tool sets up before a command, the same way the desktop program starts:
 // program directory, logging, configuration, database. Undone in reverse order on destruction.
@@ -12,4 +13,8 @@ public:
     ~CliStartup();
     CliStartup(const CliStartup&) = delete;
     CliStartup& operator=(const CliStartup&) = delete;
+
+private:
+    // The HTTP library's process set-up, before any request thread exists.
+    CurlGlobal m_curl;
 };

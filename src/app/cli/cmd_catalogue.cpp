@@ -1,6 +1,5 @@
 #include "commands.h"
 
-#include "core/common/dbcontrol.h"
 #include "core/data/datafileinfolist.h"
 
 #include <QDateTime>
@@ -56,9 +55,6 @@ int runCatalogue(CliContext& context, QStringList args)
     if (args != QStringList {QStringLiteral("list")} || user.isEmpty() || !pageOk || from < 0 || to < 0
         || !filters.contains(status)) {
         return usageError(context, Usage);
-    }
-    if (!DbControl::connection().isOpen()) {
-        DbControl::DBInit(context.programDir + QStringLiteral("movira.db"));
     }
     DataFileInfoList list;
     list.m_userNumber = user;

@@ -1,7 +1,6 @@
 #include "commands.h"
 
 #include "core/common/appsettings.h"
-#include "core/common/dbcontrol.h"
 #include "core/import/importengine.h"
 #include "core/import/importobserver.h"
 #include "core/import/presetimportprompter.h"
@@ -127,9 +126,6 @@ int runImport(CliContext& context, QStringList args)
         prompter.setAnswer(QStringLiteral("确认绑定"), true);
     }
 
-    if (!DbControl::connection().isOpen()) {
-        DbControl::DBInit(context.programDir + QStringLiteral("movira.db"));
-    }
     ImportSettings settings = ImportSettings::fromAppSettings();
     if (merge || noMerge) {
         settings.autoMerge = merge;

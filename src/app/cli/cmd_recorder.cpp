@@ -5,9 +5,14 @@
 
 #include <QJsonObject>
 
-int runRecorder(CliContext& context, QStringList args)
+// The recorder group: the files on a recorder here, the service's binding ("owner") in the account
+// commands.
+int runRecorderFiles(CliContext& context, QStringList args)
 {
-    const QString usage = QStringLiteral("recorder info ROOT [--json] | recorder sync-clock ROOT");
+    if (args.value(0) == QLatin1String("owner")) {
+        return runRecorder(context, args);
+    }
+    const QString usage = QStringLiteral("recorder info ROOT [--json] | recorder sync-clock ROOT | recorder owner DEVICE");
     const bool json = takeFlag(args, QStringLiteral("--json"));
     if (args.size() != 2) {
         return usageError(context, usage);

@@ -4,14 +4,28 @@
 const std::vector<CliCommand>& cliCommands()
 {
     static const std::vector<CliCommand> commands = {
+        {QStringLiteral("db"), QStringLiteral("db check [--json]"), runDb},
         {QStringLiteral("settings"), QStringLiteral("settings get SECTION KEY | settings set SECTION KEY VALUE"),
          runSettings},
-        {QStringLiteral("recorder"), QStringLiteral("recorder info ROOT [--json] | recorder sync-clock ROOT"),
-         runRecorder},
+        {QStringLiteral("login"), QStringLiteral("login USER [--remember] [--auto]   (password on stdin)"), runLogin},
+        {QStringLiteral("register"),
+         QStringLiteral("register --name N --id-card C --phone P --city C [--email E] [--address A]   (password on stdin)"),
+         runRegister},
+        {QStringLiteral("user"), QStringLiteral("user show [--json] | user modify [--name N] [--id-card C] [--phone P] "
+                                                "[--email E] [--city C] [--address A] | user password | user bind DEVICE"),
+         runUser},
+        {QStringLiteral("recorder"),
+         QStringLiteral("recorder info ROOT [--json] | recorder sync-clock ROOT | recorder owner DEVICE"),
+         runRecorderFiles},
         {QStringLiteral("import"), QStringLiteral("import ROOT --user N [--merge|--no-merge] [--yes] [--subject-name NAME ...]"),
          runImport},
         {QStringLiteral("catalogue"), QStringLiteral("catalogue list --user N [--page P] [--from T] [--to T] [--status S] [--json]"),
          runCatalogue},
+        {QStringLiteral("remote"), QStringLiteral("remote list [--page P] [--from TIME] [--to TIME] [--json]"), runRemote},
+        {QStringLiteral("reports"),
+         QStringLiteral("reports list [--page P] [--state 11|10|01] [--name N] [--phone P] [--from TIME] [--to TIME] [--json]"),
+         runReports},
+        {QStringLiteral("report"), QStringLiteral("report show DS [--json]"), runReport},
     };
     return commands;
 }

@@ -4,7 +4,15 @@
 
 // One entry point per command group; each lives in its own cmd_<group>.cpp.
 
+int runDb(CliContext& context, QStringList args);
 int runSettings(CliContext& context, QStringList args);
+int runLogin(CliContext& context, QStringList args);
+int runRegister(CliContext& context, QStringList args);
+int runUser(CliContext& context, QStringList args);
 int runRecorder(CliContext& context, QStringList args);
+int runRemote(CliContext& context, QStringList args);
+int runReports(CliContext& context, QStringList args);
+int runReport(CliContext& context, QStringList args);
+int runRecorderFiles(CliContext& context, QStringList args);
 int runImport(CliContext& context, QStringList args);
 int runCatalogue(CliContext& context, QStringList args);

@@ -1,0 +1,192 @@
+// Upload and download throughput on loopback against the reference transfer endpoint, each as a ratio
+// to the single-thread zlib work on the same chunks, measured alongside:
+//   upload   / compress2 level 9 of every chunk request on one thread
+//   download / uncompress of every chunk reply on one thread
+// Usage: bench_transfer [MiB] (default 200). Prints one line per figure.
+#include "transferserver/transferserver.h"
+#include "transferserver/transferstore.h"
+
+#include "core/transfer/downloadconversation.h"
+#include "core/transfer/transferprotocol.h"
+#include "core/transfer/uploadconversation.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace TransferProtocol;
+
+namespace {
+
+class BenchStore : public TransferStore
+{
+public:
+    bool isIssuedToken(const QByteArray&) override { return true; }
+    std::optional<qint64> registeredSize(const QByteArray&) override { return size; }
+    void uploadComplete(const QByteArray&, const QString& path) override { assembled = path; }
+    std::optional<QString> recordingPath(const QByteArray&) override { return assembled; }
+    std::optional<QByteArray> reportPages(const QByteArray&) override { return std::nullopt; }
+    qint64 size = 0;
+    QString assembled;
+};
+
+// ECG-like content: the real fixture's interleaved samples repeated, or a synthetic trace without it.
+QByteArray ecgLikeBlock()
+{
+    QFile fixture(QStringLiteral(MOVIRA_SHARED_DIR "/fixtures/ecg/real12-8stored.rcd"));
+    if (fixture.open(QIODevice::ReadOnly)) {
+        return fixture.readAll().mid(500);
+    }
+    QByteArray block(16 * 500 * 60, '\0');
+    for (int i = 0; i < block.size() / 2; ++i) {
+        const double t = (i / 8) / 500.0;
+        const auto v = static_cast<qint16>(400 * std::exp(-std::pow(std::fmod(t, 0.8) - 0.4, 2) * 2000) + 20 * std::sin(t * 7) + (i % 8) * 3);
+        block[2 * i] = char(v & 0xFF);
+        block[2 * i + 1] = char((v >> 8) & 0xFF);
+    }
+    return block;
+}
+
+// Linux: writing 5 to clear_refs resets the process's peak resident set (VmHWM).
+void resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly)) {
+        refs.write("5");
+    }
+}
+
+qint64 statusKiB(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key)) {
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toLongLong();
+        }
+    }
+    return -1;
+}
+
+double seconds(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const qint64 mib = argc > 1 ? QByteArray(argv[1]).toLongLong() : 200;
+    const qint64 size = mib * 1024 * 1024;
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source.rcd"));
+    {
+        const QByteArray block = ecgLikeBlock();
+        QFile file(source);
+        file.open(QIODevice::WriteOnly);
+        for (qint64 written = 0; written < size; written += block.size()) {
+            file.write(block.left(qsizetype(qMin<qint64>(block.size(), size - written))));
+        }
+    }
+
+    // Baselines: the same chunk requests compressed, then decompressed, on one thread (timed apart).
+    QFile file(source);
+    file.open(QIODevice::ReadOnly);
+    QElapsedTimer timer;
+    qint64 compressNs = 0;
+    qint64 decompressNs = 0;
+    QByteArray inflated(BodySizeLimit, '\0');
+    for (int chunk = 1; !file.atEnd(); ++chunk) {
+        const QByteArray data = file.read(ChunkSize);
+        const QByteArray request = buildRequest("bench", KindRecording, qint32(size), chunk, data.constData(), int(data.size()));
+        QByteArray out(qsizetype(compressBound(uLong(request.size()))), '\0');
+        uLongf length = uLongf(out.size());
+        timer.start();
+        compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(request.constData()),
+                  uLong(request.size()), CompressionLevel);
+        compressNs += timer.nsecsElapsed();
+        uLongf inflatedLength = BodySizeLimit;
+        timer.start();
+        uncompress(reinterpret_cast<Bytef*>(inflated.data()), &inflatedLength, reinterpret_cast<const Bytef*>(out.constData()),
+                   length);
+        decompressNs += timer.nsecsElapsed();
+    }
+    const double compressSeconds = double(compressNs) / 1e9;
+    const double decompressSeconds = double(decompressNs) / 1e9;
+
+    // The service runs in a child process so that the peak memory below is the client's alone.
+    int portPipe[2];
+    int stopPipe[2];
+    if (::pipe(portPipe) != 0 || ::pipe(stopPipe) != 0) {
+        return 1;
+    }
+    const pid_t service = ::fork();
+    if (service == 0) {
+        BenchStore store;
+        store.size = size;
+        TransferServer server(store, dir.filePath(QStringLiteral("service")));
+        server.listen(0);
+        const quint16 port = server.port();
+        (void)!::write(portPipe[1], &port, sizeof port);
+        char stop = 0;
+        (void)!::read(stopPipe[0], &stop, 1);
+        server.stop();
+        ::_exit(0);
+    }
+    quint16 port = 0;
+    if (::read(portPipe[0], &port, sizeof port) != sizeof port) {
+        return 1;
+    }
+    std::atomic<int> state{3};
+    std::atomic<qint64> speed{0};
+    std::atomic<qint64> remaining{0};
+    TransferJob job;
+    job.host = QStringLiteral("127.0.0.1");
+    job.port = QString::number(port);
+    job.token = "bench";
+    job.dataId = "bench";
+    job.size = qint32(size);
+    job.localPath = source;
+    job.state = &state;
+    job.speed = &speed;
+    job.remainingTime = &remaining;
+    job.notify = [](int, int) {};
+
+    resetPeakMemory();
+    const qint64 residentBeforeKiB = statusKiB("VmRSS:");
+    timer.start();
+    const int uploaded = runUploadConversation(job);
+    const double uploadSeconds = seconds(timer);
+    const qint64 uploadPeakKiB = statusKiB("VmHWM:");
+
+    job.localPath = dir.filePath(QStringLiteral("downloaded.rcd"));
+    timer.restart();
+    const int downloaded = runDownloadConversation(job);
+    const double downloadSeconds = seconds(timer);
+
+    (void)!::write(stopPipe[1], "x", 1);
+    ::waitpid(service, nullptr, 0);
+
+    const double mb = double(size) / 1e6;
+    std::printf("file: %lld MiB, upload %s, download %s\n", static_cast<long long>(mib), uploaded ? "ok" : "FAILED",
+                downloaded ? "ok" : "FAILED");
+    std::printf("compress (1 thread):  %8.1f MB/s\n", mb / compressSeconds);
+    std::printf("upload:               %8.1f MB/s  ratio %.2f\n", mb / uploadSeconds, compressSeconds / uploadSeconds);
+    std::printf("decompress (1 thread):%8.1f MB/s\n", mb / decompressSeconds);
+    std::printf("download:             %8.1f MB/s  ratio %.2f\n", mb / downloadSeconds, decompressSeconds / downloadSeconds);
+    std::printf("client resident set: %lld KiB before the upload, peak %lld KiB during it (+%lld KiB)\n",
+                static_cast<long long>(residentBeforeKiB), static_cast<long long>(uploadPeakKiB),
+                static_cast<long long>(uploadPeakKiB - residentBeforeKiB));
+    return uploaded && downloaded ? 0 : 1;
+}

@@ -1,0 +1,57 @@
+#include "core/common/dbsession.h"
+
+#include "core/common/dbexception.h"
+
+DbSessionLock::DbSessionLock(const std::shared_ptr<DbSession>& session)
+{
+    if (!session) {
+        throwWrapperError("Database not open");
+    }
+    m_lock = std::unique_lock(session->mutex);
+    m_db = session->db;
+    if (m_db == nullptr) {
+        throwWrapperError("Database not open");
+    }
+}
+
+sqlite3* DbSessionLock::db() const
+{
+    return m_db;
+}
+
+void DbSessionLock::fail(int code) const
+{
+    throw DbException(code, QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+DbStatementHandle::DbStatementHandle(std::shared_ptr<DbSession> owner, sqlite3_stmt* compiled)
+    : session(std::move(owner))
+    , statement(compiled)
+{
+}
+
+DbStatementHandle::~DbStatementHandle()
+{
+    // Also after close: a closed connection lingers until its last statement is finalised.
+    const std::lock_guard lock(session->mutex);
+    sqlite3_finalize(statement);
+}
+
+bool stepStatement(const DbSessionLock& lock, sqlite3_stmt* statement)
+{
+    const int result = sqlite3_step(statement);
+    if (result == SQLITE_ROW) {
+        return true;
+    }
+    if (result == SQLITE_DONE) {
+        return false;
+    }
+    const DbException error(result, QString::fromUtf8(sqlite3_errmsg(lock.db())));
+    sqlite3_reset(statement);
+    throw error;
+}
+
+void throwWrapperError(const char* text)
+{
+    throw DbException(DbException::kWrapperError, QString::fromLatin1(text));
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Core cannot see the string tables of the user interface, yet its operations hand user texts out
+// through their message arguments. They ask this lookup for a text by its string id; the UI installs
+// the lookup of the current language when it loads its string table. Until then (command-line tool,
+// tests) the Simplified Chinese texts of the ids that core uses are returned.
+namespace UiText {
+
+using Lookup = std::function<QString(int id)>;
+
+// Installs the lookup (an empty function restores the built-in texts). Called on the GUI thread while
+// no worker runs, i.e. while the main window is being rebuilt.
+void setLookup(Lookup lookup);
+
+// The text of a string id; empty for an id that neither the lookup nor the built-in texts know.
+QString text(int id);
+
+} // namespace UiText

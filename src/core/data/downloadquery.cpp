@@ -1,0 +1,101 @@
+#include "core/data/downloadquery.h"
+
+#include "core/common/log.h"
+#include "core/data/currentuser.h"
+#include "core/data/remotepaging.h"
+#include "core/data/remotequerytime.h"
+#include "core/service/servicereply.h"
+
+#include <QDir>
+
+namespace {
+
+// A name from the service becomes one folder or file name inside the store, never a path of its own.
+bool isPlainName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+        return false;
+    }
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c == QLatin1Char(':')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+DownloadQuery::DownloadQuery(const QString& dataRoot)
+    : m_dataRoot(dataRoot)
+{
+}
+
+void DownloadQuery::setTimes(qint64 from, qint64 to)
+{
+    m_fromTime = from;
+    m_toTime = to;
+}
+
+void DownloadQuery::updatePageCount()
+{
+    m_pageCount = RemotePaging::pageCount(m_totalCount);
+}
+
+QString DownloadQuery::localPath(const QString& userNumber, const QString& device, const QString& fileName) const
+{
+    if (!isPlainName(userNumber) || !isPlainName(device) || !isPlainName(fileName)) {
+        MLOG_DEBUG(QStringLiteral("下载文件名不合法,%1,%2").arg(device, fileName));
+        return {};
+    }
+    const QString folder = m_dataRoot + userNumber + QLatin1Char('/') + device + QLatin1Char('/');
+    if (!QDir().mkpath(folder)) {
+        return fileName;
+    }
+    return folder + fileName;
+}
+
+int DownloadQuery::GetDownLoadQueryData(int page)
+{
+    MLOG_INFO(QStringLiteral("用户查询下载文件清单列表通讯"));
+    const int p = RemotePaging::requestPage(page, m_pageCount);
+    m_rows.clear();
+    std::optional<ServiceRequest> request = ServiceRequest::withToken(QStringLiteral("/api/datalistquery"));
+    if (request) {
+        AppendRemotePageKeys(*request, m_fromTime, m_toTime, p);
+    }
+    const ServiceReply reply = ServiceReply::fetch(request);
+    QString message;
+    if (!reply.succeeded(QStringLiteral("用户信息查询通讯失败"),
+                         QStringLiteral("用户信息查询失败[%1]"), 0, 0, message)) {
+        return 0;
+    }
+    const ReplyObject root = reply.root();
+    const int total = root.decimalText("cu", true);
+    std::vector<RemoteDataRow> rows;
+    const qsizetype count = root.arraySize("vl");
+    for (qsizetype i = 0; i < count; ++i) {
+        const ReplyObject element = root.element("vl", i);
+        RemoteDataRow row;
+        row.dataId = element.string("ds");
+        row.fileName = element.string("dn");
+        row.size = element.number("das");
+        row.startTime = element.string("dst");
+        row.duration = element.decimalText("dct", true);
+        row.uploadTime = element.string("dlt");
+        row.deviceNumber = element.string("ec");
+        row.personName = element.string("en");
+        rows.push_back(row);
+    }
+    if (!reply.keysUsable(message)) {
+        return 0;
+    }
+    // Folders are made only for a reply that was usable as a whole.
+    const QString userNumber = CurrentUser::userNumber();
+    for (RemoteDataRow& row : rows) {
+        row.localPath = localPath(userNumber, row.deviceNumber, row.fileName);
+    }
+    m_totalCount = total;
+    m_rows = std::move(rows);
+    return 1;
+}

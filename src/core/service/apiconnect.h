@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// One HTTP GET to the service (host and port from ServiceConfig) for a request path with its query.
+// Returns 1 when the exchange succeeded with a 2xx status, response then holding the whole UTF-8 body;
+// 0 in every other case (only logged), response left as it was. Each call uses its own handle, so calls
+// may run on several threads at once.
+int ApiConnect(const QString& requestPath, QString& response);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QMutex>
+#include <QString>
+
+// Where and how the program talks to the cloud service over HTTP. Filled once at start-up from the
+// SERVER section of the configuration (url, apiport and the deployment's Hotline); tests point it at a local service and
+// shorten the time-outs. Written on the starting thread, read by every request on any thread: accessors
+// return copies under a lock.
+class ServiceConfig
+{
+public:
+    struct Values
+    {
+        QString host;
+        // 0 means the default HTTP port 80.
+        int apiPort = 0;
+        // The service telephone number shown on a report that names none.
+        QString hotline;
+        // Explicit limits instead of the platform's defaults: a request gives up when the connection is
+        // not made within connectTimeoutMs, or when no byte moves for stallTimeoutSeconds (whole seconds:
+        // the transfer library measures stalls per second). Replies are small JSON objects; a body past
+        // maxBodyBytes is refused so that a hostile server cannot exhaust memory.
+        int connectTimeoutMs = 30000;
+        int stallTimeoutSeconds = 60;
+        qsizetype maxBodyBytes = 4 * 1024 * 1024;
+    };
+
+    static ServiceConfig& instance();
+
+    Values values() const;
+    void setValues(const Values& values);
+
+    // Takes the configuration texts as read from the file: the host unchanged, the port with a lenient
+    // conversion (text that is not a number gives 0).
+    void applySettings(const QString& url, const QString& apiPort, const QString& hotline);
+    // applySettings() with SERVER/url, SERVER/apiport and SERVER/Hotline of the configuration just read.
+    void loadFromSettings();
+
+private:
+    ServiceConfig() = default;
+
+    mutable QMutex m_mutex;
+    Values m_values;
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/service/servicerequest.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace Json {
+class Value;
+}
+
+// A read-only view of one JSON object of a service reply. Every reply key has a fixed JSON type; a key
+// of another type marks the whole reply as unusable (see ServiceReply::keysUsable) and reads as empty.
+class ReplyObject
+{
+public:
+    // A JSON string; missing or null reads as empty text.
+    QString string(const char* key) const;
+    // A JSON string; std::nullopt when missing or null.
+    std::optional<QString> optionalString(const char* key) const;
+    // A JSON number (a real is truncated, a boolean gives 0 or 1); missing or null reads as 0.
+    int number(const char* key) const;
+    // A JSON string holding a decimal number, converted leniently (leading digits, 0 when none). When
+    // required, a missing or null key makes the reply unusable.
+    int decimalText(const char* key, bool required) const;
+    // The objects of a JSON array; a missing or null key is an empty array.
+    qsizetype arraySize(const char* key) const;
+    // Element i of that array; an element that is not an object makes the reply unusable.
+    ReplyObject element(const char* arrayKey, qsizetype index) const;
+
+private:
+    friend class ServiceReply;
+    ReplyObject(const Json::Value* value, bool* typeError);
+    const Json::Value* member(const char* key) const;
+    void typeMismatch() const;
+
+    const Json::Value* m_value;
+    bool* m_typeError;
+};
+
+// One service exchange decoded by the common envelope rules: transport, JSON object, "en" and "msg".
+class ServiceReply
+{
+public:
+    enum class Outcome { TransportFailed, NotJson, Decoded };
+
+    // Sends the request (std::nullopt: no token, nothing is sent: a transport failure).
+    static ServiceReply fetch(const std::optional<ServiceRequest>& request);
+    static ServiceReply decode(const QString& body);
+    ~ServiceReply();
+    ServiceReply(ServiceReply&& other) noexcept;
+    ServiceReply& operator=(ServiceReply&&) = delete;
+
+    Outcome outcome() const { return m_outcome; }
+    // "en"; a missing or null code reads as 0 (success).
+    int en() const { return m_en; }
+    QString msg() const { return m_msg; }
+    ReplyObject root() const;
+
+    // For a transport failure logs transportLog, for an unparsable reply "json解析出错"; both set
+    // message to string 4000 and give false. True for a decoded reply.
+    bool usable(const QString& transportLog, QString& message) const;
+    // After the keys were read: a key of the wrong type logs "json解析出错", sets message to string
+    // 4000 and gives false.
+    bool keysUsable(QString& message) const;
+    // usable(), then for a refused request (en other than 0) sets message to refusalMessage(idForEn1,
+    // idForEn2), logs refusedLog with "%1" filled by msg, and gives false. True for en 0.
+    bool succeeded(const QString& transportLog, const QString& refusedLog, int idForEn1, int idForEn2,
+                   QString& message) const;
+    // The message of a refused request: the string mapped to en 1 or en 2 (0 = no mapping), else msg.
+    QString refusalMessage(int idForEn1, int idForEn2) const;
+
+private:
+    explicit ServiceReply(Outcome outcome);
+
+    Outcome m_outcome;
+    std::unique_ptr<Json::Value> m_root;
+    int m_en = 0;
+    QString m_msg;
+    std::unique_ptr<bool> m_typeError;
+};

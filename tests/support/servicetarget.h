@@ -1,0 +1,5 @@
+#pragma once
+
+// Points the service client of this test process at a server on 127.0.0.1 and shortens its time-outs,
+// so that a server that never answers ends a request within seconds.
+void pointServiceClientAt(int port, int stallTimeoutSeconds = 2);

@@ -1,0 +1,80 @@
+#include "apirouter.h"
+#include "demoseed.h"
+#include "httpserver.h"
+#include "servicestore.h"
+#include "servicetransferstore.h"
+#include "transferserver/transferserver.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+// movira-service: the reference cloud service on 127.0.0.1. Prints its chosen ports as "tcp-port N"
+// and then "http-port N" (flushed) once it listens, so that scripts and tests can read them.
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Reference cloud service of the recorder companion"));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("HTTP port (0: any free port)"),
+                                        QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption tcpPortOption(QStringLiteral("tcp-port"),
+                                           QStringLiteral("transfer port (0: any free port)"), QStringLiteral("port"),
+                                           QStringLiteral("0"));
+    const QCommandLineOption dataOption(QStringLiteral("data-dir"), QStringLiteral("folder of the service's storage"),
+                                        QStringLiteral("dir"));
+    const QCommandLineOption seedOption(QStringLiteral("seed-demo"),
+                                        QStringLiteral("create a demo account with a recorder and reports"));
+    parser.addOptions({portOption, tcpPortOption, dataOption, seedOption});
+    parser.process(app);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (!parser.isSet(dataOption)) {
+        err << "movira-service: --data-dir is required" << Qt::endl;
+        return 2;
+    }
+    bool portOk = false;
+    bool tcpPortOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    const uint tcpPort = parser.value(tcpPortOption).toUInt(&tcpPortOk);
+    if (!portOk || port > 65535 || !tcpPortOk || tcpPort > 65535) {
+        err << "movira-service: bad --port or --tcp-port" << Qt::endl;
+        return 2;
+    }
+    ServiceStore store;
+    if (!store.open(parser.value(dataOption))) {
+        err << "movira-service: cannot open the store: " << store.error() << Qt::endl;
+        return 1;
+    }
+    ApiRouter router(store);
+    if (parser.isSet(seedOption)) {
+        const std::optional<DemoAccount> demo = DemoSeed::seed(store, router);
+        if (!demo) {
+            err << "movira-service: seeding failed: " << store.error() << Qt::endl;
+            return 1;
+        }
+        out << "demo-user " << demo->userNumber << '\n'
+            << "demo-password " << demo->password << '\n'
+            << "demo-device " << demo->deviceNumber << '\n';
+    }
+    HttpServer http([&router](const HttpRequest& request) { return router.handle(request); }, &app);
+    if (!http.listen(static_cast<quint16>(port))) {
+        err << "movira-service: cannot listen on port " << port << Qt::endl;
+        return 1;
+    }
+    ServiceTransferStore transferStore;
+    if (!transferStore.open(store.databasePath())) {
+        err << "movira-service: cannot open the store for transfers" << Qt::endl;
+        return 1;
+    }
+    TransferServer transfer(transferStore, store.transferFolder());
+    if (!transfer.listen(static_cast<quint16>(tcpPort))) {
+        err << "movira-service: cannot listen on transfer port " << tcpPort << Qt::endl;
+        return 1;
+    }
+    out << "tcp-port " << transfer.port() << '\n';
+    out << "http-port " << http.port() << Qt::endl;
+    return QCoreApplication::exec();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "sqlitedb.h"
+#include "transferserver/transferstore.h"
+
+#include <QMutex>
+
+// What the transfer endpoint needs from the service's records, over a connection of its own: the
+// endpoint calls it from its connection threads while the HTTP side uses the main connection.
+class ServiceTransferStore : public TransferStore
+{
+public:
+    // databasePath: the service's "service.db" (opened by the store first, so its tables exist).
+    bool open(const QString& databasePath);
+
+    bool isIssuedToken(const QByteArray& token) override;
+    std::optional<qint64> registeredSize(const QByteArray& dataId) override;
+    // Keeps the file's place and makes the recording's report (state 5, not viewed).
+    void uploadComplete(const QByteArray& dataId, const QString& path) override;
+    std::optional<QString> recordingPath(const QByteArray& dataId) override;
+    // Strip pages are not produced by this service yet.
+    std::optional<QByteArray> reportPages(const QByteArray& dataId) override;
+
+private:
+    QMutex m_mutex;
+    SqliteDb m_db;
+};
