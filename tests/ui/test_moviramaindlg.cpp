@@ -296,6 +296,7 @@ private Q_SLOTS:
                 QTest::qWait(50);
                 QVERIFY(window.grab().save(QStringLiteral("%1/main-%2-tab%3.png").arg(folder, language).arg(tab)));
             }
+            window.view().selectTab(MainTabs, 4);
             window.view().selectTab(5000, 1);
             QVERIFY(window.grab().save(QStringLiteral("%1/main-%2-device.png").arg(folder, language)));
             window.view().selectTab(5000, 2);
