@@ -1,0 +1,157 @@
+#include "commands.h"
+
+#include "core/common/appsettings.h"
+#include "core/import/importengine.h"
+#include "core/import/importobserver.h"
+#include "core/import/presetimportprompter.h"
+#include "core/import/recorderaccount.h"
+#include "core/import/uploadqueue.h"
+#include "core/recorder/recorderidentity.h"
+#include "core/recorder/recorderstate.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QMutex>
+#include <QRegularExpression>
+
+namespace {
+
+const QString Usage = QStringLiteral(
+    "import ROOT --user N [--user-type T] [--bound-device D] [--merge|--no-merge] [--yes] "
+    "[--subject-name NAME] [--subject-age AGE] [--subject-location TEXT] [--subject-telephone TEL] "
+    "[--subject-service-type CODE] [--subject-sex CODE] [--subject-id-card ID] [--subject-remarks TEXT] "
+    "[--subject-start \"YYYY-MM-DD HH:MM:SS\"]");
+
+// The user given on the command line stands for the logged-in account: a general user (type 4) whose
+// bound recorder is the one being imported, unless told otherwise. Binding needs the service and is
+// refused here.
+class CliAccount : public RecorderAccount
+{
+public:
+    QString user;
+    int type = 4;
+    std::optional<QString> bound;
+    QString recorder;
+
+    bool isLoggedIn() const override { return !user.isEmpty(); }
+    int userType() const override { return type; }
+    QString userNumber() const override { return user; }
+    QString boundDevice() const override { return bound.value_or(recorder); }
+    int equipmentBind(const QString& number, QString& message) override
+    {
+        message = QStringLiteral("binding %1 needs the service; bind it with the account commands").arg(number);
+        return 0;
+    }
+    void startRecorderLogin(const QString&) override {}
+};
+
+class CliObserver : public ImportObserver
+{
+public:
+    explicit CliObserver(CliContext& context)
+        : m_context(context)
+    {
+    }
+    void progressVisible(bool) override {}
+    void progressValue(int percent) override { printProgress(m_context, percent); }
+
+private:
+    CliContext& m_context;
+};
+
+// No upload runs from this command: long recordings are listed so that a script can upload them.
+class CliUploadQueue : public UploadQueue
+{
+public:
+    void autoUpload(const DataFileInformation& record, const SubjectInfo&) override
+    {
+        QMutexLocker lock(&m_mutex);
+        m_names.append(record.m_fileName);
+    }
+    QStringList names() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_names;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_names;
+};
+
+} // namespace
+
+int runImport(CliContext& context, QStringList args)
+{
+    CliAccount account;
+    account.user = takeOption(args, QStringLiteral("--user")).value_or(QString());
+    account.type = takeOption(args, QStringLiteral("--user-type")).value_or(QStringLiteral("4")).toInt();
+    account.bound = takeOption(args, QStringLiteral("--bound-device"));
+    const bool merge = takeFlag(args, QStringLiteral("--merge"));
+    const bool noMerge = takeFlag(args, QStringLiteral("--no-merge"));
+    const bool yes = takeFlag(args, QStringLiteral("--yes"));
+    SubjectInfo subject;
+    bool subjectGiven = false;
+    const std::pair<const char*, QString SubjectInfo::*> fields[] = {
+        {"--subject-name", &SubjectInfo::name}, {"--subject-age", &SubjectInfo::age},
+        {"--subject-location", &SubjectInfo::location}, {"--subject-telephone", &SubjectInfo::telephone},
+        {"--subject-service-type", &SubjectInfo::serviceType}, {"--subject-sex", &SubjectInfo::sex},
+        {"--subject-id-card", &SubjectInfo::idCard}, {"--subject-remarks", &SubjectInfo::remarks}};
+    for (const auto& [option, field] : fields) {
+        if (const auto value = takeOption(args, QString::fromLatin1(option))) {
+            subject.*field = *value;
+            subjectGiven = true;
+        }
+    }
+    const auto start = takeOption(args, QStringLiteral("--subject-start"));
+    // User numbers are decimal (the catalogue stores them as integers) and name a folder of the store.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
+    if (args.size() != 1 || !digits.match(account.user).hasMatch() || (merge && noMerge)) {
+        return usageError(context, Usage);
+    }
+
+    PresetImportPrompter prompter;
+    if (subjectGiven) {
+        prompter.setSubject(subject);
+    }
+    if (start) {
+        const QDateTime when = QDateTime::fromString(*start, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!when.isValid()) {
+            return usageError(context, Usage);
+        }
+        prompter.setStartTime(when.toSecsSinceEpoch());
+    }
+    if (yes) {
+        prompter.setAnswer(QStringLiteral("确认加载数据"), true);
+        prompter.setAnswer(QStringLiteral("确认绑定"), true);
+    }
+
+    ImportSettings settings = ImportSettings::fromAppSettings();
+    if (merge || noMerge) {
+        settings.autoMerge = merge;
+    }
+    const QString root = QDir(args.at(0)).absolutePath();
+    RecorderState::instance().setRoot(root);
+    // The bound device defaults to the recorder's own number.
+    QString second;
+    QString message;
+    if (!RecorderIdentity::IdentifyRecorder(root, account.recorder, second, message)) {
+        return operationFailed(context, message.isEmpty() ? QStringLiteral("%1 is not a recorder").arg(root) : message);
+    }
+
+    CliObserver observer(context);
+    CliUploadQueue uploads;
+    ImportEngine engine(account, prompter, observer, uploads);
+    const int result = engine.arrivalCheck(settings);
+    engine.wait();
+    for (const auto& [title, text] : prompter.warnings()) {
+        context.err << title << ": " << text << Qt::endl;
+    }
+    for (const QString& name : uploads.names()) {
+        context.out << "long enough for automatic upload: " << name << Qt::endl;
+    }
+    if (!prompter.unanswered().isEmpty()) {
+        return operationFailed(context, prompter.unanswered());
+    }
+    return result == 1 ? CliExit::Ok : CliExit::Failed;
+}

@@ -1,0 +1,49 @@
+#include "commands.h"
+
+#include "core/recorder/clockfile.h"
+#include "core/recorder/recorderidentity.h"
+
+#include <QJsonObject>
+
+// The recorder group: the files on a recorder here, the service's binding ("owner") in the account
+// commands.
+int runRecorderFiles(CliContext& context, QStringList args)
+{
+    if (args.value(0) == QLatin1String("owner")) {
+        return runRecorder(context, args);
+    }
+    const QString usage = QStringLiteral("recorder info ROOT [--json] | recorder sync-clock ROOT | recorder owner DEVICE");
+    const bool json = takeFlag(args, QStringLiteral("--json"));
+    if (args.size() != 2) {
+        return usageError(context, usage);
+    }
+    const QString verb = args.at(0);
+    const QString root = args.at(1);
+    if (verb == QStringLiteral("info")) {
+        QString number;
+        QString second;
+        QString message;
+        const bool accepted = RecorderIdentity::IdentifyRecorder(root, number, second, message);
+        if (!message.isEmpty()) {
+            return operationFailed(context, message);
+        }
+        if (number.isEmpty() && !accepted) {
+            return operationFailed(context, QStringLiteral("%1: no recorder identity file").arg(root));
+        }
+        if (json) {
+            printJson(context, QJsonObject {{QStringLiteral("number"), number}, {QStringLiteral("second"), second},
+                                   {QStringLiteral("accepted"), accepted}});
+        } else {
+            printRow(context, {number, second, accepted ? QStringLiteral("accepted") : QStringLiteral("not accepted")});
+        }
+        return accepted ? CliExit::Ok : CliExit::Failed;
+    }
+    if (verb == QStringLiteral("sync-clock")) {
+        if (ClockFile::syncTime(root) != 1) {
+            return operationFailed(context, ClockFile::failureText());
+        }
+        context.out << ClockFile::successText() << Qt::endl;
+        return CliExit::Ok;
+    }
+    return usageError(context, usage);
+}

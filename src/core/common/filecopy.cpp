@@ -1,0 +1,74 @@
+#include "core/common/filecopy.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <algorithm>
+
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <unistd.h>
+#endif
+
+namespace FileCopy {
+
+namespace {
+
+qint64 bufferedCopy(QFile& in, QFile& out, qint64 bytes, qint64 chunk, const std::function<void(qint64)>& copied)
+{
+    QByteArray buffer(chunk, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < bytes) {
+        const qint64 got = in.read(buffer.data(), std::min(chunk, bytes - done));
+        if (got < 0) {
+            return -1;
+        }
+        if (got == 0) {
+            break;
+        }
+        if (out.write(buffer.constData(), got) != got) {
+            return -1;
+        }
+        done += got;
+        copied(got);
+    }
+    return done;
+}
+
+} // namespace
+
+qint64 copyRange(QFile& in, QFile& out, qint64 bytes, qint64 chunk, const std::function<void(qint64)>& copied)
+{
+#ifdef Q_OS_LINUX
+    // copy_file_range works on the descriptors' own offsets: flush what Qt buffered first.
+    if (!out.flush()) {
+        return -1;
+    }
+    loff_t inOffset = in.pos();
+    loff_t outOffset = out.pos();
+    qint64 done = 0;
+    while (done < bytes) {
+        const ssize_t n = ::copy_file_range(in.handle(), &inOffset, out.handle(), &outOffset,
+            static_cast<size_t>(std::min(chunk, bytes - done)), 0);
+        if (n < 0) {
+            if (done == 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP)) {
+                return bufferedCopy(in, out, bytes, chunk, copied); // not offered here: copy through memory
+            }
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += n;
+        copied(n);
+    }
+    if (!in.seek(inOffset) || !out.seek(outOffset)) {
+        return -1;
+    }
+    return done;
+#else
+    return bufferedCopy(in, out, bytes, chunk, copied);
+#endif
+}
+
+} // namespace FileCopy

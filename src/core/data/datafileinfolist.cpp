@@ -1,0 +1,98 @@
+#include "core/data/datafileinfolist.h"
+
+#include "core/common/dbcontrol.h"
+#include "core/common/log.h"
+
+#include <algorithm>
+
+QString DataFileInfoList::UploadFilterText(bool fromSet, bool toSet, StatusFilter status)
+{
+    QString text;
+    if (fromSet) {
+        text += QStringLiteral(" AND t_starttime >= datetime(?1, 'unixepoch', 'localtime')");
+    }
+    if (toSet) {
+        text += QStringLiteral(" AND t_stoptime  <= datetime(?2,  'unixepoch', 'localtime')");
+    }
+    text += QStringLiteral(" AND i_type = 3000");
+    text += QStringLiteral(" AND i_istatus != 4");
+    switch (status) {
+    case StatusFilter::Uploaded:
+        text += QStringLiteral(" AND i_istatus = 2");
+        break;
+    case StatusFilter::NotUploaded:
+        text += QStringLiteral(" AND i_istatus = 0");
+        break;
+    case StatusFilter::Other:
+        text += QStringLiteral(" AND i_istatus != 0 AND i_istatus != 2");
+        break;
+    case StatusFilter::All:
+        break;
+    }
+    // The user number is a bound value, never statement text.
+    text += QStringLiteral(" AND i_userid= ?3");
+    return text;
+}
+
+void DataFileInfoList::bindFilter(DbStatement& statement) const
+{
+    if (m_fromTime != 0) {
+        statement.bind(1, static_cast<int>(m_fromTime));
+    }
+    if (m_toTime != 0) {
+        statement.bind(2, static_cast<int>(m_toTime));
+    }
+    if (m_filterText.contains(QLatin1String("?3"))) {
+        statement.bind(3, m_userNumber);
+    }
+}
+
+int DataFileInfoList::GetUpLoadQueryPage()
+{
+    const QString sql = QStringLiteral("SELECT count(*) FROM LOCALDATAFILEINFO WHERE 1=1") + m_filterText;
+    MLOG_INFO(sql);
+    int count = 0;
+    try {
+        DbStatement statement = DbControl::connection().compileStatement(sql);
+        bindFilter(statement);
+        DbQuery query = statement.execQuery();
+        count = query.eof() ? 0 : query.getIntField(0);
+    } catch (const DbException& e) {
+        MLOG_DEBUG(QStringLiteral("查询上传数据记录数量错误:%1").arg(e.code()));
+        count = 0;
+    }
+    m_pageCount = count / PageSize + (count % PageSize != 0 ? 1 : 0);
+    return m_pageCount;
+}
+
+bool DataFileInfoList::GetUpLoadQueryData(int page)
+{
+    m_records.clear();
+    const int p = std::max(0, std::min(m_pageCount, page));
+    const QString sql = QStringLiteral("SELECT c_filename,c_prono,i_size,t_starttime,strftime('%s', t_stoptime)"
+                                       "-strftime('%s',t_starttime),i_istatus,c_filepath,PersonName "
+                                       "FROM LOCALDATAFILEINFO WHERE 1=1")
+        + m_filterText + QStringLiteral(" ORDER by t_starttime desc ")
+        + QStringLiteral(" LIMIT %1 OFFSET %2").arg(PageSize).arg(p * PageSize - PageSize);
+    MLOG_INFO(sql);
+    try {
+        DbStatement statement = DbControl::connection().compileStatement(sql);
+        bindFilter(statement);
+        for (DbQuery query = statement.execQuery(); !query.eof(); query.nextRow()) {
+            DataFileInformation record;
+            record.m_fileName = query.getStringField(0);
+            record.m_deviceNumber = query.getStringField(1);
+            record.m_size = query.getIntField(2);
+            record.m_startTime = query.getStringField(3);
+            record.m_duration = query.getIntField(4);
+            record.m_status = query.getIntField(5);
+            record.m_localPath = query.getStringField(6);
+            record.m_personName = query.getStringField(7);
+            m_records.append(record);
+        }
+    } catch (const DbException&) {
+        m_records.clear();
+        return false;
+    }
+    return true;
+}

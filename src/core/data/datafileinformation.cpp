@@ -1,0 +1,144 @@
+#include "core/data/datafileinformation.h"
+
+#include "core/common/dbcontrol.h"
+#include "core/common/log.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+DataFileInformation::DataFileInformation(const DataFileInformation& other)
+{
+    *this = other;
+}
+
+DataFileInformation& DataFileInformation::operator=(const DataFileInformation& other)
+{
+    if (this != &other) {
+        m_dataId = other.m_dataId;
+        m_fileName = other.m_fileName;
+        m_deviceNumber = other.m_deviceNumber;
+        m_size = other.m_size;
+        m_startTime = other.m_startTime;
+        m_duration = other.m_duration;
+        m_uploadTime = other.m_uploadTime;
+        m_personName = other.m_personName;
+        m_status = other.m_status;
+        m_localPath = other.m_localPath;
+        m_transferState = other.m_transferState.load();
+        m_speed = other.m_speed.load();
+        m_remaining = other.m_remaining.load();
+    }
+    return *this;
+}
+
+void DataFileInformation::Reset()
+{
+    *this = DataFileInformation();
+}
+
+QString DataFileInformation::SpeedText() const
+{
+    const qint32 speed = m_speed.load();
+    if (speed > 1048576) {
+        return QString::asprintf("%.2f MB/s", speed / 1048576.0);
+    }
+    if (speed > 1024) {
+        return QString::asprintf("%.2f KB/s", speed / 1024.0);
+    }
+    return QString::asprintf("%d Bit/s", speed);
+}
+
+QString DataFileInformation::SizeText() const
+{
+    if (m_size > 1048576) {
+        return QString::asprintf("%.2f MB", m_size / 1024.0 / 1024.0);
+    }
+    if (m_size > 1024) {
+        return QString::asprintf("%.2f KB", m_size / 1024.0);
+    }
+    return QString::asprintf("%d Bit", static_cast<int>(m_size));
+}
+
+qint64 DataFileInformation::StartInstant() const
+{
+    const QDateTime start = QDateTime::fromString(m_startTime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return start.isValid() ? start.toSecsSinceEpoch() : 0;
+}
+
+int DataFileInformation::InsertFileInfo(const QString& userNumber) const
+{
+    try {
+        DbStatement statement = DbControl::connection().compileStatement(QStringLiteral(
+            "INSERT INTO LOCALDATAFILEINFO VALUES(?,?,?,?,?,datetime(?, 'unixepoch', 'localtime'),"
+            "datetime(?, 'unixepoch', 'localtime'),?,?,?);"));
+        statement.bind(1, m_fileName);
+        statement.bind(2, m_deviceNumber);
+        statement.bind(3, userNumber);
+        statement.bind(4, 3000);
+        statement.bind(5, static_cast<int>(m_size));
+        statement.bind(6, static_cast<int>(StartInstant()));
+        statement.bind(7, static_cast<int>(StopInstant()));
+        statement.bind(8, 5);
+        statement.bind(9, m_localPath);
+        statement.bind(10, m_personName);
+        statement.execDML();
+        return 1;
+    } catch (const DbException& e) {
+        MLOG_DEBUG(QStringLiteral("添加数据文件记录信息错误:%1").arg(e.code()));
+        return 0;
+    }
+}
+
+int DataFileInformation::UpDateLoadStatus(int status, const QString& namePrefix, const QString& userNumber) const
+{
+    try {
+        DbStatement statement = DbControl::connection().compileStatement(QStringLiteral(
+            "UPDATE LOCALDATAFILEINFO SET i_istatus=?,c_filename=?  WHERE c_filename =? AND c_prono=? AND i_userid=?;"));
+        statement.bind(1, status);
+        statement.bind(2, namePrefix + m_fileName);
+        statement.bind(3, m_fileName);
+        statement.bind(4, m_deviceNumber);
+        statement.bind(5, userNumber);
+        statement.execDML();
+        return 1;
+    } catch (const DbException& e) {
+        MLOG_DEBUG(QStringLiteral("修改数据传输状态失败:%1").arg(e.code()));
+        return 0;
+    }
+}
+
+int DataFileInformation::CheckLocalValid(const QString& userNumber) const
+{
+    if (!m_localPath.isEmpty() && QFileInfo::exists(m_localPath)) {
+        return 1;
+    }
+    try {
+        DbStatement statement = DbControl::connection().compileStatement(
+            QStringLiteral("DELETE FROM LOCALDATAFILEINFO WHERE c_filename=? AND c_prono=? AND i_userid=?;"));
+        statement.bind(1, m_fileName);
+        statement.bind(2, m_deviceNumber);
+        statement.bind(3, userNumber);
+        statement.execDML();
+    } catch (const DbException& e) {
+        MLOG_DEBUG(QStringLiteral("查询下载用户数据记录错误:%1").arg(e.code()));
+    }
+    return 0;
+}
+
+int DataFileInformation::IsDownLoadOver(const QString& userNumber) const
+{
+    try {
+        DbStatement statement = DbControl::connection().compileStatement(QStringLiteral(
+            "SELECT * FROM LOCALDATAFILEINFO WHERE c_filename=? AND c_prono=? AND i_userid=? AND i_istatus <> 4;"));
+        statement.bind(1, m_fileName);
+        statement.bind(2, m_deviceNumber);
+        statement.bind(3, userNumber);
+        if (statement.execQuery().eof()) {
+            return 0;
+        }
+    } catch (const DbException& e) {
+        MLOG_DEBUG(QStringLiteral("查询下载用户数据记录错误:%1").arg(e.code()));
+        return 0;
+    }
+    return CheckLocalValid(userNumber);
+}

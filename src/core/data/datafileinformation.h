@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <atomic>
+
+// One recording known to this PC: its catalogue row (table LOCALDATAFILEINFO), and while a transfer
+// runs, that transfer's state and progress. Operations that touch the catalogue bind the owner's user
+// number (the logged-in user's), which the caller passes in.
+class DataFileInformation
+{
+public:
+    DataFileInformation() = default;
+    DataFileInformation(const DataFileInformation& other);
+    DataFileInformation& operator=(const DataFileInformation& other);
+
+    // Back to a fresh record: empty texts, zero numbers.
+    void Reset();
+
+    // Adds the record as a downloaded recording (status 5) of `userNumber`. 1 or 0 (logged).
+    int InsertFileInfo(const QString& userNumber) const;
+    // Sets the row's status; `namePrefix` is put in front of the stored file name. 1 or 0 (logged).
+    int UpDateLoadStatus(int status, const QString& namePrefix, const QString& userNumber) const;
+    // 1 when the local copy exists; otherwise removes the row and returns 0.
+    int CheckLocalValid(const QString& userNumber) const;
+    // 1 when the recording is already on this PC (a row not in state 4 and an existing local copy).
+    int IsDownLoadOver(const QString& userNumber) const;
+
+    // "%.2f MB/s", "%.2f KB/s" or "%d Bit/s" of the speed.
+    QString SpeedText() const;
+    // "%.2f MB", "%.2f KB" or "%d Bit" of the size.
+    QString SizeText() const;
+
+    // Start instant: the start-time text read as local time, seconds since 1970 (0 when unreadable);
+    // stop instant = start instant + duration.
+    qint64 StartInstant() const;
+    qint64 StopInstant() const { return StartInstant() + m_duration; }
+
+    // The upload and download operations and the transfer thread's handle and notification target are
+    // added by the transfer code; the fields they share with the pages are below.
+
+    QString m_dataId;     // service "ds"; empty for a row read from the catalogue
+    QString m_fileName;   // c_filename / dn
+    QString m_deviceNumber; // c_prono / ec
+    qint64 m_size = 0;    // bytes
+    QString m_startTime;  // "yyyy-MM-dd HH:mm:ss", local time
+    qint32 m_duration = 0; // seconds
+    QString m_uploadTime; // remote lists only
+    QString m_personName;
+    qint32 m_status = 0;  // i_istatus: 0 not uploaded ... 5 downloaded
+    QString m_localPath;  // c_filepath
+
+    // Written by a transfer thread while the page's thread reads them.
+    std::atomic<qint32> m_transferState {0}; // 0 idle, 3 running, any other value asks a running transfer to stop
+    std::atomic<qint32> m_speed {0};         // bytes per second
+    std::atomic<qint64> m_remaining {0};     // seconds
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/recording/datahead.h"
+
+#include <QString>
+
+// Catalogues one imported recording: a LOCALDATAFILEINFO row of type 3000 with status 0 (not uploaded),
+// start and end time from the header. A database error is logged; true when the row was added.
+bool AddRcdInfo(const QString& fileName, const DATA_HEAD& head, const QString& path, const QString& personName,
+    qint64 size, const QString& recorderNumber, const QString& userNumber);

@@ -1,0 +1,129 @@
+#include "core/import/importengine.h"
+
+#include "core/import/importjob.h"
+#include "core/import/importprompter.h"
+#include "core/import/localstore.h"
+#include "core/import/recorderaccount.h"
+#include "core/import/recorderscan.h"
+#include "core/recorder/recorderidentity.h"
+#include "core/recorder/recorderstate.h"
+
+ImportEngine::ImportEngine(RecorderAccount& account, ImportPrompter& prompter, ImportObserver& observer,
+    UploadQueue& uploads)
+    : m_account(account)
+    , m_prompter(prompter)
+    , m_observer(observer)
+    , m_uploads(uploads)
+{
+}
+
+ImportEngine::~ImportEngine()
+{
+    wait();
+}
+
+void ImportEngine::wait()
+{
+    if (m_worker.joinable()) {
+        m_worker.join();
+    }
+}
+
+SubjectInfo ImportEngine::subject() const
+{
+    QMutexLocker lock(&m_subjectMutex);
+    return m_subject;
+}
+
+QString ImportEngine::loadQuestion(int count, bool& merge, const ImportSettings& settings) const
+{
+    const QString typeName = m_account.userType() == 1 ? QStringLiteral("体验用户") : QStringLiteral("机构用户");
+    QString text = QStringLiteral("登录用户是%1,是否加载数据").arg(typeName);
+    merge = settings.autoMerge;
+    text += QStringLiteral("，共有") + QString::number(count);
+    if (!merge) {
+        return text + QStringLiteral("个心电数据文件!");
+    }
+    return text + (count > 1 ? QStringLiteral("个心电数据文件,  将自动合并！") : QStringLiteral("个心电数据文件！"));
+}
+
+int ImportEngine::arrivalCheck(const ImportSettings& settings)
+{
+    RecorderState& state = RecorderState::instance();
+    if (state.importInProgress()) {
+        return 0;
+    }
+    const QString root = state.root();
+    QString number;
+    QString second;
+    QString message;
+    if (root.isEmpty() || !RecorderIdentity::IdentifyRecorder(root, number, second, message)) {
+        return 0;
+    }
+    state.setNumber(number);
+    for (;;) {
+        if (!m_account.isLoggedIn()) {
+            m_account.startRecorderLogin(number);
+            return 0;
+        }
+        const int count = static_cast<int>(RecorderScan::recordingNames(root).size());
+        LocalStore::folder(settings.dataRoot, settings.programDir, m_account.userNumber(), number);
+        if (count == 0) {
+            m_prompter.warn(QStringLiteral("提示"), QStringLiteral("设备中无心电监测文件"));
+            return 0;
+        }
+        const int type = m_account.userType();
+        if (type == 1 || type == 3) {
+            bool merge = false;
+            const QString question = loadQuestion(count, merge, settings);
+            if (m_prompter.confirm(QStringLiteral("确认加载数据"), question)) {
+                return startImport(merge, settings);
+            }
+            return 1;
+        }
+        const QString bound = m_account.boundDevice();
+        if (bound == number) {
+            return startImport(settings.autoMerge, settings);
+        }
+        if (!bound.isEmpty()) {
+            m_prompter.warn(QStringLiteral("提示"), QStringLiteral("登录用户与设备不匹配，不能加载数据"), 1000);
+            return 1;
+        }
+        if (!m_prompter.confirm(QStringLiteral("确认绑定"), QStringLiteral("是否绑定设备%1").arg(number))) {
+            return 1;
+        }
+        if (m_account.equipmentBind(number, message) != 1) {
+            m_prompter.warn(QStringLiteral("提示"), message);
+            return 0;
+        }
+    }
+}
+
+int ImportEngine::startImport(bool merge, const ImportSettings& settings)
+{
+    RecorderState& state = RecorderState::instance();
+    if (!state.beginImport()) {
+        return 0;
+    }
+    wait(); // the previous worker has already given up the mark; collect its thread
+    ImportJob::Context context {state.root(), state.number(), m_account.userNumber(), settings};
+    {
+        QMutexLocker lock(&m_subjectMutex);
+        m_subject.name.clear();
+    }
+    m_worker = std::thread([this, context, merge] {
+        SubjectInfo subject = this->subject();
+        ImportJob job(context, subject, m_prompter, m_observer, m_uploads);
+        if (merge) {
+            job.dataMergeCopy();
+        } else {
+            job.dataCopy();
+        }
+        {
+            QMutexLocker lock(&m_subjectMutex);
+            m_subject = subject;
+        }
+        RecorderState::instance().endImport();
+    });
+    return 1;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/data/subjectinfo.h"
+#include "core/import/importsettings.h"
+
+#include <QMutex>
+#include <QString>
+
+#include <thread>
+
+class ImportObserver;
+class ImportPrompter;
+class RecorderAccount;
+class UploadQueue;
+
+// Decides whether the recordings on the plugged-in recorder may be imported for the logged-in user and
+// runs the import on its own worker thread, one at a time (the recorder state's import mark). The
+// worker is joined when the engine is destroyed, so it never outlives the objects it reports to.
+class ImportEngine
+{
+public:
+    ImportEngine(RecorderAccount& account, ImportPrompter& prompter, ImportObserver& observer, UploadQueue& uploads);
+    ~ImportEngine();
+    ImportEngine(const ImportEngine&) = delete;
+    ImportEngine& operator=(const ImportEngine&) = delete;
+
+    // The arrival check for the recorder whose root the recorder state holds (main thread): 0 when
+    // nothing was started because of a failure or a running import, 1 otherwise (import started,
+    // declined, or refused with a warning).
+    int arrivalCheck(const ImportSettings& settings);
+
+    // Marks the import in progress, empties the subject's name and starts the worker: the merging
+    // import when `merge`, the plain one otherwise. 1; 0 when an import is already running.
+    int startImport(bool merge, const ImportSettings& settings);
+
+    // Waits until the running import (if any) has ended.
+    void wait();
+
+    // The subject information, kept between imports.
+    SubjectInfo subject() const;
+
+private:
+    QString loadQuestion(int count, bool& merge, const ImportSettings& settings) const;
+
+    RecorderAccount& m_account;
+    ImportPrompter& m_prompter;
+    ImportObserver& m_observer;
+    UploadQueue& m_uploads;
+    mutable QMutex m_subjectMutex;
+    SubjectInfo m_subject; // written by the worker while it runs
+    std::thread m_worker;
+};

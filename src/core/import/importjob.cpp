@@ -1,0 +1,178 @@
+#include "core/import/importjob.h"
+
+#include "core/common/filecopy.h"
+#include "core/common/filesync.h"
+#include "core/common/log.h"
+#include "core/data/datafileinformation.h"
+#include "core/import/addrcdinfo.h"
+#include "core/import/importprompter.h"
+#include "core/import/localstore.h"
+#include "core/import/recorderscan.h"
+#include "core/import/uploadqueue.h"
+#include "core/recording/recordingrules.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Read size of the plain import.
+constexpr qint64 PlainChunkSize = 65536;
+
+} // namespace
+
+ImportJob::ImportJob(Context context, SubjectInfo& subject, ImportPrompter& prompter, ImportObserver& observer,
+    UploadQueue& uploads)
+    : m_context(std::move(context))
+    , m_subject(subject)
+    , m_prompter(prompter)
+    , m_uploads(uploads)
+    , m_progress(observer)
+{
+}
+
+QString ImportJob::storeFolder() const
+{
+    return LocalStore::folder(m_context.settings.dataRoot, m_context.settings.programDir, m_context.userNumber,
+        m_context.recorderNumber);
+}
+
+void ImportJob::warnZeroLeads()
+{
+    m_prompter.warn(QStringLiteral("错误"),
+        QStringLiteral("采集文件的导联数为0,可能是采集文件头损坏 ,不能上传。请联系供应商！"));
+}
+
+void ImportJob::dataCopy()
+{
+    SubjectInfo answers;
+    if (m_prompter.askSubject(answers, nullptr)) {
+        m_subject = answers;
+    }
+    m_store = storeFolder();
+    RecorderScanResult scan = RecorderScan::scan(m_context.root, false, m_prompter);
+    if (scan.candidates.isEmpty()) {
+        m_prompter.warn(QStringLiteral("提示"), RecorderScan::noCandidatesText(scan));
+        return;
+    }
+    if (m_store.isEmpty()) {
+        m_prompter.warn(QStringLiteral("错误"), QStringLiteral("无法创建本地存储目录"));
+        return;
+    }
+    m_prompter.warn(QStringLiteral("提示"), QStringLiteral("加载数据开始"), 1000);
+    m_progress.setTotal(scan.total);
+    m_progress.show();
+    for (int i = 0; i < scan.candidates.size(); ++i) {
+        if (!copyOne(scan.candidates.at(i), scan, i)) {
+            break;
+        }
+    }
+    m_progress.finish();
+}
+
+bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index)
+{
+    const QString source = QDir(m_context.root).filePath(name);
+    if (name.size() != RecordingRules::NameLength) {
+        return true;
+    }
+    const QString destinationName = RecordingRules::correctYear(name);
+    scan.candidates[index] = destinationName;
+    const QString destination = m_store + destinationName;
+
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        MLOG_DEBUG(QStringLiteral("打开文件失败，%1").arg(source));
+        return true;
+    }
+    const qint64 size = in.size();
+    if (size < RecordingRules::MinimumFileSize) {
+        in.close();
+        QFile::remove(source);
+        return true;
+    }
+    const QByteArray bytes = in.read(DATA_HEAD::Size);
+    if (bytes.size() != DATA_HEAD::Size) {
+        MLOG_DEBUG(QStringLiteral("读取文件头失败，%1").arg(source));
+        m_progress.dropFromTotal(size);
+        return true;
+    }
+    DATA_HEAD head = DATA_HEAD::fromBytes(bytes);
+    head.applyLeadModeCorrection();
+    if (head.storedLeadCount() <= 0) {
+        warnZeroLeads();
+        return false;
+    }
+    head.setEndTime(static_cast<qint32>(head.startTime() + head.durationForSize(size)));
+
+    QFile out(destination);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        MLOG_DEBUG(QStringLiteral("打开文件失败，%1").arg(destination));
+        m_progress.dropFromTotal(size);
+        return true;
+    }
+    if (out.write(head.data(), DATA_HEAD::Size) != DATA_HEAD::Size) {
+        MLOG_DEBUG(QStringLiteral("写文件头失败，%1").arg(destination));
+        m_progress.dropFromTotal(size);
+        out.close();
+        QFile::remove(destination);
+        return true;
+    }
+    m_progress.addCopied(DATA_HEAD::Size);
+
+    bool ok = FileCopy::copyRange(in, out, size - DATA_HEAD::Size, PlainChunkSize,
+                  [this](qint64 done) { m_progress.addCopied(done); })
+        == size - DATA_HEAD::Size;
+    // The recording leaves the recorder only once its copy and the folder entry are on the disk.
+    if (ok && (!FileSync::syncFile(out) || !FileSync::syncFolder(m_store))) {
+        ok = false;
+    }
+    if (!ok) {
+        // The recording stays on the recorder; a partial copy would only be mistaken for a whole one.
+        MLOG_DEBUG(QStringLiteral("读取文件失败，%1").arg(source));
+        out.close();
+        QFile::remove(destination);
+        return true;
+    }
+    out.close();
+    in.close();
+    QFile::remove(source);
+    AddRcdInfo(destinationName, head, destination, m_subject.name, size, m_context.recorderNumber,
+        m_context.userNumber);
+    autoUploadCheck(destinationName, head, destination, size);
+    return true;
+}
+
+void ImportJob::autoUploadCheck(const QString& name, const DATA_HEAD& head, const QString& path, qint64 size)
+{
+    if (m_subject.name.isEmpty()) {
+        return;
+    }
+    DataFileInformation record;
+    record.m_fileName = name;
+    record.m_deviceNumber = m_context.recorderNumber;
+    record.m_size = size;
+    record.m_startTime =
+        QDateTime::fromSecsSinceEpoch(head.startTime()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    record.m_duration = head.endTime() - head.startTime();
+    record.m_status = 0;
+    record.m_localPath = path;
+    record.m_personName = m_subject.name;
+    if (record.m_duration / 60 > m_context.settings.autoUploadMinutes) {
+        m_uploads.autoUpload(record, m_subject);
+    }
+}
+
+void ImportJob::closeGroup(const QString& name, DATA_HEAD head, const QString& path, int leads)
+{
+    const qint64 size = QFileInfo(path).size();
+    // The header's own rate as it stands; a rate of 0 or less (a damaged header) counts as 500 rather
+    // than dividing by it.
+    const qint64 rate = head.samplingRate() > 0 ? head.samplingRate() : 500;
+    head.setEndTime(static_cast<qint32>(head.startTime() + ((static_cast<qint64>(size) - DATA_HEAD::Size) / leads) / 2 / rate));
+    AddRcdInfo(name, head, path, m_subject.name, size, m_context.recorderNumber, m_context.userNumber);
+    autoUploadCheck(name, head, path, size);
+    m_progress.finish();
+}

@@ -1,0 +1,59 @@
+#include "core/import/recorderscan.h"
+
+#include "core/common/log.h"
+#include "core/common/pathcomponent.h"
+#include "core/import/importprompter.h"
+#include "core/recording/recordingrules.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace RecorderScan {
+
+QStringList recordingNames(const QString& root)
+{
+    // Matched without regard to case, like on the recorder's own FAT file system, in the order the file
+    // system lists them.
+    return QDir(root).entryList({QStringLiteral("*.rcd")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+}
+
+RecorderScanResult scan(const QString& root, bool mergeVariant, ImportPrompter& prompter)
+{
+    RecorderScanResult result;
+    const QDir dir(root);
+    for (const QString& name : recordingNames(root)) {
+        // A name that is not valid text in the file system's encoding cannot be opened again by name,
+        // and one with separators or control characters must not name a file of the store.
+        if (!PathComponent::isSafe(name) || !QFileInfo::exists(dir.filePath(name))) {
+            MLOG_DEBUG(QStringLiteral("文件名不合法，跳过：%1").arg(dir.filePath(name)));
+            continue;
+        }
+        if (name.size() != RecordingRules::NameLength) {
+            const QString tail = mergeVariant
+                ? QStringLiteral("不会上传。如有用则联系开发商，无用请手动删除!")
+                : QStringLiteral("长度不符合要求，不会上传。如有用则联系开发商，无用请手动删除!");
+            prompter.warn(QStringLiteral("不符合要求的文件名"), QStringLiteral("文件") + name + tail);
+            continue;
+        }
+        const qint64 size = QFileInfo(dir.filePath(name)).size();
+        if (size >= RecordingRules::MinimumFileSize) {
+            result.total += size;
+            result.candidates.append(name);
+            continue;
+        }
+        if (result.shortDeleted == 0) {
+            prompter.warn(QStringLiteral("提示"), QStringLiteral("存在小于2K采集文件，自动删除！"));
+        }
+        ++result.shortDeleted;
+        QFile::remove(dir.filePath(name));
+    }
+    return result;
+}
+
+QString noCandidatesText(const RecorderScanResult& result)
+{
+    return result.shortDeleted == 0 ? QStringLiteral("没有符合要求的文件,不需要上传！")
+                                    : QStringLiteral("没有符合要求的文件,不需要上传。存在小于2K文件，已经自动删除！");
+}
+
+} // namespace RecorderScan

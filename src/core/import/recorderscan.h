@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QStringList>
+#include <QtGlobal>
+
+class ImportPrompter;
+
+// The first phase of an import: the recording files in the recorder's root folder.
+struct RecorderScanResult
+{
+    QStringList candidates; // names of acceptable files, in the order the folder listed them
+    qint64 total = 0;       // sum of their sizes
+    int shortDeleted = 0;   // files below 2048 bytes, deleted from the recorder
+};
+
+namespace RecorderScan {
+
+// Every "*.rcd" name in `root` (the arrival check counts them without looking closer).
+QStringList recordingNames(const QString& root);
+
+// Names of the wrong length are reported and kept; files below 2048 bytes are deleted (one warning per
+// scan); names that cannot safely name a file of the local store are logged and skipped.
+RecorderScanResult scan(const QString& root, bool mergeVariant, ImportPrompter& prompter);
+
+// The warning for an empty candidate list, mentioning deleted short files.
+QString noCandidatesText(const RecorderScanResult& result);
+
+} // namespace RecorderScan

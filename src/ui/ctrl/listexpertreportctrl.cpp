@@ -1,0 +1,46 @@
+#include "ui/ctrl/listexpertreportctrl.h"
+
+#include "ui/ctrl/codetables.h"
+#include "ui/kui/uiresources.h"
+
+CListExpertReportCtrl::CListExpertReportCtrl(QWidget* parent)
+    : CListViewVirtualOwner(parent)
+{
+}
+
+void CListExpertReportCtrl::insertDefaultColumns()
+{
+    const UiResources& r = UiResources::instance();
+    // The file-name column is 5 pixels wide: present for the page, practically hidden.
+    const std::pair<int, int> columns[] = {{3026, 60},  {3020, 5},   {3022, 155}, {3023, 130},
+                                           {3025, 155}, {3027, 155}, {1041, 130}};
+    int index = 0;
+    for (const auto& [title, width] : columns)
+        insertListColumn(index++, r.text(title), width);
+}
+
+QString CListExpertReportCtrl::cellText(int row, int column) const
+{
+    if (!m_rows || row < 0 || row >= m_rows->size())
+        return {};
+    const ReportListRow& r = m_rows->at(row);
+    switch (column) {
+    case 0:
+        return UiResources::instance().text(CodeTables::reportState(r.state));
+    case 1:
+        return r.fileName;
+    case 2:
+        return r.startTime;
+    case 3:
+        return r.duration;
+    case 4:
+        return r.uploadTime;
+    case 5:
+        return r.releaseTime;
+    case 6:
+        return r.name;
+    default:
+        break;
+    }
+    return {};
+}

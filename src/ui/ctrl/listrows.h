@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+// The rows the list pages hand to their lists: every cell already formatted as display text, except
+// the codes that the lists look up in their code tables. The pages fill them from the catalogue and
+// the service's lists.
+
+// A local recording (upload list).
+struct UploadListRow
+{
+    QString fileName;
+    QString fileSize;
+    QString startTime;
+    QString duration;
+    int status = -1;
+    QString name;
+};
+
+// A recording held by the service (download list).
+struct DownloadListRow
+{
+    QString fileName;
+    QString fileSize;
+    QString startTime;
+    QString duration;
+    QString uploadTime;
+    QString name;
+};
+
+// An expert report (report list).
+struct ReportListRow
+{
+    int state = -1;
+    QString fileName;
+    QString startTime;
+    QString duration;
+    QString uploadTime;
+    QString releaseTime;
+    QString name;
+};

@@ -1,0 +1,42 @@
+#include "ui/ctrl/listuploaddatactrl.h"
+
+#include "ui/ctrl/codetables.h"
+#include "ui/kui/uiresources.h"
+
+CListUpLoadDataCtrl::CListUpLoadDataCtrl(QWidget* parent)
+    : CListViewVirtualOwner(parent)
+{
+}
+
+void CListUpLoadDataCtrl::insertDefaultColumns()
+{
+    const UiResources& r = UiResources::instance();
+    const std::pair<int, int> columns[] = {{3020, 200}, {3021, 100}, {3022, 155}, {3023, 145}, {3024, 125}, {1041, 135}};
+    int index = 0;
+    for (const auto& [title, width] : columns)
+        insertListColumn(index++, r.text(title), width);
+}
+
+QString CListUpLoadDataCtrl::cellText(int row, int column) const
+{
+    if (!m_rows || row < 0 || row >= m_rows->size())
+        return {};
+    const UploadListRow& r = m_rows->at(row);
+    switch (column) {
+    case 0:
+        return r.fileName;
+    case 1:
+        return r.fileSize;
+    case 2:
+        return r.startTime;
+    case 3:
+        return r.duration;
+    case 4:
+        return UiResources::instance().text(CodeTables::recordingStatus(r.status));
+    case 5:
+        return r.name;
+    default:
+        break;
+    }
+    return {};
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QTableView>
+
+class QAbstractTableModel;
+
+// A list that owns no data: it shows a number of rows and asks for each cell's text when it paints
+// (virtual mode). Rows are 18 pixels tall and painted by the list itself: the selected row teal with
+// white text (also without the focus), odd rows light blue, even rows white, texts centred on one
+// line. Single row selection, grid lines, the header CListHeaderCtrlEx.
+class CListViewVirtualOwner : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit CListViewVirtualOwner(QWidget* parent = nullptr);
+    ~CListViewVirtualOwner() override;
+
+    void insertListColumn(int index, const QString& title, int width);
+    int listColumnCount() const;
+
+    // The page sets the number of rows after each load; the selection is cleared.
+    void setItemCount(int count);
+    int itemCount() const;
+    // The selected row, -1 when none.
+    int selectedRow() const;
+    void selectRow(int row);
+    // Rows that fit below the header.
+    int visibleRowCount() const;
+
+    // The text of one cell; rows the page does not hold give an empty text.
+    virtual QString cellText(int row, int column) const = 0;
+
+    static constexpr int kRowHeight = 18;
+    static const QColor kSelectedBackground;
+    static const QColor kOddBackground;
+
+Q_SIGNALS:
+    // The selected row changed (-1: none).
+    void rowSelectionChanged(int row);
+
+private:
+    class Model;
+    class Delegate;
+    Model* m_model;
+};

@@ -1,0 +1,6 @@
+#include "ui/ctrl/nameedit.h"
+
+CNameEdit::CNameEdit(Prompter* prompter, QWidget* parent)
+    : COwnerEdit(prompter, parent)
+{
+}

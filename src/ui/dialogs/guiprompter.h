@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/common/prompter.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+// The prompter of the desktop program: shows the program's message boxes on the GUI thread. A call
+// from another thread is carried to the GUI thread as a blocking queued call, and the calling thread
+// waits there until the user has answered; a call on the GUI thread runs directly. The GUI thread
+// must never wait for a thread that is inside one of these calls. Create it on the GUI thread.
+class GuiPrompter final : public QObject, public Prompter
+{
+    Q_OBJECT
+public:
+    explicit GuiPrompter(QObject* parent = nullptr);
+
+    // The window that owns the boxes (may be null; may die first).
+    void setOwner(QWidget* owner);
+
+    int warn(const Text& message, const Text& title, const Text& button, int autoCloseMs) override;
+    bool confirm(const Text& message, const Text& title) override;
+
+    // The text of a prompt text in the current interface language.
+    static QString resolve(const Text& text);
+
+private:
+    int showWarn(const Text& message, const Text& title, const Text& button, int autoCloseMs);
+    bool showConfirm(const Text& message, const Text& title);
+    template <typename Result, typename Call>
+    Result onGuiThread(Call call);
+
+    QPointer<QWidget> m_owner;
+};

@@ -1,0 +1,257 @@
+#include "ui/kui/layoutbuilder.h"
+
+#include "ui/ctrl/imgbutton.h"
+#include "ui/kui/layoutpanel.h"
+#include "ui/kui/layoutview.h"
+#include "ui/kui/uiresources.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QXmlStreamReader>
+#include <functional>
+
+namespace {
+
+// Includes nest at most this deep, so that a layout including itself cannot recurse for ever.
+constexpr int kMaxIncludeDepth = 4;
+
+class LayoutLink : public QLabel
+{
+public:
+    LayoutLink(const QString& text, std::function<void()> onClick, QWidget* parent)
+        : QLabel(text, parent)
+        , m_onClick(std::move(onClick))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_onClick();
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+QString attr(const QXmlStreamReader& reader, const char* name)
+{
+    return reader.attributes().value(QLatin1String(name)).toString();
+}
+
+} // namespace
+
+LayoutBuilder::LayoutBuilder(LayoutView& view)
+    : m_view(view)
+{
+}
+
+bool LayoutBuilder::build(const QByteArray& xml)
+{
+    QXmlStreamReader reader(xml);
+    if (!reader.readNextStartElement() || reader.name() != QLatin1String("layout"))
+        return false;
+    const QSize size(attr(reader, "width").toInt(), attr(reader, "height").toInt());
+    m_view.setLayoutInfo(size, UiResources::instance().expand(attr(reader, "title")),
+                         attr(reader, "resizable") == QLatin1String("1"));
+    LayoutPanel* header = nullptr;
+    LayoutPanel* body = nullptr;
+    LayoutPanel* footer = nullptr;
+    int headerHeight = 0;
+    int footerHeight = 0;
+    while (reader.readNextStartElement()) {
+        const auto name = reader.name();
+        auto* panel = new LayoutPanel(&m_view);
+        if (name == QLatin1String("header")) {
+            header = panel;
+            headerHeight = attr(reader, "height").toInt();
+        } else if (name == QLatin1String("footer")) {
+            footer = panel;
+            footerHeight = attr(reader, "height").toInt();
+        } else if (name == QLatin1String("body")) {
+            body = panel;
+        } else {
+            delete panel;
+            reader.skipCurrentElement();
+            continue;
+        }
+        if (!buildBand(reader, panel))
+            return false;
+    }
+    if (reader.hasError())
+        return false;
+    if (!body)
+        body = new LayoutPanel(&m_view);
+    m_view.registerBand(header, body, footer, headerHeight, footerHeight);
+    return true;
+}
+
+void LayoutBuilder::decoratePanel(LayoutPanel* panel, const QString& skin, const QString& cls, const QString& colour)
+{
+    const UiResources& resources = UiResources::instance();
+    QColor background = colour.isEmpty() ? QColor() : QColor(QLatin1Char('#') + colour);
+    if (!cls.isEmpty()) {
+        const StyleTable::Class style = resources.styles().value(cls);
+        if (style.background.isValid() && !background.isValid())
+            background = style.background;
+    }
+    panel->setBackground(skin.isEmpty() ? QPixmap() : resources.skins().pixmap(skin), background);
+}
+
+bool LayoutBuilder::buildBand(QXmlStreamReader& reader, LayoutPanel* panel)
+{
+    decoratePanel(panel, attr(reader, "skin"), attr(reader, "class"), attr(reader, "bgcolor"));
+    const QString include = attr(reader, "include");
+    if (!include.isEmpty())
+        includeLayout(include.toInt(), panel);
+    while (reader.readNextStartElement()) {
+        if (!buildItem(reader, panel))
+            reader.skipCurrentElement();
+    }
+    return !reader.hasError();
+}
+
+void LayoutBuilder::includeLayout(int layoutId, LayoutPanel* panel)
+{
+    if (m_depth >= kMaxIncludeDepth)
+        return;
+    ++m_depth;
+    QXmlStreamReader reader(UiResources::layoutResource(layoutId));
+    if (reader.readNextStartElement() && reader.name() == QLatin1String("layout")) {
+        while (reader.readNextStartElement()) {
+            if (reader.name() == QLatin1String("body"))
+                buildBand(reader, panel);
+            else
+                reader.skipCurrentElement();
+        }
+    }
+    --m_depth;
+}
+
+QWidget* LayoutBuilder::buildItem(QXmlStreamReader& reader, LayoutPanel* panel)
+{
+    const UiResources& resources = UiResources::instance();
+    const QString kind = reader.name().toString();
+    const QString idText = attr(reader, "id");
+    const int id = idText.toInt();
+    const auto position = LayoutPosition::parse(attr(reader, "pos").isEmpty() ? QStringLiteral("0,0,-0,-0")
+                                                                               : attr(reader, "pos"));
+    if (!position)
+        return nullptr;
+    const QString cls = attr(reader, "class");
+    const QString skin = attr(reader, "skin");
+    const QString show = attr(reader, "show");
+    const QString enable = attr(reader, "enable");
+    const QString colour = attr(reader, "crtext");
+    const QString align = attr(reader, "align");
+    QSize natural(attr(reader, "width").toInt(), attr(reader, "height").toInt());
+    // The builder is gone by the time of a click: the handlers hold the view.
+    LayoutView* view = &m_view;
+    auto click = [view, id] { view->emitItemClicked(id); };
+
+    QWidget* item = nullptr;
+    if (kind == QLatin1String("tabctrl")) {
+        item = buildTabs(reader, panel);
+    } else if (kind == QLatin1String("dlg")) {
+        auto* group = new LayoutPanel(panel);
+        item = group;
+        if (!buildBand(reader, group))
+            return nullptr;
+    } else if (kind == QLatin1String("realwnd")) {
+        item = new QWidget(panel);
+        reader.skipCurrentElement();
+    } else if (kind == QLatin1String("img")) {
+        auto* image = new QLabel(panel);
+        image->setPixmap(resources.skins().pixmap(skin));
+        image->setProperty("skin", skin);
+        item = image;
+        if (natural.isEmpty())
+            natural = resources.skins().size(skin);
+        reader.skipCurrentElement();
+    } else if (kind == QLatin1String("imgbtn")) {
+        auto* button = new CImgButton(panel);
+        button->setSkin(skin);
+        QObject::connect(button, &QAbstractButton::clicked, &m_view, click);
+        item = button;
+        reader.skipCurrentElement();
+    } else if (kind == QLatin1String("progress")) {
+        auto* bar = new QProgressBar(panel);
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        bar->setAlignment(Qt::AlignCenter);
+        item = bar;
+        reader.skipCurrentElement();
+    } else {
+        const QString text = resources.expand(reader.readElementText());
+        if (kind == QLatin1String("text")) {
+            auto* label = new QLabel(text, panel);
+            item = label;
+            resources.styles().apply(cls, label, resources.fontFace());
+            if (!align.isEmpty())
+                label->setAlignment((align == QLatin1String("center")  ? Qt::AlignHCenter
+                                     : align == QLatin1String("right") ? Qt::AlignRight
+                                                                       : Qt::AlignLeft)
+                                    | Qt::AlignVCenter);
+        } else if (kind == QLatin1String("link")) {
+            item = new LayoutLink(text, click, panel);
+        } else if (kind == QLatin1String("button")) {
+            auto* button = new QPushButton(text, panel);
+            QObject::connect(button, &QAbstractButton::clicked, &m_view, click);
+            item = button;
+        } else if (kind == QLatin1String("check")) {
+            auto* check = new QCheckBox(text, panel);
+            QObject::connect(check, &QAbstractButton::clicked, &m_view, click);
+            item = check;
+        } else {
+            return nullptr;
+        }
+    }
+    if (!item)
+        return nullptr;
+    if (kind != QLatin1String("text") && !cls.isEmpty())
+        resources.styles().apply(cls, item, resources.fontFace());
+    if (!colour.isEmpty())
+        item->setStyleSheet(item->styleSheet() + QStringLiteral("color:#%1;").arg(colour));
+    if (natural.isEmpty())
+        natural = item->sizeHint();
+    panel->place(item, *position, natural);
+    if (show == QLatin1String("0"))
+        item->hide();
+    if (enable == QLatin1String("0"))
+        item->setEnabled(false);
+    if (!idText.isEmpty())
+        m_view.registerItem(id, item);
+    return item;
+}
+
+QWidget* LayoutBuilder::buildTabs(QXmlStreamReader& reader, LayoutPanel* panel)
+{
+    const int id = attr(reader, "id").toInt();
+    auto* tabs = new QTabWidget(panel);
+    const QString tabWidth = attr(reader, "tabwidth");
+    if (!tabWidth.isEmpty())
+        tabs->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; }").arg(tabWidth.toInt()));
+    while (reader.readNextStartElement()) {
+        if (reader.name() != QLatin1String("tab")) {
+            reader.skipCurrentElement();
+            continue;
+        }
+        const QString title = UiResources::instance().expand(attr(reader, "title"));
+        const bool hidden = attr(reader, "show") == QLatin1String("0");
+        auto* page = new LayoutPanel;
+        const int index = tabs->addTab(page, title);
+        if (!buildBand(reader, page))
+            return nullptr;
+        if (hidden)
+            tabs->setTabVisible(index, false);
+    }
+    LayoutView* view = &m_view;
+    QObject::connect(tabs, &QTabWidget::currentChanged, view, [view, id](int index) { view->emitTabChanged(id, index); });
+    return tabs;
+}

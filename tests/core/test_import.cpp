@@ -1,0 +1,467 @@
+#include "core/common/dbcontrol.h"
+#include "core/import/copyfilercd.h"
+#include "core/import/importengine.h"
+#include "core/import/importjob.h"
+#include "core/import/presetimportprompter.h"
+#include "core/recorder/recorderstate.h"
+#include "core/recording/recordingrules.h"
+#include "support/importfakes.h"
+#include "support/recordingfiles.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+const QByteArray Number = "QTR-205A0012345";
+
+struct Row
+{
+    QString name;
+    int size = 0;
+    QString start;
+    QString stop;
+    int status = -1;
+    QString path;
+    QString person;
+};
+
+QList<Row> catalogue()
+{
+    QList<Row> rows;
+    DbQuery q = DbControl::connection().execQuery(QStringLiteral(
+        "SELECT c_filename,i_size,t_starttime,t_stoptime,i_istatus,c_filepath,PersonName FROM LOCALDATAFILEINFO "
+        "ORDER BY c_filename"));
+    for (; !q.eof(); q.nextRow()) {
+        rows.append({q.getStringField(0), q.getIntField(1), q.getStringField(2), q.getStringField(3), q.getIntField(4),
+            q.getStringField(5), q.getStringField(6)});
+    }
+    return rows;
+}
+
+QString localText(qint64 secs)
+{
+    return QDateTime::fromSecsSinceEpoch(secs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+} // namespace
+
+class TestImport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void plainImport();
+    void plainImportRefusals();
+    void zeroLeadCount();
+    void mergeImport();
+    void mergeBoundary_data();
+    void mergeBoundary();
+    void mergeDamagedRate_data();
+    void mergeDamagedRate();
+    void copyResultCodes();
+    void oversizeSourceKeepsAllData();
+    void arrivalCheck_data();
+    void arrivalCheck();
+    void oneImportAtATime();
+
+private:
+    QString writeRecording(const QString& name, int mode, int rate, const QByteArray& flags, qint32 start,
+        qint64 dataBytes, int seed = 1);
+    ImportJob::Context context() const;
+    QString store() const { return m_data->filePath(QStringLiteral("1001/QTR-205A0012345/")); }
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<QTemporaryDir> m_data;
+    struct Fakes
+    {
+        FakeRecorderAccount account;
+        PresetImportPrompter prompter;
+        RecordingObserver observer;
+        RecordingUploadQueue uploads;
+    };
+    std::unique_ptr<Fakes> m_fakes;
+};
+
+void TestImport::init()
+{
+    m_root = std::make_unique<QTemporaryDir>();
+    m_data = std::make_unique<QTemporaryDir>();
+    QVERIFY(RecordingFiles::write(m_root->filePath(QStringLiteral("ecg_config.dat")), RecordingFiles::identity(Number)));
+    DbControl::DBInit(m_data->filePath(QStringLiteral("movira.db")));
+    RecorderState::instance().setRoot(m_root->path());
+    RecorderState::instance().setNumber(QString::fromLatin1(Number));
+    m_fakes = std::make_unique<Fakes>();
+}
+
+void TestImport::cleanup()
+{
+    DbControl::DBDeInit();
+    RecordingRules::setMebibyteForTests(1048576);
+}
+
+QString TestImport::writeRecording(const QString& name, int mode, int rate, const QByteArray& flags, qint32 start,
+    qint64 dataBytes, int seed)
+{
+    const QString path = m_root->filePath(name);
+    RecordingFiles::write(path, RecordingFiles::file(RecordingFiles::header(mode, rate, flags, start), dataBytes, seed));
+    return path;
+}
+
+ImportJob::Context TestImport::context() const
+{
+    ImportSettings settings;
+    settings.dataRoot = m_data->path();
+    settings.programDir = m_data->path() + QLatin1Char('/');
+    settings.autoUploadMinutes = 1;
+    return {m_root->path(), QString::fromLatin1(Number), QStringLiteral("1001"), settings};
+}
+
+void TestImport::plainImport()
+{
+    // One stored lead at 250 Hz: 500 bytes per second. 119 s is not above 1 minute in whole minutes + 1,
+    // 120 s is (duration / 60 > 1).
+    const QByteArray oneLead = "100000000000";
+    const QString a = writeRecording(QStringLiteral("20240301100000R.rcd"), 12, 250, oneLead, 1709287200, 119 * 500, 1);
+    const QString b = writeRecording(QStringLiteral("20000101000000R.rcd"), 12, 250, oneLead, 946684800, 120 * 500, 2);
+    const QByteArray sourceA = RecordingFiles::read(a);
+    const QByteArray sourceB = RecordingFiles::read(b);
+    SubjectInfo subject;
+    subject.name = QStringLiteral("张三");
+    m_fakes->prompter.setSubject(subject);
+
+    SubjectInfo kept;
+    ImportJob job(context(), kept, m_fakes->prompter, m_fakes->observer, m_fakes->uploads);
+    job.dataCopy();
+
+    QVERIFY(!QFile::exists(a));
+    QVERIFY(!QFile::exists(b));
+    const QString yearB = QString::number(QDate::currentDate().year()) + QStringLiteral("0101000000R.rcd");
+    const QByteArray copyA = RecordingFiles::read(store() + QStringLiteral("20240301100000R.rcd"));
+    const QByteArray copyB = RecordingFiles::read(store() + yearB);
+    // The copy is the source with its end time recomputed from the size.
+    QCOMPARE(copyA.size(), sourceA.size());
+    QCOMPARE(copyA.mid(500), sourceA.mid(500));
+    QCOMPARE(copyA.left(260), sourceA.left(260));
+    QCOMPARE(copyA.mid(264, 236), sourceA.mid(264, 236));
+    QCOMPARE(DATA_HEAD::fromBytes(copyA).endTime(), 1709287200 + 119);
+    QCOMPARE(copyB.mid(500), sourceB.mid(500));
+
+    const QList<Row> rows = catalogue();
+    QCOMPARE(rows.size(), 2);
+    const Row& rowA = rows.at(0).name == yearB ? rows.at(1) : rows.at(0);
+    QCOMPARE(rowA.name, QStringLiteral("20240301100000R.rcd"));
+    QCOMPARE(rowA.size, sourceA.size());
+    QCOMPARE(rowA.start, localText(1709287200));
+    QCOMPARE(rowA.stop, localText(1709287200 + 119));
+    QCOMPARE(rowA.status, 0);
+    QCOMPARE(rowA.person, QStringLiteral("张三"));
+    QCOMPARE(rowA.path, store() + rowA.name);
+
+    QCOMPARE(m_fakes->uploads.records().size(), 1);
+    QCOMPARE(m_fakes->uploads.records().at(0).m_fileName, yearB);
+    QCOMPARE(m_fakes->uploads.records().at(0).m_duration, 120);
+    QCOMPARE(m_fakes->observer.values().constLast(), 100);
+    QCOMPARE(m_fakes->observer.visibility(), (QList<bool> {true, false}));
+    QCOMPARE(kept.name, QStringLiteral("张三"));
+}
+
+void TestImport::plainImportRefusals()
+{
+    const QString n18 = writeRecording(QStringLiteral("2024030110000R.rcd"), 12, 500, "110000111111", 1, 4000);
+    const QString n20 = writeRecording(QStringLiteral("202403011000000R.rcd"), 12, 500, "110000111111", 1, 4000);
+    const QString small = writeRecording(QStringLiteral("20240301100001R.rcd"), 12, 500, "110000111111", 1, 1547);
+    const QString good = writeRecording(QStringLiteral("20240301100002R.rcd"), 12, 500, "110000111111", 1, 1548);
+    const QString raw = m_root->path() + QLatin1Char('/');
+    const QByteArray badPath = QFile::encodeName(raw) + "2024\xff\xfe" "0301100R.rcd";
+    FILE* f = std::fopen(badPath.constData(), "wb");
+    QVERIFY(f);
+    std::fwrite(QByteArray(4000, 'z').constData(), 1, 4000, f);
+    std::fclose(f);
+
+    SubjectInfo kept;
+    ImportJob job(context(), kept, m_fakes->prompter, m_fakes->observer, m_fakes->uploads);
+    job.dataCopy();
+
+    QVERIFY(QFile::exists(n18));
+    QVERIFY(QFile::exists(n20));
+    QVERIFY(!QFile::exists(small));
+    QVERIFY(!QFile::exists(good));
+    QVERIFY(::access(badPath.constData(), F_OK) == 0);
+    ::unlink(badPath.constData()); // a name Qt cannot decode, which QTemporaryDir could not remove
+    QVERIFY(QFile::exists(store() + QStringLiteral("20240301100002R.rcd")));
+    const auto warnings = m_fakes->prompter.warnings();
+    QVERIFY(warnings.contains(qMakePair(QStringLiteral("不符合要求的文件名"),
+        QStringLiteral("文件2024030110000R.rcd长度不符合要求，不会上传。如有用则联系开发商，无用请手动删除!"))));
+    QVERIFY(warnings.contains(qMakePair(QStringLiteral("提示"), QStringLiteral("存在小于2K采集文件，自动删除！"))));
+    // A cancelled subject dialog: empty person name, nothing uploaded.
+    QCOMPARE(catalogue().at(0).person, QString());
+    QVERIFY(m_fakes->uploads.records().isEmpty());
+    QCOMPARE(m_fakes->prompter.subjectDialogs(), 1);
+}
+
+void TestImport::zeroLeadCount()
+{
+    const QString a = writeRecording(QStringLiteral("20240301100000R.rcd"), 12, 500, "000000000000", 1, 4000);
+    SubjectInfo kept;
+    ImportJob plain(context(), kept, m_fakes->prompter, m_fakes->observer, m_fakes->uploads);
+    plain.dataCopy();
+    ImportJob merge(context(), kept, m_fakes->prompter, m_fakes->observer, m_fakes->uploads);
+    merge.dataMergeCopy();
+    QVERIFY(QFile::exists(a));
+    QVERIFY(catalogue().isEmpty());
+    const auto text = QStringLiteral("采集文件的导联数为0,可能是采集文件头损坏 ,不能上传。请联系供应商！");
+    QCOMPARE(m_fakes->prompter.warnings().count(qMakePair(QStringLiteral("错误"), text)), 2);
+    QCOMPARE(m_fakes->observer.visibility().constLast(), false);
+}
+
+void TestImport::mergeImport()
+{
+    // Eight leads at 500 Hz: 8000 bytes per second. Three segments, listed out of order.
+    const QByteArray flags = "110000111111";
+    const QString c = writeRecording(QStringLiteral("20000101000200R.rcd"), 12, 500, flags, 946684920, 8000 * 60, 3);
+    const QString a = writeRecording(QStringLiteral("20000101000000R.rcd"), 12, 500, flags, 946684800, 8000 * 60, 1);
+    const QString b = writeRecording(QStringLiteral("20000101000100R.rcd"), 12, 500, flags, 946684860, 8000 * 60 + 7, 2);
+    QByteArray expected = RecordingFiles::read(a);
+    expected += RecordingFiles::read(b).mid(500, 8000 * 60); // the partial frame at the end is dropped
+    expected += RecordingFiles::read(c).mid(500);
+    SubjectInfo subject;
+    subject.name = QStringLiteral("李四");
+    m_fakes->prompter.setSubject(subject);
+    m_fakes->prompter.setStartTime(946684805);
+
+    SubjectInfo kept;
+    kept.telephone = QStringLiteral("13800000000");
+    ImportJob job(context(), kept, m_fakes->prompter, m_fakes->observer, m_fakes->uploads);
+    job.dataMergeCopy();
+
+    QCOMPARE(m_fakes->prompter.shownStartTime(), qint64(946684800));
+    const QString group = QString::number(QDate::currentDate().year()) + QStringLiteral("0101000000R.rcd");
+    const QByteArray combined = RecordingFiles::read(store() + group);
+    QCOMPARE(combined.size(), expected.size());
+    QCOMPARE(combined.mid(500), expected.mid(500));
+    const DATA_HEAD head = DATA_HEAD::fromBytes(combined);
+    QCOMPARE(head.startTime(), 946684805); // corrected in the subject dialog
+    QCOMPARE(head.endTime(), 946684800 + 60); // of the first segment, as read
+    QVERIFY(!QFile::exists(a) && !QFile::exists(b) && !QFile::exists(c));
+    const QList<Row> rows = catalogue();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.at(0).size, expected.size());
+    QCOMPARE(rows.at(0).stop, localText(946684805 + 180));
+    QCOMPARE(m_fakes->uploads.records().size(), 1);
+    QCOMPARE(m_fakes->uploads.records().at(0).m_duration, 180);
+}
+
+void TestImport::mergeBoundary_data()
+{
+    QTest::addColumn<qint64>("secondSize");
+    QTest::addColumn<int>("groups");
+    // Unit of 4096 bytes: lead mode 12 takes combined files up to 399 units (strict form).
+    const qint64 unit = 4096;
+    const qint64 first = 500 + 24 * 34113; // whole frames of 12 leads
+    QTest::newRow("399 units and 4095 bytes") << 400 * unit - 1 - first << 1;
+    QTest::newRow("400 units") << 400 * unit - first << 2;
+}
+
+void TestImport::mergeBoundary()
+{
+    QFETCH(qint64, secondSize);
+    QFETCH(int, groups);
+    RecordingRules::setMebibyteForTests(4096);
+    const qint64 first = 500 + 24 * 34113;
+    writeRecording(QStringLiteral("20240301100000R.rcd"), 12, 500, "111111111111", 1709287200, first - 500, 1);
+    writeRecording(QStringLiteral("20240301101000R.rcd"), 12, 500, "111111111111", 1709287800, secondSize - 500, 2);
+    SubjectInfo kept;
+    ImportJob job(context(), kept, m_fakes->prompter, m_fakes->observer, m_fakes->uploads);
+    job.dataMergeCopy();
+    const QList<Row> rows = catalogue();
+    QCOMPARE(rows.size(), groups);
+    if (groups == 2) {
+        QCOMPARE(rows.at(1).name, QStringLiteral("20240301101000R.rcd"));
+        QCOMPARE(rows.at(0).size, int(first));
+    } else {
+        QCOMPARE(rows.at(0).size, int(first + (secondSize - 500) - (secondSize - 500) % 24));
+    }
+    QCOMPARE(QDir(m_root->path()).entryList({QStringLiteral("*.rcd")}).size(), 0);
+}
+
+void TestImport::mergeDamagedRate_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("seconds");
+    // 8 leads, 80000 data bytes: 5000 frames. The catalogue uses the header's own rate, and 500 in
+    // place of a rate that cannot be divided by.
+    QTest::newRow("200 Hz") << 200 << 25;
+    QTest::newRow("0 Hz") << 0 << 10;
+    QTest::newRow("-250 Hz") << -250 << 10;
+}
+
+void TestImport::mergeDamagedRate()
+{
+    QFETCH(int, rate);
+    QFETCH(int, seconds);
+    writeRecording(QStringLiteral("20240301100000R.rcd"), 12, rate, "110000111111", 1709287200, 80000);
+    SubjectInfo kept;
+    ImportJob job(context(), kept, m_fakes->prompter, m_fakes->observer, m_fakes->uploads);
+    job.dataMergeCopy();
+    const QList<Row> rows = catalogue();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.at(0).stop, localText(1709287200 + seconds));
+}
+
+void TestImport::copyResultCodes()
+{
+    ImportProgress progress(m_fakes->observer);
+    progress.setTotal(1000000);
+    const DATA_HEAD head = RecordingFiles::header(12, 500, "111111111111", 1);
+    const QString src = writeRecording(QStringLiteral("a.rcd"), 12, 500, "111111111111", 1, 18 * 100);
+    const QString dst = m_data->filePath(QStringLiteral("out.rcd"));
+    SegmentCopy io;
+    QCOMPARE(CopyFileRcd(progress, m_root->filePath(QStringLiteral("missing.rcd")), dst, head, 0, io), CopyResult::OpenFailed);
+    QCOMPARE(CopyFileRcd(progress, src, m_data->filePath(QStringLiteral("no/such/folder.rcd")), head, 0, io),
+        CopyResult::OpenFailed);
+    QVERIFY(QFile::exists(src));
+    QCOMPARE(CopyFileRcd(progress, src, m_data->filePath(QStringLiteral("absent.rcd")), head, 1, io), CopyResult::OpenFailed);
+    QCOMPARE(CopyFileRcd(progress, src, dst, head, 0, io), CopyResult::Done);
+    QVERIFY(!QFile::exists(src));
+    QCOMPARE(io.destinationSize, 500u + 1800u);
+    const QString tiny = writeRecording(QStringLiteral("b.rcd"), 12, 500, "111111111111", 1, 1000);
+    QCOMPARE(CopyFileRcd(progress, tiny, dst, head, 1, io), CopyResult::TooShort);
+    QVERIFY(!QFile::exists(tiny));
+    RecordingRules::setMebibyteForTests(1024);
+    const QString big = writeRecording(QStringLiteral("c.rcd"), 12, 500, "111111111111", 1, 400 * 1024);
+    QCOMPARE(CopyFileRcd(progress, big, dst, head, 1, io), CopyResult::WouldExceed);
+    QCOMPARE(io.destinationSize, 2300u);
+    QVERIFY(QFile::exists(big));
+    QCOMPARE(QFileInfo(dst).size(), 2300);
+
+    // A first segment past the limit (+1 unit) stops there and keeps its source for the rest.
+    const DATA_HEAD mode1 = RecordingFiles::header(1, 500, "110000000000", 1);
+    const QString huge = writeRecording(QStringLiteral("d.rcd"), 1, 500, "110000000000", 1, 6 * 60000);
+    SegmentCopy first;
+    QCOMPARE(CopyFileRcd(progress, huge, dst, mode1, 0, first), CopyResult::LimitReached);
+    QVERIFY(QFile::exists(huge));
+    QVERIFY(first.destinationSize > 91u * 1024u);
+    QCOMPARE(first.sourceStop - 500, qint64(first.destinationSize) - 500);
+    SegmentCopy rest;
+    rest.sourceStart = first.sourceStop;
+    // Complete now, but past the strict limit: still 253, and the source has gone.
+    QCOMPARE(CopyFileRcd(progress, huge, m_data->filePath(QStringLiteral("rest.rcd")), mode1, 0, rest),
+        CopyResult::LimitReached);
+    QVERIFY(!QFile::exists(huge));
+    QCOMPARE(rest.sourceStop, qint64(500 + 6 * 60000));
+    QCOMPARE(qint64(first.destinationSize) + rest.destinationSize - 1000, qint64(6 * 60000));
+}
+
+void TestImport::oversizeSourceKeepsAllData()
+{
+    // A single recording larger than its lead mode's limit: mode 1 (90 units of 1024 bytes). The part
+    // beyond the limit continues in a further file; the source goes only when all of it is stored.
+    RecordingRules::setMebibyteForTests(1024);
+    const QString src = writeRecording(QStringLiteral("20240301100000R.rcd"), 1, 500, "110000000000", 1709287200, 6 * 42666, 4);
+    const QByteArray source = RecordingFiles::read(src);
+    SubjectInfo kept;
+    ImportJob job(context(), kept, m_fakes->prompter, m_fakes->observer, m_fakes->uploads);
+    job.dataMergeCopy();
+    QVERIFY(!QFile::exists(src));
+    const QList<Row> rows = catalogue();
+    QVERIFY(rows.size() >= 2);
+    QByteArray data;
+    for (const Row& row : rows) {
+        data += RecordingFiles::read(row.path).mid(500);
+    }
+    QCOMPARE(data, source.mid(500));
+    QCOMPARE(rows.at(1).name, QStringLiteral("20240301100000R_2.rcd"));
+}
+
+void TestImport::arrivalCheck_data()
+{
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("bound");
+    QTest::addColumn<bool>("autoMerge");
+    QTest::addColumn<int>("files");
+    QTest::addColumn<QString>("answer"); // title of the confirmation answered yes
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("imported");
+    QTest::addColumn<QString>("text"); // warning or unanswered question
+    const QString n = QString::fromLatin1(Number);
+    QTest::newRow("not logged in") << false << 4 << QString() << false << 1 << QString() << 0 << false << QString();
+    QTest::newRow("no files") << true << 4 << n << false << 0 << QString() << 0 << false
+                              << QStringLiteral("设备中无心电监测文件");
+    QTest::newRow("trial, merge, 2 files") << true << 1 << QString() << true << 2 << QString() << 1 << false
+        << QStringLiteral("登录用户是体验用户,是否加载数据，共有2个心电数据文件,  将自动合并！");
+    QTest::newRow("organisation, merge, 1 file") << true << 3 << QString() << true << 1 << QString() << 1 << false
+        << QStringLiteral("登录用户是机构用户,是否加载数据，共有1个心电数据文件！");
+    QTest::newRow("organisation, plain") << true << 3 << QString() << false << 2 << QString() << 1 << false
+        << QStringLiteral("登录用户是机构用户,是否加载数据，共有2个心电数据文件!");
+    QTest::newRow("organisation confirms") << true << 3 << QString() << false << 1 << QStringLiteral("确认加载数据")
+                                           << 1 << true << QString();
+    QTest::newRow("own recorder") << true << 4 << n << false << 1 << QString() << 1 << true << QString();
+    QTest::newRow("other recorder") << true << 4 << QStringLiteral("QTR-205B") << false << 1 << QString() << 1
+                                    << false << QStringLiteral("登录用户与设备不匹配，不能加载数据");
+    QTest::newRow("bind declined") << true << 4 << QString() << false << 1 << QString() << 1 << false
+                                   << QStringLiteral("是否绑定设备QTR-205A0012345");
+    QTest::newRow("bind then import") << true << 4 << QString() << false << 1 << QStringLiteral("确认绑定") << 1
+                                      << true << QString();
+}
+
+void TestImport::arrivalCheck()
+{
+    QFETCH(bool, loggedIn);
+    QFETCH(int, type);
+    QFETCH(QString, bound);
+    QFETCH(bool, autoMerge);
+    QFETCH(int, files);
+    QFETCH(QString, answer);
+    QFETCH(int, result);
+    QFETCH(bool, imported);
+    QFETCH(QString, text);
+    for (int i = 0; i < files; ++i) {
+        writeRecording(QStringLiteral("2024030110000%1R.rcd").arg(i), 12, 500, "110000111111", 1709287200 + i, 8000);
+    }
+    m_fakes->account.loggedIn = loggedIn;
+    m_fakes->account.type = type;
+    m_fakes->account.bound = bound;
+    if (!answer.isEmpty()) {
+        m_fakes->prompter.setAnswer(answer, true);
+    }
+    ImportSettings settings = context().settings;
+    settings.autoMerge = autoMerge;
+    ImportEngine engine(m_fakes->account, m_fakes->prompter, m_fakes->observer, m_fakes->uploads);
+    QCOMPARE(engine.arrivalCheck(settings), result);
+    engine.wait();
+    QCOMPARE(catalogue().size() > 0, imported);
+    QVERIFY(!RecorderState::instance().importInProgress());
+    if (!loggedIn) {
+        QCOMPARE(m_fakes->account.recorderLogins, QStringList {QString::fromLatin1(Number)});
+    }
+    if (!text.isEmpty()) {
+        const bool warned = !m_fakes->prompter.warnings().isEmpty() && m_fakes->prompter.warnings().constFirst().second == text;
+        QVERIFY2(warned || m_fakes->prompter.unanswered() == text, qPrintable(m_fakes->prompter.unanswered()));
+    }
+}
+
+void TestImport::oneImportAtATime()
+{
+    writeRecording(QStringLiteral("20240301100000R.rcd"), 12, 500, "110000111111", 1709287200, 8000);
+    m_fakes->account.bound = QString::fromLatin1(Number);
+    QVERIFY(RecorderState::instance().beginImport());
+    ImportEngine engine(m_fakes->account, m_fakes->prompter, m_fakes->observer, m_fakes->uploads);
+    QCOMPARE(engine.arrivalCheck(context().settings), 0);
+    QCOMPARE(engine.startImport(false, context().settings), 0);
+    RecorderState::instance().endImport();
+    QCOMPARE(engine.arrivalCheck(context().settings), 1);
+    engine.wait();
+    QCOMPARE(catalogue().size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestImport)
+#include "test_import.moc"
