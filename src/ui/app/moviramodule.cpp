@@ -60,7 +60,6 @@ int CMoviraModule::Main()
 
 void CMoviraModule::_InitUIResource()
 {
-    MLOG_INFO(QStringLiteral("加载初始化资源"));
     AppSettings::instance().Read();
     ServiceConfig::instance().loadFromSettings();
     UiResources& resources = UiResources::instance();
