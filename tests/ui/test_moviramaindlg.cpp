@@ -3,16 +3,21 @@
 #include "core/common/programpaths.h"
 #include "core/data/currentuser.h"
 #include "core/service/passwordhash.h"
+#include "core/recorder/recorderstate.h"
+#include "platform/recordervolumes.h"
+#include "support/recordingfiles.h"
 #include "support/referenceservice.h"
 #include "support/servicetarget.h"
 #include "ui/dialogs/colorstatic.h"
 #include "ui/kui/layoutview.h"
 #include "ui/kui/uiresources.h"
 #include "ui/main/footerprogress.h"
+#include "ui/ecg/pageecg.h"
 #include "ui/main/moviramaindlg.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QSemaphore>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -190,6 +195,7 @@ private Q_SLOTS:
         options.heartbeatQuery = [&heartbeats](UserInformation&) { ++heartbeats; };
         CMoviraMainDlg window(std::move(options));
         window.show();
+        RecorderState::instance().setNumber(QStringLiteral("QTR-1010000042"));
         QVERIFY(window.accountWorkers().startLogin());
         QTRY_VERIFY(visible(window, Logout));
         QVERIFY(!visible(window, Login));
@@ -200,6 +206,9 @@ private Q_SLOTS:
         QCOMPARE(window.view().currentTab(MainTabs), 2);
         QTRY_VERIFY(heartbeats.load() >= 1);
         QVERIFY(window.heartbeat().isRunning());
+        // The ECG tab opens files in the user's folder of this recorder.
+        QCOMPARE(window.pageEcg()->recordingFolder(), AppSettings::instance().dataRoot() + service.demoUser()
+                                                          + QStringLiteral("/QTR-1010000042/"));
 
         // The heartbeat waits a minute between queries; logging out must not wait for that.
         QTest::mouseClick(window.view().item(Logout), Qt::LeftButton);
@@ -211,6 +220,28 @@ private Q_SLOTS:
         QCOMPARE(window.view().itemText(UserNumber), QString());
         QCOMPARE(window.view().itemText(UserTypeName), QString());
         QCOMPARE(window.view().currentTab(MainTabs), 0);
+        QVERIFY(window.pageEcg()->recordingFolder().isEmpty());
+        RecorderState::instance().setNumber(QString());
+    }
+
+    void deviceButtonReadsTheRecorder()
+    {
+        CMoviraMainDlg window(quietOptions());
+        QTemporaryDir dir;
+        QVERIFY(RecordingFiles::write(dir.filePath(QStringLiteral("ecg_config.dat")),
+                                      RecordingFiles::identity("QTR-1020000007", "HW2.1 FW3.4")));
+        {
+            // Mounted before the window watched: only the scan finds it.
+            const QSignalBlocker quiet(&window.volumes());
+            window.volumes().addSimulatedVolume(dir.path());
+        }
+        QTest::mouseClick(window.view().item(6101), Qt::LeftButton);
+        const auto* field = window.findChild<QPlainTextEdit*>(QStringLiteral("6102"));
+        QVERIFY(field);
+        QCOMPARE(field->toPlainText(), QStringLiteral("QTR-1020000007      HW2.1 FW3.4\n"));
+        QCOMPARE(RecorderState::instance().root(), dir.path());
+        RecorderState::instance().setRoot(QString());
+        RecorderState::instance().setNumber(QString());
     }
 
     void rebuiltWhileLoggedIn()
