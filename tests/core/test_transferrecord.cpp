@@ -7,6 +7,7 @@
 #include "core/transfer/transferprotocol.h"
 #include "support/faketransferpeer.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,6 +129,33 @@ private Q_SLOTS:
         QCOMPARE(log.codes().last(), TransferEvent::Finished);
         QVERIFY(record.m_localPath.isEmpty());
         QCOMPARE(record.m_transferState.load(), TransferState::Idle);
+    }
+
+    void nextTransferStartedFromTheFinalEvent()
+    {
+        // One connection per peer: the second download goes to the second.
+        FakeTransferPeer peer(slowDownload(ChunkSize));
+        FakeTransferPeer next(slowDownload(ChunkSize));
+        pointAt(peer.port());
+        EventLog log;
+        DataFileInformation record;
+        record.m_dataId = QStringLiteral("ds-3");
+        record.m_localPath = m_dir.filePath(QStringLiteral("first.rcd"));
+        record.setObserver(&log);
+        record.m_transferState = TransferState::Running;
+        // A page that starts its next download while it handles the end of the previous one.
+        log.hook = [this, &record, &log, &next](int code) {
+            if (code == TransferEvent::Finished && log.codes().count(TransferEvent::Finished) == 1) {
+                pointAt(next.port());
+                record.m_localPath = QFileInfo(record.m_localPath).dir().filePath(QStringLiteral("second.rcd"));
+                record.m_transferState = TransferState::Running;
+                record.DownLoad(QStringLiteral("7"));
+            }
+        };
+        QCOMPARE(record.DownLoad(QStringLiteral("7")), 1);
+        QTRY_COMPARE(log.codes().count(TransferEvent::Finished), 2);
+        record.WaitTransfer();
+        QCOMPARE(QFileInfo(m_dir.filePath(QStringLiteral("second.rcd"))).size(), qint64(ChunkSize));
     }
 };
 

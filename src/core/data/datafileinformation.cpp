@@ -23,7 +23,7 @@ DataFileInformation::~DataFileInformation()
 {
     if (m_thread.joinable()) {
         m_transferState = TransferState::StopRequested;
-        m_thread.join();
+        releaseThread();
     }
 }
 
@@ -162,7 +162,21 @@ int DataFileInformation::IsDownLoadOver(const QString& userNumber) const
 
 void DataFileInformation::WaitTransfer()
 {
-    if (m_thread.joinable()) {
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) {
+        m_thread.join();
+    }
+}
+
+void DataFileInformation::releaseThread()
+{
+    if (!m_thread.joinable()) {
+        return;
+    }
+    // Called by the observer on the transfer thread itself: that thread is handling its final event
+    // and touches the record no more, so it is let go instead of waited for.
+    if (m_thread.get_id() == std::this_thread::get_id()) {
+        m_thread.detach();
+    } else {
         m_thread.join();
     }
 }
@@ -193,7 +207,7 @@ TransferJob DataFileInformation::transferJob()
 void DataFileInformation::startThread(int (*procedure)(TransferJob), TransferJob job)
 {
     // A previous transfer of this record has sent its final event; its thread is ending.
-    WaitTransfer();
+    releaseThread();
     m_thread = std::thread(procedure, std::move(job));
 }
 

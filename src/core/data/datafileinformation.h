@@ -16,8 +16,9 @@ struct TransferJob;
 // number (the logged-in user's), which the caller passes in.
 //
 // A record owns the thread of its transfer: destroying the record asks the transfer to stop and waits
-// for the thread, so the thread never writes into a record that is gone. Copies carry the fields, never
-// the thread.
+// for the thread, so the thread never writes into a record that is gone. The thread may be waiting for
+// its observer, so a record is destroyed on a thread that observer does not wait for. Copies carry the
+// fields, never the thread.
 class DataFileInformation
 {
 public:
@@ -40,7 +41,7 @@ public:
     // Starts the download thread into the local path; always 1. The caller sets the transfer state to 3
     // first. `userNumber` names the catalogue rows the local-copy check may remove.
     int DownLoad(const QString& userNumber);
-    // Waits for the transfer thread, if any, to end.
+    // Waits for the transfer thread, if any, to end (not when called by the observer on that thread).
     void WaitTransfer();
 
     // Adds the record as a downloaded recording (status 5) of `userNumber`. 1 or 0 (logged).
@@ -84,6 +85,7 @@ private:
     static int download(TransferJob job);
     TransferJob transferJob();
     void startThread(int (*procedure)(TransferJob), TransferJob job);
+    void releaseThread();
 
     TransferObserver* m_observer = nullptr;
     std::thread m_thread;

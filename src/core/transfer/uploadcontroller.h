@@ -32,7 +32,8 @@ public:
     UploadController& operator=(const UploadController&) = delete;
 
     // Makes a copy of record the current one and uploads it with the subject's texts: 1 when the
-    // thread runs; 0 with message when an upload is already running or the registration failed.
+    // thread runs; 0 with message when an upload is already running or the registration failed. The
+    // running upload counts until the page has handled its final event.
     int start(const DataFileInformation& record, const SubjectInfo& subject, QString& message);
     // Waits, on the calling thread, until no upload of this controller runs, then uploads the record
     // as start() does; a refusal goes to Page::refused().
