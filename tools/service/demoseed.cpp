@@ -1,6 +1,10 @@
 #include "demoseed.h"
 
+#include "core/ecg/ecgrecording.h"
 #include "reportfigures.h"
+#include "reportstrips.h"
+#include "stripfile.h"
+#include "syntheticecg.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -13,6 +17,7 @@ constexpr const char* kPassword = "123456";
 constexpr const char* kDevice = "MVR1200A0001";
 constexpr const char* kIdCard = "110101199001011234";
 constexpr int kRecordings = 5;
+constexpr int kStripSeconds = 30;
 
 QString hashOf(const QString& password)
 {
@@ -91,6 +96,12 @@ std::optional<DemoAccount> seed(ServiceStore& store, ApiRouter& router)
         }
         const QString dataId = body.value(QStringLiteral("ds")).toString();
         if (!router.data().addReport(dataId, ReportFigures::plausible(dataId, duration))) {
+            return std::nullopt;
+        }
+        // The demo recordings exist only as registrations: their strips show a made-up rhythm.
+        const std::unique_ptr<EcgRecording> rhythm
+            = SyntheticEcg::make(start.toSecsSinceEpoch(), kStripSeconds, 64 + 4 * i);
+        if (!rhythm || !ReportStrips::store(store.stripFolder(), dataId, StripFile::render(*rhythm, name))) {
             return std::nullopt;
         }
     }

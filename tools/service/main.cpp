@@ -6,14 +6,18 @@
 #include "transferserver/transferserver.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 // movira-service: the reference cloud service on 127.0.0.1. Prints its chosen ports as "tcp-port N"
 // and then "http-port N" (flushed) once it listens, so that scripts and tests can read them.
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // Strip pages are painted with fonts but no window is ever shown: the offscreen platform suffices.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Reference cloud service of the recorder companion"));
     parser.addHelpOption();
@@ -81,7 +85,7 @@ int main(int argc, char** argv)
         return 1;
     }
     ServiceTransferStore transferStore;
-    if (!transferStore.open(store.databasePath())) {
+    if (!transferStore.open(store.databasePath(), store.stripFolder())) {
         err << "movira-service: cannot open the store for transfers" << Qt::endl;
         return 1;
     }
@@ -95,5 +99,5 @@ int main(int argc, char** argv)
     }
     out << "tcp-port " << transfer.port() << '\n';
     out << "http-port " << http.port() << Qt::endl;
-    return QCoreApplication::exec();
+    return QGuiApplication::exec();
 }

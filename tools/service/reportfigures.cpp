@@ -1,8 +1,46 @@
 #include "reportfigures.h"
 
+#include "core/ecg/ecgrecording.h"
+#include "qrsdetector.h"
+
 #include <QCryptographicHash>
+#include <QDateTime>
+
+#include <numeric>
+#include <vector>
 
 namespace ReportFigures {
+
+namespace {
+
+// Heart rates of the report (maximum, minimum) are averages over this many beat intervals, so that
+// one early or missed beat does not make the extreme.
+constexpr std::size_t kRateBeats = 8;
+// An interval longer than this is a long pause.
+constexpr double kLongPauseSeconds = 2.0;
+
+const qint16* analysedLead(const EcgRecording& recording)
+{
+    for (const int lead : {int(EcgLeads::II), int(EcgLeads::I)}) {
+        if (recording.lead(lead) != nullptr) {
+            return recording.lead(lead);
+        }
+    }
+    for (int lead = 0; lead < EcgLeads::Count; ++lead) {
+        if (recording.lead(lead) != nullptr) {
+            return recording.lead(lead);
+        }
+    }
+    return nullptr;
+}
+
+QString clockAt(const EcgRecording& recording, qint64 sample)
+{
+    return QDateTime::fromSecsSinceEpoch(recording.startTime + sample / recording.samplingRate)
+        .toString(QStringLiteral("HH:mm:ss"));
+}
+
+} // namespace
 
 QJsonObject plausible(const QString& dataId, int durationSeconds)
 {
@@ -46,6 +84,59 @@ QJsonObject plausible(const QString& dataId, int durationSeconds)
         {QStringLiteral("si"), QJsonValue()},
         {QStringLiteral("eulc"), QStringLiteral("E1001")},
     };
+}
+
+QJsonObject measured(const QString& dataId, const EcgRecording& recording)
+{
+    QJsonObject figures = plausible(dataId, recording.duration);
+    const std::vector<qint64> beats
+        = QrsDetector::detect(analysedLead(recording), recording.samplesPerLead, recording.samplingRate);
+    if (beats.size() < 2) {
+        return figures;
+    }
+    std::vector<qint64> intervals(beats.size() - 1);
+    for (std::size_t i = 0; i + 1 < beats.size(); ++i) {
+        intervals[i] = beats[i + 1] - beats[i];
+    }
+    const double rate = recording.samplingRate * 60.0;
+    const qint64 total = std::accumulate(intervals.begin(), intervals.end(), qint64(0));
+    const std::size_t span = std::min(kRateBeats, intervals.size());
+    double fastest = 0;
+    double slowest = 0;
+    std::size_t fastestAt = 0;
+    std::size_t slowestAt = 0;
+    for (std::size_t first = 0; first + span <= intervals.size(); ++first) {
+        const auto begin = intervals.begin() + static_cast<std::ptrdiff_t>(first);
+        const double mean = rate * static_cast<double>(span)
+            / static_cast<double>(std::accumulate(begin, begin + static_cast<std::ptrdiff_t>(span), qint64(0)));
+        if (first == 0 || mean > fastest) {
+            fastest = mean;
+            fastestAt = first;
+        }
+        if (first == 0 || mean < slowest) {
+            slowest = mean;
+            slowestAt = first;
+        }
+    }
+    int pauses = 0;
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < intervals.size(); ++i) {
+        if (intervals[i] > kLongPauseSeconds * recording.samplingRate) {
+            ++pauses;
+        }
+        if (intervals[i] > intervals[longest]) {
+            longest = i;
+        }
+    }
+    figures.insert(QStringLiteral("hbc"), static_cast<int>(beats.size()));
+    figures.insert(QStringLiteral("hra"), qRound(rate * static_cast<double>(intervals.size()) / static_cast<double>(total)));
+    figures.insert(QStringLiteral("hrm"), qRound(fastest));
+    figures.insert(QStringLiteral("hrmt"), clockAt(recording, beats[fastestAt]));
+    figures.insert(QStringLiteral("hrmi"), qRound(slowest));
+    figures.insert(QStringLiteral("hrmit"), clockAt(recording, beats[slowestAt]));
+    figures.insert(QStringLiteral("lpc"), pauses);
+    figures.insert(QStringLiteral("lpt"), pauses > 0 ? QJsonValue(clockAt(recording, beats[longest])) : QJsonValue());
+    return figures;
 }
 
 } // namespace ReportFigures

@@ -30,7 +30,7 @@ QString randomHex(int bytes)
 bool ServiceStore::open(const QString& folder)
 {
     m_folder = QDir(folder).absolutePath();
-    if (!QDir().mkpath(m_folder + QStringLiteral("/recordings")) || !m_db.open(databasePath())) {
+    if (!QDir().mkpath(transferFolder()) || !QDir().mkpath(stripFolder()) || !m_db.open(databasePath())) {
         return false;
     }
     for (const char* statement : kSchema) {
@@ -49,6 +49,11 @@ QString ServiceStore::databasePath() const
 QString ServiceStore::transferFolder() const
 {
     return m_folder + QStringLiteral("/recordings");
+}
+
+QString ServiceStore::stripFolder() const
+{
+    return m_folder + QStringLiteral("/strips");
 }
 
 QString ServiceStore::issueToken(qint64 account)

@@ -8,7 +8,8 @@
 
 // The service's storage in its own plain SQLite file "service.db" in the data folder: accounts, login
 // tokens, recorder bindings (the account's ec), registered recordings and their reports. The folder
-// also holds the recording files that the transfer side receives (recordings/<ds>).
+// also holds the recording files that the transfer side receives (recordings/<ds>) and the reports'
+// strip files (strips/<ds>.strip).
 class ServiceStore
 {
 public:
@@ -19,6 +20,8 @@ public:
     QString databasePath() const;
     // Where the transfer endpoint keeps upload chunks and assembled recordings (created on open).
     QString transferFolder() const;
+    // Where the reports' strip files are kept (created on open).
+    QString stripFolder() const;
 
     // A fresh random token tied to the account.
     QString issueToken(qint64 account);

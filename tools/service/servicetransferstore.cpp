@@ -1,15 +1,28 @@
 #include "servicetransferstore.h"
 
+#include "core/ecg/ecgloader.h"
 #include "reportfigures.h"
+#include "reportstrips.h"
+#include "stripfile.h"
+#include "syntheticecg.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QMutexLocker>
 
-bool ServiceTransferStore::open(const QString& databasePath)
+namespace {
+
+// The made-up rhythm behind the strips of a file that is not a readable recording.
+constexpr int kSyntheticSeconds = 30;
+constexpr int kSyntheticRate = 72;
+
+} // namespace
+
+bool ServiceTransferStore::open(const QString& databasePath, const QString& stripFolder)
 {
     const QMutexLocker locker(&m_mutex);
+    m_stripFolder = stripFolder;
     return m_db.open(databasePath);
 }
 
@@ -32,12 +45,34 @@ std::optional<qint64> ServiceTransferStore::registeredSize(const QByteArray& dat
 
 void ServiceTransferStore::uploadComplete(const QByteArray& dataId, const QString& path)
 {
-    const QMutexLocker locker(&m_mutex);
     const QString id = QString::fromLatin1(dataId);
-    m_db.exec(QStringLiteral("INSERT OR REPLACE INTO files(ds, path) VALUES(?1, ?2)"), {id, path});
-    const auto rows = m_db.query(QStringLiteral("SELECT dct FROM recordings WHERE ds = ?1"), {id});
-    const int duration = rows && !rows->empty() ? rows->front().at(0).toInt() : 0;
-    const QJsonObject figures = ReportFigures::plausible(id, duration);
+    int duration = 0;
+    QString fileName;
+    {
+        const QMutexLocker locker(&m_mutex);
+        m_db.exec(QStringLiteral("INSERT OR REPLACE INTO files(ds, path) VALUES(?1, ?2)"), {id, path});
+        const auto rows = m_db.query(QStringLiteral("SELECT dct, dn FROM recordings WHERE ds = ?1"), {id});
+        if (rows && !rows->empty()) {
+            duration = rows->front().at(0).toInt();
+            fileName = rows->front().at(1).toString();
+        }
+    }
+    // Reading and painting take a while: other connections go on meanwhile.
+    const EcgLoader::Result loaded = EcgLoader::load(path);
+    QJsonObject figures;
+    std::unique_ptr<EcgRecording> synthetic;
+    const EcgRecording* recording = loaded.recording.get();
+    if (recording != nullptr) {
+        figures = ReportFigures::measured(id, *recording);
+    } else {
+        figures = ReportFigures::plausible(id, duration);
+        synthetic = SyntheticEcg::make(QDateTime::currentSecsSinceEpoch(), kSyntheticSeconds, kSyntheticRate);
+        recording = synthetic.get();
+    }
+    if (recording != nullptr) {
+        ReportStrips::store(m_stripFolder, id, StripFile::render(*recording, fileName));
+    }
+    const QMutexLocker locker(&m_mutex);
     m_db.exec(QStringLiteral("INSERT OR IGNORE INTO reports(ds, rs, rt, figures) VALUES(?1, 5, ?2, ?3)"),
               {id, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                QString::fromUtf8(QJsonDocument(figures).toJson(QJsonDocument::Compact))});
@@ -53,7 +88,8 @@ std::optional<QString> ServiceTransferStore::recordingPath(const QByteArray& dat
     return rows->front().at(0).toString();
 }
 
-std::optional<QByteArray> ServiceTransferStore::reportPages(const QByteArray&)
+std::optional<QByteArray> ServiceTransferStore::reportPages(const QByteArray& dataId)
 {
-    return std::nullopt;
+    // Strip files are written once and replaced atomically: reading needs no lock.
+    return ReportStrips::load(m_stripFolder, QString::fromLatin1(dataId));
 }

@@ -10,18 +10,21 @@
 class ServiceTransferStore : public TransferStore
 {
 public:
-    // databasePath: the service's "service.db" (opened by the store first, so its tables exist).
-    bool open(const QString& databasePath);
+    // databasePath: the service's "service.db" (opened by the store first, so its tables exist);
+    // stripFolder: where the reports' strip files are kept.
+    bool open(const QString& databasePath, const QString& stripFolder);
 
     bool isIssuedToken(const QByteArray& token) override;
     std::optional<qint64> registeredSize(const QByteArray& dataId) override;
-    // Keeps the file's place and makes the recording's report (state 5, not viewed).
+    // Keeps the file's place and makes the recording's report (state 5, not viewed): figures measured
+    // on the recording and its strip file. A file the ECG reader refuses gets plausible figures and
+    // strips of a made-up rhythm, so that every report can be opened.
     void uploadComplete(const QByteArray& dataId, const QString& path) override;
     std::optional<QString> recordingPath(const QByteArray& dataId) override;
-    // Strip pages are not produced by this service yet.
     std::optional<QByteArray> reportPages(const QByteArray& dataId) override;
 
 private:
     QMutex m_mutex;
     SqliteDb m_db;
+    QString m_stripFolder;
 };

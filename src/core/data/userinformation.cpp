@@ -3,6 +3,7 @@
 #include "core/common/log.h"
 #include "core/common/uitext.h"
 #include "core/data/currentuser.h"
+#include "core/data/loginhistory.h"
 #include "core/data/storedpassword.h"
 #include "core/service/passwordhash.h"
 #include "core/service/servicereply.h"
@@ -52,15 +53,23 @@ int UserInformation::userLogin(const QString& userNumber, const QString& passwor
         return 0;
     }
     MLOG_INFO(QStringLiteral("登录成功，修改登录用户记录信息"));
+    // The history keeps the password as given, so that a later automatic login sends the same digest.
+    LoginHistory::recordLogin(userNumber, password, autoLogin, savePassword);
     CurrentUser::set(shared_from_this());
-    Q_UNUSED(autoLogin)
-    Q_UNUSED(savePassword)
     return 1;
 }
 
 int UserInformation::userAutoLogin(QString& message)
 {
-    Q_UNUSED(message)
+    LoginHistory::DefaultUser user;
+    if (LoginHistory::defaultUser(user) != LoginHistory::Lookup::Found) {
+        return 0;
+    }
+    if (userLogin(user.userNumber, user.password, 1, 1, message) == 1) {
+        return 1;
+    }
+    // Not tried again at the next start.
+    LoginHistory::clearDefault();
     return 0;
 }
 

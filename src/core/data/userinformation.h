@@ -18,6 +18,8 @@ public:
 
     int userLogin(const QString& userNumber, const QString& password, int autoLogin, int savePassword,
                   QString& message);
+    // Logs in the default user of the login history with its stored password; without one 0 and the
+    // message untouched. A failed login clears the default, so it is not tried at the next start.
     int userAutoLogin(QString& message);
     // On success message holds the new user number.
     int userRegist(const QString& name, const QString& idCard, const QString& passwordHash, const QString& phone,

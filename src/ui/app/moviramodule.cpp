@@ -1,0 +1,89 @@
+#include "ui/app/moviramodule.h"
+
+#include "core/common/appsettings.h"
+#include "core/common/dbcontrol.h"
+#include "core/common/log.h"
+#include "core/common/programpaths.h"
+#include "core/common/uitext.h"
+#include "core/service/serviceconfig.h"
+#include "platform/singleinstance.h"
+#include "platform/updater.h"
+#include "ui/kui/uiresources.h"
+#include "ui/main/moviramaindlg.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+
+CMoviraModule::CMoviraModule()
+    : m_runWindow(&CMoviraModule::runMainWindow)
+    , m_notice(&CMoviraModule::showNotice)
+{
+}
+
+CMoviraModule::~CMoviraModule() = default;
+
+bool CMoviraModule::Init(const QString& programDir)
+{
+    m_programDir = programDir;
+    if (!m_programDir.isEmpty() && !m_programDir.endsWith(QLatin1Char('/')))
+        m_programDir += QLatin1Char('/');
+    ProgramPaths::instance().setProgramDir(m_programDir);
+    Log::configure(m_programDir);
+    MLOG_INFO(QStringLiteral("日志记录初始化完毕"));
+    Updater::runUpdateStep(m_programDir);
+    return !m_programDir.isEmpty();
+}
+
+int CMoviraModule::Main()
+{
+    m_instance = std::make_unique<SingleInstance>(m_programDir, QStringLiteral("Orvito365"));
+    if (!m_instance->isFirst()) {
+        m_instance.reset();
+        m_notice(QStringLiteral("程序已经在运行中，不能重复启动！!"), QStringLiteral("提示"));
+        return 1;
+    }
+    MLOG_INFO(QStringLiteral("初始化数据库"));
+    DbControl::DBInit(m_programDir + QStringLiteral("movira.db"));
+    for (;;) {
+        _InitUIResource();
+        MLOG_INFO(QStringLiteral("显示主界面"));
+        ++m_windowsBuilt;
+        if (m_runWindow() == kLeave)
+            break;
+    }
+    MLOG_INFO(QStringLiteral("释放数据库"));
+    DbControl::DBDeInit();
+    return kLeave;
+}
+
+void CMoviraModule::_InitUIResource()
+{
+    AppSettings::instance().Read();
+    ServiceConfig::instance().loadFromSettings();
+    UiResources& resources = UiResources::instance();
+    resources.loadConfigured();
+    // Core asks for texts from its workers: they read a copy of this language's table, which no
+    // rebuild touches.
+    UiText::setLookup([strings = resources.strings()](int id) { return strings.text(id); });
+    if (qApp)
+        QApplication::setFont(resources.defaultFont());
+}
+
+int CMoviraModule::runMainWindow()
+{
+    CMoviraMainDlg window;
+    window.show();
+    return window.runModal();
+}
+
+void CMoviraModule::showNotice(const QString& text, const QString& caption)
+{
+    // Without a screen nobody could answer the box; the notice goes to the error output instead.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(caption), qUtf8Printable(text));
+        return;
+    }
+    QMessageBox::information(nullptr, caption, text, QMessageBox::Ok);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class SingleInstance;
+
+// The desktop program's outer control flow: program directory, logging and the updater hand-off
+// (Init), then one running copy per program directory, the database, and the main-window loop that
+// rebuilds the window with freshly read settings and resources until it ends with "leave" (Main).
+class CMoviraModule
+{
+public:
+    // Builds, runs and destroys one main window; returns its end code (1 rebuild, 2 leave).
+    using WindowRunner = std::function<int()>;
+    // Shows the second-copy notice.
+    using Notice = std::function<void(const QString& text, const QString& caption)>;
+
+    CMoviraModule();
+    ~CMoviraModule();
+    CMoviraModule(const CMoviraModule&) = delete;
+    CMoviraModule& operator=(const CMoviraModule&) = delete;
+
+    void setWindowRunner(WindowRunner runner) { m_runWindow = std::move(runner); }
+    void setNotice(Notice notice) { m_notice = std::move(notice); }
+
+    // programDir is the executable's folder; false when it is unknown (the remaining steps still run).
+    bool Init(const QString& programDir);
+    // 1 when another copy runs in this program directory, 2 after a normal run.
+    int Main();
+    // Reads the configuration and loads the string table, skins, style and font of its language.
+    void _InitUIResource();
+
+    QString programDir() const { return m_programDir; }
+    // How many main windows were built by Main (each rebuild counts).
+    int windowsBuilt() const { return m_windowsBuilt; }
+
+    static constexpr int kRebuild = 1;
+    static constexpr int kLeave = 2;
+
+private:
+    static int runMainWindow();
+    static void showNotice(const QString& text, const QString& caption);
+
+    QString m_programDir;
+    std::unique_ptr<SingleInstance> m_instance;
+    WindowRunner m_runWindow;
+    Notice m_notice;
+    int m_windowsBuilt = 0;
+};

@@ -1,0 +1,355 @@
+#include "ui/main/moviramaindlg.h"
+
+#include "core/common/appsettings.h"
+#include "core/common/log.h"
+#include "core/common/programpaths.h"
+#include "core/data/currentuser.h"
+#include "core/import/currentuseraccount.h"
+#include "core/import/importengine.h"
+#include "core/recorder/recorderstate.h"
+#include "platform/recordervolumes.h"
+#include "ui/dialogs/guiprompter.h"
+#include "ui/dialogs/userlogindlg.h"
+#include "ui/ecg/pageecg.h"
+#include "ui/kui/layoutview.h"
+#include "ui/kui/uiresources.h"
+#include "ui/main/footerprogress.h"
+#include "ui/main/guigate.h"
+#include "ui/main/mainpage.h"
+#include "ui/main/recorderwatch.h"
+#include "ui/main/uploadhandoff.h"
+#include "ui/main/urlopener.h"
+#include "ui/main/windowprompter.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+enum Item : int {
+    Login = 1001,
+    Register = 1002,
+    UserInfo = 1003,
+    Logout = 1004,
+    UserName = 1005,
+    UserNumber = 1006,
+    UserTypeName = 1007,
+    Help = 513,
+    Minimise = 506,
+    Maximise = 505,
+    Close = 504,
+    MainTabs = 10000,
+    RemoteTabs = 12000,
+    SettingsTabs = 5000,
+    EcgArea = 3010,
+    Progress = 3001,
+    DeviceButton = 6101,
+    DeviceField = 6102,
+    LifeHost = 7000,
+    LifeLink = 7001,
+};
+
+constexpr int kRemoteDataTab = 2;
+constexpr int kHiddenTabs[] = {1, 3, 5};
+constexpr int kHelpAddress = 10;
+constexpr int kLifeAddress = 2003;
+constexpr int kLoginFirst = 4021;
+constexpr int kRefusalSeconds = 2000;
+constexpr int kStartupRecorderReadMs = 300;
+
+} // namespace
+
+CMoviraMainDlg::CMoviraMainDlg(QWidget* parent)
+    : CMoviraMainDlg(MainWindowOptions {}, parent)
+{
+}
+
+CMoviraMainDlg::CMoviraMainDlg(MainWindowOptions options, QWidget* parent)
+    : LayoutDialog(103, parent)
+    , m_gate(new GuiGate(this))
+    , m_boxes(std::make_unique<GuiPrompter>())
+    , m_prompter(std::make_unique<WindowPrompter>(*m_gate, *m_boxes))
+    , m_urls(options.urlOpener ? std::move(options.urlOpener) : UrlOpener::desktop())
+    , m_accounts(
+          [this, &options] {
+              AccountWorkers::Hooks hooks = options.account;
+              if (!hooks.login)
+                  AccountWorkers::useServiceOperations(hooks);
+              if (!hooks.loginDialog)
+                  hooks.loginDialog = [this](const QString& preset, LoginChoice& choice) {
+                      bool confirmed = false;
+                      m_gate->run([&] { confirmed = showLoginDialog(preset, choice); });
+                      return confirmed;
+                  };
+              hooks.loggedIn = [this] { QMetaObject::invokeMethod(this, &CMoviraMainDlg::loggedIn, Qt::QueuedConnection); };
+              return hooks;
+          }(),
+          *m_prompter)
+    , m_heartbeat(options.heartbeatPeriod)
+    , m_volumes(std::make_unique<RecorderVolumeWatcher>())
+{
+    MLOG_INFO(QStringLiteral("主界面初始化"));
+    m_boxes->setOwner(this);
+    if (options.heartbeatQuery)
+        m_heartbeat.setQuery(std::move(options.heartbeatQuery));
+    setCloseResult(Leave);
+
+    m_recorderAccount = std::make_unique<CurrentUserAccount>(
+        [this](const QString& number) { m_accounts.startRecorderLogin(number); });
+    m_progress = std::make_unique<FooterProgress>(view(), Progress, [this] {
+        for (MainPage* page : std::as_const(m_pages))
+            page->reload();
+    });
+    m_uploads = std::make_unique<UploadHandOff>();
+    m_import = std::make_unique<ImportEngine>(*m_recorderAccount, *m_prompter, *m_progress, *m_uploads);
+    m_watch = std::make_unique<RecorderWatch>(*m_volumes, [this] {
+        m_import->arrivalCheck(ImportSettings::fromAppSettings());
+        updateRecordingFolder();
+    });
+
+    view().showItem(UserInfo, false);
+    view().showItem(Logout, false);
+
+    m_pageEcg = new CPageEcg;
+    m_pageEcg->setFontFamily(AppSettings::instance().fontFace());
+    view().hostWidget(EcgArea, m_pageEcg);
+
+    view().selectTab(SettingsTabs, 0);
+    m_deviceField = new QPlainTextEdit;
+    m_deviceField->setReadOnly(true);
+    m_deviceField->setEnabled(false);
+    view().hostWidget(DeviceField, m_deviceField);
+
+    initLifePage();
+    for (int tab : kHiddenTabs)
+        view().showTab(MainTabs, tab, false);
+    view().selectTab(MainTabs, 0);
+
+    connect(&view(), &LayoutView::itemClicked, this, &CMoviraMainDlg::onItemClicked);
+    connect(&view(), &LayoutView::tabChanged, this, &CMoviraMainDlg::onTabChanged);
+
+    if (CurrentUser::get()) {
+        showLoggedIn();
+        for (MainPage* page : std::as_const(m_pages))
+            page->reload();
+        m_heartbeat.start(CurrentUser::get());
+    } else {
+        showLoggedOut();
+        if (options.autoLogin)
+            m_accounts.startAutoLogin();
+    }
+    if (options.watchVolumes)
+        m_volumes->start();
+    if (options.startupRecorderRead)
+        QTimer::singleShot(kStartupRecorderReadMs, this, &CMoviraMainDlg::readRecorder);
+}
+
+CMoviraMainDlg::~CMoviraMainDlg()
+{
+    stopWorkers();
+}
+
+void CMoviraMainDlg::stopWorkers()
+{
+    // Workers waiting for a box are released first, so that joining them cannot wait for this thread.
+    m_gate->close();
+    m_accounts.join();
+    m_heartbeat.stop();
+    m_import.reset();
+}
+
+void CMoviraMainDlg::addPage(MainPage* page)
+{
+    if (page && !m_pages.contains(page))
+        m_pages.append(page);
+}
+
+void CMoviraMainDlg::showLoggedOut()
+{
+    view().showItem(Login, true);
+    view().showItem(Register, true);
+    view().showItem(UserInfo, false);
+    view().showItem(Logout, false);
+    view().setItemText(UserName, QString());
+    view().setItemText(UserNumber, QString());
+    view().setItemText(UserTypeName, QString());
+    updateRecordingFolder();
+}
+
+void CMoviraMainDlg::showLoggedIn()
+{
+    const std::shared_ptr<UserInformation> user = CurrentUser::get();
+    if (!user) {
+        showLoggedOut();
+        return;
+    }
+    view().showItem(Login, false);
+    view().showItem(Register, false);
+    view().showItem(UserInfo, true);
+    view().showItem(Logout, true);
+    view().setItemText(UserName, user->name());
+    view().setItemText(UserNumber, user->userNumber());
+    view().setItemText(UserTypeName, user->userTypeText());
+    const bool man = user->ug() == 1;
+    view().setItemAttribute(UserInfo, QStringLiteral("skin"),
+                            man ? QStringLiteral("dlg_btn_info_man") : QStringLiteral("dlg_btn_info_woman"));
+    for (MainPage* page : std::as_const(m_pages))
+        page->userChanged();
+    updateRecordingFolder();
+}
+
+void CMoviraMainDlg::loggedIn()
+{
+    if (!CurrentUser::get())
+        return;
+    showLoggedIn();
+    readRecorder();
+    view().selectTab(MainTabs, kRemoteDataTab);
+    view().selectTab(RemoteTabs, 0);
+    for (MainPage* page : std::as_const(m_pages))
+        page->reload();
+    m_heartbeat.start(CurrentUser::get());
+}
+
+void CMoviraMainDlg::logout()
+{
+    view().selectTab(MainTabs, 0);
+    for (MainPage* page : std::as_const(m_pages))
+        page->clear();
+    // The heartbeat queries for the current user: it ends before the user is released.
+    m_heartbeat.stop();
+    CurrentUser::release();
+    showLoggedOut();
+}
+
+void CMoviraMainDlg::readRecorder()
+{
+    m_watch->readRecorder();
+}
+
+void CMoviraMainDlg::showDevice()
+{
+    QString number;
+    QString second;
+    if (m_watch->driveScan(number, second)) {
+        m_deviceField->setPlainText(number + QStringLiteral("      ") + second + QLatin1Char('\n'));
+        updateRecordingFolder();
+    }
+}
+
+void CMoviraMainDlg::updateRecordingFolder()
+{
+    const QString user = CurrentUser::userNumber();
+    const QString recorder = RecorderState::instance().number();
+    if (user.isEmpty() || recorder.isEmpty()) {
+        m_pageEcg->setRecordingFolder(QString());
+        return;
+    }
+    m_pageEcg->setRecordingFolder(AppSettings::instance().dataRoot() + user + QLatin1Char('/') + recorder
+                                  + QLatin1Char('/'));
+}
+
+void CMoviraMainDlg::onItemClicked(int id)
+{
+    switch (id) {
+    case Close:
+        endDialog(Leave);
+        break;
+    case Maximise:
+        if (isMaximized())
+            showNormal();
+        else
+            showMaximized();
+        break;
+    case Minimise:
+        showMinimized();
+        break;
+    case Help:
+        m_urls->open(UiResources::instance().text(kHelpAddress));
+        break;
+    case LifeLink:
+        m_urls->open(UiResources::instance().text(kLifeAddress));
+        break;
+    case Login:
+        m_accounts.startLogin();
+        break;
+    case Register:
+        m_accounts.startRegistration();
+        break;
+    case UserInfo:
+        if (m_userInfoDialog && CurrentUser::get()) {
+            m_userInfoDialog();
+            showLoggedIn();
+        }
+        break;
+    case Logout:
+        logout();
+        break;
+    case DeviceButton:
+        showDevice();
+        break;
+    default:
+        break;
+    }
+}
+
+void CMoviraMainDlg::onTabChanged(int id, int index)
+{
+    if (id != MainTabs)
+        return;
+    if (index == kRemoteDataTab && !CurrentUser::get()) {
+        requireLogin();
+        return;
+    }
+    m_lastTab = index;
+}
+
+void CMoviraMainDlg::requireLogin()
+{
+    {
+        const QSignalBlocker block(&view());
+        view().selectTab(MainTabs, m_lastTab);
+    }
+    m_boxes->warn(Prompter::Text::ofId(kLoginFirst), Prompter::Text::ofId(Prompter::kTitleNotice),
+                  Prompter::Text::ofId(Prompter::kButtonOk), kRefusalSeconds);
+    m_accounts.startLogin();
+}
+
+bool CMoviraMainDlg::showLoginDialog(const QString& preset, LoginChoice& choice)
+{
+    CUserLoginDlg dialog(preset, *m_boxes, this);
+    if (dialog.runModal() != CUserLoginDlg::kConfirmed)
+        return false;
+    choice = dialog.choice();
+    return true;
+}
+
+void CMoviraMainDlg::initLifePage()
+{
+    m_lifeBrowser = new QTextBrowser;
+    m_lifeBrowser->setOpenLinks(false);
+    m_lifeBrowser->setStyleSheet(QStringLiteral("QTextBrowser { background: #FFFFFF; border: none; }"));
+    connect(m_lifeBrowser, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+            m_urls->open(url.toString());
+    });
+    view().hostWidget(LifeHost, m_lifeBrowser);
+    // The page installed beside the program; the copy built into the program stands in for it.
+    const QString installed = ProgramPaths::instance().programDir() + QStringLiteral("zelmarindlife.html");
+    m_lifeBrowser->setSource(QFileInfo::exists(installed) ? QUrl::fromLocalFile(installed)
+                                                          : QUrl(QStringLiteral("qrc:/pages/zelmarindlife.html")));
+}
+
+void CMoviraMainDlg::changeEvent(QEvent* event)
+{
+    LayoutDialog::changeEvent(event);
+    // However the window was maximised or restored (button, caption, window manager), the button shows
+    // the other state.
+    if (event->type() == QEvent::WindowStateChange && !isMinimized())
+        view().setItemAttribute(Maximise, QStringLiteral("skin"),
+                                isMaximized() ? QStringLiteral("dlg_btn_normal") : QStringLiteral("dlg_btn_max"));
+}

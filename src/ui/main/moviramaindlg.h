@@ -1,0 +1,106 @@
+#pragma once
+
+#include "ui/kui/layoutdialog.h"
+#include "ui/main/accountworkers.h"
+#include "ui/main/heartbeatworker.h"
+#include "ui/main/urlopener.h"
+
+#include <QList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class CPageEcg;
+class CurrentUserAccount;
+class FooterProgress;
+class GuiGate;
+class GuiPrompter;
+class ImportEngine;
+class MainPage;
+class QPlainTextEdit;
+class QTextBrowser;
+class RecorderVolumeWatcher;
+class RecorderWatch;
+class UploadHandOff;
+class WindowPrompter;
+
+// What a main window is built with; tests replace the service and the desktop parts.
+struct MainWindowOptions
+{
+    // Empty service operations and login dialog take the program's own.
+    AccountWorkers::Hooks account;
+    bool autoLogin = true;
+    bool startupRecorderRead = true;
+    bool watchVolumes = true;
+    std::chrono::milliseconds heartbeatPeriod {60000};
+    HeartbeatWorker::Query heartbeatQuery;
+    std::unique_ptr<UrlOpener> urlOpener;
+};
+
+// The application's one top-level window (layout 103): the header with the account and window
+// buttons, the main tabs with the ECG tab, the remote-data and settings tabs and the life page, and
+// the footer with the import progress. It runs the account workers and the heartbeat, watches the
+// recorder's volume and hands arrivals to the import. Its workers are stopped or joined before it goes.
+class CMoviraMainDlg : public LayoutDialog
+{
+    Q_OBJECT
+public:
+    enum EndCode : int { Rebuild = 1, Leave = 2 };
+
+
+    explicit CMoviraMainDlg(QWidget* parent = nullptr);
+    explicit CMoviraMainDlg(MainWindowOptions options, QWidget* parent = nullptr);
+    ~CMoviraMainDlg() override;
+
+    // Pages built elsewhere plug in here; the window tells them about logins and logouts.
+    void addPage(MainPage* page);
+    // The hook of the user-information dialog (button 1003); the header is refreshed afterwards.
+    void setUserInfoDialog(std::function<void()> dialog) { m_userInfoDialog = std::move(dialog); }
+
+    // Header states and the logged-in sequence.
+    void showLoggedIn();
+    void showLoggedOut();
+    void loggedIn();
+    void logout();
+    void readRecorder();
+    void showDevice();
+
+    AccountWorkers& accountWorkers() { return m_accounts; }
+    HeartbeatWorker& heartbeat() { return m_heartbeat; }
+    RecorderVolumeWatcher& volumes() { return *m_volumes; }
+    RecorderWatch& recorderWatch() { return *m_watch; }
+    WindowPrompter& prompter() { return *m_prompter; }
+    CPageEcg* pageEcg() const { return m_pageEcg; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void onItemClicked(int id);
+    void onTabChanged(int id, int index);
+    void requireLogin();
+    bool showLoginDialog(const QString& preset, LoginChoice& choice);
+    void initLifePage();
+    void updateRecordingFolder();
+    void stopWorkers();
+
+    GuiGate* m_gate;
+    std::unique_ptr<GuiPrompter> m_boxes;
+    std::unique_ptr<WindowPrompter> m_prompter;
+    std::unique_ptr<UrlOpener> m_urls;
+    AccountWorkers m_accounts;
+    HeartbeatWorker m_heartbeat;
+    std::unique_ptr<RecorderVolumeWatcher> m_volumes;
+    std::unique_ptr<RecorderWatch> m_watch;
+    std::unique_ptr<CurrentUserAccount> m_recorderAccount;
+    std::unique_ptr<FooterProgress> m_progress;
+    std::unique_ptr<UploadHandOff> m_uploads;
+    std::unique_ptr<ImportEngine> m_import;
+    QList<MainPage*> m_pages;
+    std::function<void()> m_userInfoDialog;
+    CPageEcg* m_pageEcg = nullptr;
+    QPlainTextEdit* m_deviceField = nullptr;
+    QTextBrowser* m_lifeBrowser = nullptr;
+    int m_lastTab = 0;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class RecorderVolumeWatcher;
+
+// The main window's watch over the recorder's volume. The recorder state keeps one root folder: a
+// volume that arrives while none is known becomes it and is handed to the arrival check; other
+// volumes coming and going leave a known root alone; removing the known volume forgets it. The drive
+// scan looks for a recorder among all mounted volumes. GUI thread only.
+class RecorderWatch : public QObject
+{
+    Q_OBJECT
+public:
+    using ArrivalCheck = std::function<void()>;
+
+    RecorderWatch(RecorderVolumeWatcher& volumes, ArrivalCheck arrivalCheck, QObject* parent = nullptr);
+
+    // Reads the recorder: the arrival check when a root is known or the drive scan finds one.
+    void readRecorder();
+
+    // The first mounted volume holding an accepted recorder becomes the recorder root (true); its
+    // number and second identification text are handed out.
+    bool driveScan(QString& number, QString& second);
+
+    void volumeArrived(const QString& root);
+    void volumeRemoved(const QString& root);
+
+private:
+    RecorderVolumeWatcher& m_volumes;
+    ArrivalCheck m_arrivalCheck;
+};

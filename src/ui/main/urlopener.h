@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+// Opens an address in the desktop's own browser (the help pages, the life site).
+class UrlOpener
+{
+public:
+    virtual ~UrlOpener() = default;
+
+    // False when the desktop could not open it.
+    virtual bool open(const QString& address) = 0;
+
+    // The desktop's browser.
+    static std::unique_ptr<UrlOpener> desktop();
+};
