@@ -25,8 +25,6 @@ private Q_SLOTS:
 private:
     int run(const QStringList& args, const QByteArray& input = {}, QByteArray* out = nullptr,
             QByteArray* err = nullptr);
-    // Skips the test while the automatic login of the command-line tool is not available.
-    bool loggedIn();
     // A recording in the store with a catalogue row in status 0; its SHA-256.
     QByteArray addRecording(const QString& fileName, qint64 size);
     // The row's status, -1 when there is none.
@@ -66,13 +64,6 @@ int TestCliTransfer::run(const QStringList& args, const QByteArray& input, QByte
         *err = cli.readAllStandardError();
     }
     return cli.exitCode();
-}
-
-bool TestCliTransfer::loggedIn()
-{
-    QByteArray err;
-    run({QStringLiteral("remote"), QStringLiteral("list")}, {}, nullptr, &err);
-    return !err.contains("not logged in");
 }
 
 QString TestCliTransfer::storePath(const QString& fileName) const
@@ -145,9 +136,6 @@ void TestCliTransfer::usageErrors()
 
 void TestCliTransfer::uploadOneThenDownloadIt()
 {
-    if (!loggedIn()) {
-        QSKIP("movira-cli has no automatic login yet");
-    }
     const QString name = QStringLiteral("20240601080000_01.rcd");
     const QByteArray sha = addRecording(name, 2 * 720720 + 11);
     QVERIFY(!sha.isEmpty());
@@ -190,9 +178,6 @@ void TestCliTransfer::uploadOneThenDownloadIt()
 
 void TestCliTransfer::uploadAllPending()
 {
-    if (!loggedIn()) {
-        QSKIP("movira-cli has no automatic login yet");
-    }
     const QStringList names{QStringLiteral("20240602080000_01.rcd"), QStringLiteral("20240602120000_01.rcd")};
     for (const QString& name : names) {
         QVERIFY(!addRecording(name, 1000 + name.size()).isEmpty());
