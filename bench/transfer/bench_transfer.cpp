@@ -1,7 +1,9 @@
 // Upload and download throughput on loopback against the reference transfer endpoint, each as a ratio
 // to the single-thread zlib work on the same chunks, measured alongside:
 //   upload   / compress2 level 9 of every chunk request on one thread
-//   download / uncompress of every chunk reply on one thread
+//   download / uncompress of every chunk on one thread, both of level-9 bodies (as the client sends
+//              them) and of the endpoint's own replies (level 1); the download runs twice, the second
+//              time answered from the endpoint's reply cache, which leaves only the client's work.
 // Usage: bench_transfer [MiB] (default 200). Prints one line per figure.
 #include "transferserver/transferserver.h"
 #include "transferserver/transferstore.h"
@@ -106,6 +108,7 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     qint64 compressNs = 0;
     qint64 decompressNs = 0;
+    qint64 replyDecompressNs = 0;
     QByteArray inflated(BodySizeLimit, '\0');
     for (int chunk = 1; !file.atEnd(); ++chunk) {
         const QByteArray data = file.read(ChunkSize);
@@ -121,9 +124,36 @@ int main(int argc, char** argv)
         uncompress(reinterpret_cast<Bytef*>(inflated.data()), &inflatedLength, reinterpret_cast<const Bytef*>(out.constData()),
                    length);
         decompressNs += timer.nsecsElapsed();
+        // A reply of the endpoint carries the bare chunk at the fastest level.
+        length = uLongf(out.size());
+        compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(data.constData()),
+                  uLong(data.size()), Z_BEST_SPEED);
+        inflatedLength = BodySizeLimit;
+        timer.start();
+        uncompress(reinterpret_cast<Bytef*>(inflated.data()), &inflatedLength, reinterpret_cast<const Bytef*>(out.constData()),
+                   length);
+        replyDecompressNs += timer.nsecsElapsed();
     }
     const double compressSeconds = double(compressNs) / 1e9;
     const double decompressSeconds = double(decompressNs) / 1e9;
+    const double replyDecompressSeconds = double(replyDecompressNs) / 1e9;
+
+    // The disk's share of a download: the client writes every byte and syncs the file before it reports
+    // the download finished.
+    file.seek(0);
+    const QString copyPath = dir.filePath(QStringLiteral("copy.rcd"));
+    timer.start();
+    {
+        QFile copy(copyPath);
+        copy.open(QIODevice::WriteOnly);
+        while (!file.atEnd()) {
+            copy.write(file.read(ChunkSize));
+        }
+        copy.flush();
+        ::fsync(copy.handle());
+    }
+    const double writeSyncSeconds = seconds(timer);
+    QFile::remove(copyPath);
 
     // The service runs in a child process so that the peak memory below is the client's alone.
     int portPipe[2];
@@ -174,19 +204,28 @@ int main(int argc, char** argv)
     timer.restart();
     const int downloaded = runDownloadConversation(job);
     const double downloadSeconds = seconds(timer);
+    job.localPath = dir.filePath(QStringLiteral("downloaded-again.rcd"));
+    timer.restart();
+    const int downloadedAgain = runDownloadConversation(job);
+    const double warmSeconds = seconds(timer);
 
     (void)!::write(stopPipe[1], "x", 1);
     ::waitpid(service, nullptr, 0);
 
     const double mb = double(size) / 1e6;
     std::printf("file: %lld MiB, upload %s, download %s\n", static_cast<long long>(mib), uploaded ? "ok" : "FAILED",
-                downloaded ? "ok" : "FAILED");
+                downloaded && downloadedAgain ? "ok" : "FAILED");
     std::printf("compress (1 thread):  %8.1f MB/s\n", mb / compressSeconds);
     std::printf("upload:               %8.1f MB/s  ratio %.2f\n", mb / uploadSeconds, compressSeconds / uploadSeconds);
     std::printf("decompress (1 thread):%8.1f MB/s\n", mb / decompressSeconds);
-    std::printf("download:             %8.1f MB/s  ratio %.2f\n", mb / downloadSeconds, decompressSeconds / downloadSeconds);
+    std::printf("decompress replies:   %8.1f MB/s\n", mb / replyDecompressSeconds);
+    std::printf("write + fsync:        %8.1f MB/s\n", mb / writeSyncSeconds);
+    std::printf("download (cold):      %8.1f MB/s  ratio %.2f (to replies %.2f)\n", mb / downloadSeconds,
+                decompressSeconds / downloadSeconds, replyDecompressSeconds / downloadSeconds);
+    std::printf("download (cached):    %8.1f MB/s  ratio %.2f (to replies %.2f)\n", mb / warmSeconds,
+                decompressSeconds / warmSeconds, replyDecompressSeconds / warmSeconds);
     std::printf("client resident set: %lld KiB before the upload, peak %lld KiB during it (+%lld KiB)\n",
                 static_cast<long long>(residentBeforeKiB), static_cast<long long>(uploadPeakKiB),
                 static_cast<long long>(uploadPeakKiB - residentBeforeKiB));
-    return uploaded && downloaded ? 0 : 1;
+    return uploaded && downloaded && downloadedAgain ? 0 : 1;
 }

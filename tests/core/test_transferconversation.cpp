@@ -264,19 +264,23 @@ private Q_SLOTS:
     void downloadRejectsBrokenReplies_data()
     {
         QTest::addColumn<qint32>("total");
+        QTest::addColumn<int>("sizeReplyLength");
         QTest::addColumn<int>("dataLength");
-        QTest::newRow("negative total") << -5 << 0;
-        QTest::newRow("more than asked") << 2 * ChunkSize << ChunkSize + 10;
-        QTest::newRow("past the total") << 100 << 200;
+        QTest::newRow("negative total") << -5 << 4 << 0;
+        QTest::newRow("size reply under 4 bytes") << 100 << 3 << 100;
+        QTest::newRow("more than asked") << 2 * ChunkSize << 4 << ChunkSize + 10;
+        QTest::newRow("past the total") << 100 << 4 << 200;
     }
 
     void downloadRejectsBrokenReplies()
     {
         QFETCH(qint32, total);
+        QFETCH(int, sizeReplyLength);
         QFETCH(int, dataLength);
         const QString path = m_dir.filePath(QStringLiteral("broken-%1.rcd").arg(QString::fromLatin1(QTest::currentDataTag())));
         FakeTransferPeer peer([&](int, const FakeTransferPeer::Request& request) {
-            return FakeTransferPeer::reply(field(request.content, 64) == 0 ? le32(total) : QByteArray(dataLength, 'z'));
+            return FakeTransferPeer::reply(field(request.content, 64) == 0 ? le32(total).left(sizeReplyLength)
+                                                                         : QByteArray(dataLength, 'z'));
         });
         TransferJob download = job(peer.port(), path);
         QCOMPARE(runDownloadConversation(download), 0);

@@ -13,13 +13,16 @@ ReferenceService::~ReferenceService()
     stop();
 }
 
-bool ReferenceService::start(bool seedDemo)
+bool ReferenceService::start(bool seedDemo, const QStringList& extraArguments)
 {
 #ifdef MOVIRA_SERVICE_PATH
     QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), m_dir.path()};
     if (seedDemo) {
         arguments << QStringLiteral("--seed-demo");
     }
+    arguments << extraArguments;
+    m_httpPort = 0;
+    m_tcpPort = 0;
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral(MOVIRA_SERVICE_PATH), arguments);
     const QDeadlineTimer deadline(kStartMs);
@@ -51,6 +54,7 @@ bool ReferenceService::start(bool seedDemo)
     return true;
 #else
     Q_UNUSED(seedDemo)
+    Q_UNUSED(extraArguments)
     m_error = QStringLiteral("movira-service is not built");
     return false;
 #endif

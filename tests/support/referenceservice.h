@@ -15,7 +15,9 @@ public:
     ReferenceService& operator=(const ReferenceService&) = delete;
 
     // False (with error() telling why) when the program is missing or did not report its port.
-    bool start(bool seedDemo);
+    // extraArguments: more options of movira-service (its failure switches). Starting again after
+    // stop() keeps the storage: the same accounts, tokens and recordings on new ports.
+    bool start(bool seedDemo, const QStringList& extraArguments = {});
     void stop();
     QString error() const { return m_error; }
 

@@ -30,7 +30,15 @@ int main(int argc, char** argv)
                                         QStringLiteral("dir"));
     const QCommandLineOption seedOption(QStringLiteral("seed-demo"),
                                         QStringLiteral("create a demo account with a recorder and reports"));
-    parser.addOptions({portOption, tcpPortOption, dataOption, seedOption});
+    // Failure switches of the transfer endpoint, for tests that interrupt transfers.
+    const QCommandLineOption dropOption(QStringLiteral("drop-after-chunks"),
+                                        QStringLiteral("close the connection, unanswered, on the K-th upload chunk"),
+                                        QStringLiteral("K"));
+    const QCommandLineOption failOption(QStringLiteral("fail-flag"),
+                                        QStringLiteral("answer every transfer request with failure flag 1"));
+    const QCommandLineOption delayOption(QStringLiteral("delay-ms"),
+                                         QStringLiteral("wait before each transfer answer"), QStringLiteral("ms"));
+    parser.addOptions({portOption, tcpPortOption, dataOption, seedOption, dropOption, failOption, delayOption});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -45,6 +53,14 @@ int main(int argc, char** argv)
     const uint tcpPort = parser.value(tcpPortOption).toUInt(&tcpPortOk);
     if (!portOk || port > 65535 || !tcpPortOk || tcpPort > 65535) {
         err << "movira-service: bad --port or --tcp-port" << Qt::endl;
+        return 2;
+    }
+    bool dropOk = true;
+    bool delayOk = true;
+    const int dropAfter = parser.isSet(dropOption) ? parser.value(dropOption).toInt(&dropOk) : -1;
+    const int delayMs = parser.isSet(delayOption) ? parser.value(delayOption).toInt(&delayOk) : 0;
+    if (!dropOk || (parser.isSet(dropOption) && dropAfter < 1) || !delayOk || delayMs < 0) {
+        err << "movira-service: bad --drop-after-chunks or --delay-ms" << Qt::endl;
         return 2;
     }
     ServiceStore store;
@@ -74,6 +90,9 @@ int main(int argc, char** argv)
         return 1;
     }
     TransferServer transfer(transferStore, store.transferFolder());
+    transfer.faults().dropAfterChunks = dropAfter;
+    transfer.faults().failFlag = parser.isSet(failOption);
+    transfer.faults().delayMs = delayMs;
     if (!transfer.listen(static_cast<quint16>(tcpPort))) {
         err << "movira-service: cannot listen on transfer port " << tcpPort << Qt::endl;
         return 1;

@@ -1,11 +1,14 @@
 #include "transferconnection.h"
 
 #include "chunkstore.h"
+#include "replycache.h"
 #include "transferstore.h"
 
 #include "core/transfer/transferprotocol.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <cstring>
@@ -40,22 +43,33 @@ QByteArray le32(qint64 value)
 // bottleneck when downloads are measured.
 constexpr int ReplyCompressionLevel = Z_BEST_SPEED;
 
+QByteArray compressed(const QByteArray& content)
+{
+    QByteArray body(qsizetype(compressBound(static_cast<uLong>(content.size()))), '\0');
+    uLongf length = static_cast<uLongf>(body.size());
+    compress2(reinterpret_cast<Bytef*>(body.data()), &length, reinterpret_cast<const Bytef*>(content.constData()),
+              static_cast<uLong>(content.size()), ReplyCompressionLevel);
+    body.resize(qsizetype(length));
+    return body;
+}
+
 // Bytes [offset, offset + length) of data, no more than one chunk.
 std::optional<QByteArray> slice(const QByteArray& data, qint32 offset, qint32 length)
 {
     if (offset < 0 || length < 0 || offset > data.size()) {
         return std::nullopt;
     }
-    return data.mid(offset, qMin(length, ChunkSize));
+    return compressed(data.mid(offset, qMin(length, ChunkSize)));
 }
 
 } // namespace
 
-TransferConnection::TransferConnection(int fd, TransferStore& store, ChunkStore& chunks, TransferFaults& faults,
-                                       TransferCounters& counters)
+TransferConnection::TransferConnection(int fd, TransferStore& store, ChunkStore& chunks, ReplyCache& replies,
+                                       TransferFaults& faults, TransferCounters& counters)
     : m_fd(fd)
     , m_store(store)
     , m_chunks(chunks)
+    , m_replies(replies)
     , m_faults(faults)
     , m_counters(counters)
 {
@@ -74,19 +88,16 @@ bool TransferConnection::readExactly(char* data, qsizetype length)
     return true;
 }
 
-bool TransferConnection::answer(const QByteArray& content, bool success)
+bool TransferConnection::answer(const QByteArray& body, bool success)
 {
     if (const int delay = m_faults.delayMs.load(); delay > 0) {
         QThread::msleep(static_cast<unsigned long>(delay));
     }
-    QByteArray message(HeaderSize + qsizetype(compressBound(static_cast<uLong>(content.size()))), '\0');
-    uLongf length = static_cast<uLongf>(message.size() - HeaderSize);
-    compress2(reinterpret_cast<Bytef*>(message.data() + HeaderSize), &length,
-              reinterpret_cast<const Bytef*>(content.constData()), static_cast<uLong>(content.size()), ReplyCompressionLevel);
-    message.resize(HeaderSize + qsizetype(length));
+    QByteArray message(HeaderSize, '\0');
+    message += body;
     std::memcpy(message.data(), m_tokenField.constData(), TextFieldSize);
     message[FlagOffset] = success && !m_faults.failFlag.load() ? 0 : 1;
-    writeLe32(message.data() + LengthOffset, static_cast<quint32>(length));
+    writeLe32(message.data() + LengthOffset, static_cast<quint32>(body.size()));
     return ::send(m_fd, message.constData(), static_cast<size_t>(message.size()), MSG_NOSIGNAL) == message.size();
 }
 
@@ -111,7 +122,7 @@ void TransferConnection::run()
             m_tokenField = header.left(TextFieldSize);
             if (!m_store.isIssuedToken(textField(m_tokenField))) {
                 ++m_counters.refusedTokens;
-                answer({}, false);
+                answer(compressed({}), false);
                 return;
             }
         }
@@ -120,13 +131,13 @@ void TransferConnection::run()
                        reinterpret_cast<const Bytef*>(body.constData()), static_cast<uLong>(body.size()))
                 != Z_OK
             || contentLength < uLongf(RequestHeadSize)) {
-            answer({}, false);
+            answer(compressed({}), false);
             continue;
         }
         const QByteArray request = content.left(qsizetype(contentLength));
         const QByteArray dataId = textField(request.left(TextFieldSize));
         const auto command = static_cast<Command>(header.at(CommandOffset));
-        std::optional<QByteArray> reply;
+        std::optional<QByteArray> replyBody;
         if (command == Command::Upload) {
             if (fieldAt(request, 64) > 0) {
                 ++m_counters.chunksReceived;
@@ -135,12 +146,13 @@ void TransferConnection::run()
                     return;
                 }
             }
-            reply = handleUpload(dataId, request);
+            const std::optional<QByteArray> reply = handleUpload(dataId, request);
+            replyBody = reply ? std::optional(compressed(*reply)) : std::nullopt;
         } else if (command == Command::ReadData) {
             ++m_counters.readRequests;
-            reply = handleRead(dataId, request);
+            replyBody = handleRead(dataId, request);
         }
-        if (!answer(reply.value_or(QByteArray()), reply.has_value())) {
+        if (!answer(replyBody.value_or(compressed({})), replyBody.has_value())) {
             return;
         }
     }
@@ -180,7 +192,7 @@ std::optional<QByteArray> TransferConnection::handleRead(const QByteArray& dataI
         if (!pages) {
             return std::nullopt;
         }
-        return length == 0 ? std::optional(le32(pages->size())) : slice(*pages, offset, length);
+        return length == 0 ? std::optional(compressed(le32(pages->size()))) : slice(*pages, offset, length);
     }
     if (kind != KindRecording) {
         return std::nullopt;
@@ -191,10 +203,17 @@ std::optional<QByteArray> TransferConnection::handleRead(const QByteArray& dataI
         return std::nullopt;
     }
     if (length == 0) {
-        return le32(file.size());
+        return compressed(le32(file.size()));
     }
     if (offset < 0 || length < 0 || offset > file.size() || !file.seek(offset)) {
         return std::nullopt;
     }
-    return file.read(qMin(length, ChunkSize));
+    const QString key = ReplyCache::key(*path, file.size(), QFileInfo(file).lastModified().toMSecsSinceEpoch(), offset,
+                                        length);
+    if (std::optional<QByteArray> cached = m_replies.find(key)) {
+        return cached;
+    }
+    const QByteArray body = compressed(file.read(qMin(length, ChunkSize)));
+    m_replies.insert(key, body);
+    return body;
 }

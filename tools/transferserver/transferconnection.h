@@ -6,6 +6,7 @@
 #include <optional>
 
 class ChunkStore;
+class ReplyCache;
 class TransferStore;
 
 // Switches that let tests interrupt transfers.
@@ -28,20 +29,23 @@ struct TransferCounters
 class TransferConnection
 {
 public:
-    TransferConnection(int fd, TransferStore& store, ChunkStore& chunks, TransferFaults& faults,
-                       TransferCounters& counters);
+    TransferConnection(int fd, TransferStore& store, ChunkStore& chunks, ReplyCache& replies,
+                       TransferFaults& faults, TransferCounters& counters);
     void run();
 
 private:
     bool readExactly(char* data, qsizetype length);
-    bool answer(const QByteArray& content, bool success);
+    // Sends the header and the compressed body.
+    bool answer(const QByteArray& body, bool success);
     // Returns the reply content, or nothing to refuse the request.
     std::optional<QByteArray> handleUpload(const QByteArray& dataId, const QByteArray& content);
+    // Returns the compressed reply body, or nothing to refuse the request.
     std::optional<QByteArray> handleRead(const QByteArray& dataId, const QByteArray& content);
 
     int m_fd;
     TransferStore& m_store;
     ChunkStore& m_chunks;
+    ReplyCache& m_replies;
     TransferFaults& m_faults;
     TransferCounters& m_counters;
     QByteArray m_tokenField;

@@ -9,6 +9,8 @@
 TransferServer::TransferServer(TransferStore& store, const QString& folder)
     : m_store(store)
     , m_chunks(folder)
+    // Room for the compressed replies of a few recordings of the reference service's size.
+    , m_replies(256LL * 1024 * 1024)
 {
 }
 
@@ -54,7 +56,7 @@ void TransferServer::acceptLoop()
         Client* entry = client.get();
         entry->fd = fd;
         entry->thread = std::thread([this, entry] {
-            TransferConnection(entry->fd, m_store, m_chunks, m_faults, m_counters).run();
+            TransferConnection(entry->fd, m_store, m_chunks, m_replies, m_faults, m_counters).run();
             const std::lock_guard done(m_mutex);
             ::close(entry->fd);
             entry->fd = -1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chunkstore.h"
+#include "replycache.h"
 #include "transferconnection.h"
 
 #include <QString>
@@ -43,6 +44,7 @@ private:
 
     TransferStore& m_store;
     ChunkStore m_chunks;
+    ReplyCache m_replies;
     TransferFaults m_faults;
     TransferCounters m_counters;
     int m_listenFd = -1;

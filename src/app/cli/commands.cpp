@@ -30,6 +30,11 @@ const std::vector<CliCommand>& cliCommands()
          QStringLiteral("reports list [--page P] [--state 11|10|01] [--name N] [--phone P] [--from TIME] [--to TIME] [--json]"),
          runReports},
         {QStringLiteral("report"), QStringLiteral("report show DS [--json]"), runReport},
+        {QStringLiteral("upload"),
+         QStringLiteral("upload FILE-NAME --device D [--user N] | upload --all-pending [--user N]   "
+                        "[--subject-name NAME] [--subject-age AGE] ... (the eight --subject-* texts of import)"),
+         runUpload},
+        {QStringLiteral("download"), QStringLiteral("download DS"), runDownload},
     };
     return commands;
 }

@@ -17,3 +17,5 @@ int runReport(CliContext& context, QStringList args);
 int runRecorderFiles(CliContext& context, QStringList args);
 int runImport(CliContext& context, QStringList args);
 int runCatalogue(CliContext& context, QStringList args);
+int runUpload(CliContext& context, QStringList args);
+int runDownload(CliContext& context, QStringList args);

@@ -1,9 +1,20 @@
 #include "core/data/datafileinfolist.h"
 
+#include "core/common/appsettings.h"
 #include "core/common/dbcontrol.h"
 #include "core/common/log.h"
 
 #include <algorithm>
+
+DataFileInfoList::DataFileInfoList()
+    : DataFileInfoList(AppSettings::instance().dataRoot())
+{
+}
+
+DataFileInfoList::DataFileInfoList(const QString& dataRoot)
+    : m_remote(dataRoot)
+{
+}
 
 QString DataFileInfoList::UploadFilterText(bool fromSet, bool toSet, StatusFilter status)
 {
@@ -95,4 +106,41 @@ bool DataFileInfoList::GetUpLoadQueryData(int page)
         return false;
     }
     return true;
+}
+
+void DataFileInfoList::setTimes(qint64 from, qint64 to)
+{
+    m_fromTime = from;
+    m_toTime = to;
+    m_remote.setTimes(from, to);
+}
+
+void DataFileInfoList::updatePageCount()
+{
+    m_remote.updatePageCount();
+    m_pageCount = m_remote.pageCount();
+}
+
+int DataFileInfoList::GetDownLoadQueryData(int page)
+{
+    m_records.clear();
+    if (m_remote.GetDownLoadQueryData(page) != 1) {
+        return 0;
+    }
+    m_totalCount = m_remote.totalCount();
+    for (const RemoteDataRow& row : m_remote.rows()) {
+        DataFileInformation record;
+        record.m_dataId = row.dataId;
+        record.m_fileName = row.fileName;
+        record.m_deviceNumber = row.deviceNumber;
+        record.m_size = row.size;
+        record.m_startTime = row.startTime;
+        record.m_duration = row.duration;
+        record.m_uploadTime = row.uploadTime;
+        record.m_personName = row.personName;
+        record.m_status = 3;
+        record.m_localPath = row.localPath;
+        m_records.append(record);
+    }
+    return 1;
 }

@@ -1,15 +1,21 @@
 #pragma once
 
 #include "core/data/datafileinformation.h"
+#include "core/data/downloadquery.h"
 
 #include <QList>
 #include <QString>
 
-// One page of the local recordings of a user (the upload page's list) with its paging state.
+// One page of recordings with its paging state: the local recordings of a user (the upload page's
+// list), or the recordings the user has on the service (the download page's list).
 class DataFileInfoList
 {
 public:
     static constexpr int PageSize = 14;
+
+    // Remote rows get local paths below the configured data root.
+    DataFileInfoList();
+    explicit DataFileInfoList(const QString& dataRoot);
 
     // Which rows the upload page's two check boxes ("其它", "未上传") let through.
     enum class StatusFilter { All, Uploaded, NotUploaded, Other };
@@ -33,8 +39,17 @@ public:
     QString m_filterText;
     QString m_userNumber;  // bound as ?3 of the filter text
 
-    // The remote list operations (download page) are added by the service list code.
+    // Remote list: replaces the records by one page of the service's list (pages from 1), each a record
+    // in status 3 (not downloaded) with its local path in the store (empty when the service named no
+    // plain file). 1, or 0 with no records. Runs on the page's worker thread.
+    int GetDownLoadQueryData(int page);
+    // The remote list's time bounds (seconds since 1970, 0 = none).
+    void setTimes(qint64 from, qint64 to);
+    // Page count of the remote list from its total count.
+    void updatePageCount();
 
 private:
     void bindFilter(class DbStatement& statement) const;
+
+    DownloadQuery m_remote;
 };

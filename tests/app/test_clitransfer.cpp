@@ -1,0 +1,197 @@
+#include "core/common/dbcontrol.h"
+#include "core/data/datafileinfolist.h"
+#include "support/referenceservice.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+// movira-cli upload and download against the reference service, with the catalogue they leave.
+class TestCliTransfer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void usageErrors_data();
+    void usageErrors();
+    void uploadOneThenDownloadIt();
+    void uploadAllPending();
+
+private:
+    int run(const QStringList& args, const QByteArray& input = {}, QByteArray* out = nullptr,
+            QByteArray* err = nullptr);
+    // A recording in the store with a catalogue row in status 0; its SHA-256.
+    QByteArray addRecording(const QString& fileName, qint64 size);
+    // The row's status, -1 when there is none.
+    int status(const QString& fileName);
+    QString storePath(const QString& fileName) const;
+
+    ReferenceService m_service;
+    QTemporaryDir m_programDir;
+};
+
+void TestCliTransfer::initTestCase()
+{
+    REQUIRE_REFERENCE_SERVICE(m_service, true);
+    QFile ini(QDir(m_programDir.path()).filePath(QStringLiteral("MOVIRA.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[DEFAULT]\nLANGUAGE=0\n[SERVER]\nurl=127.0.0.1\napiport=%1\ntcpport=%2\n")
+                  .arg(m_service.httpPort())
+                  .arg(m_service.tcpPort())
+                  .toUtf8());
+    ini.close();
+    QCOMPARE(run({QStringLiteral("login"), m_service.demoUser(), QStringLiteral("--remember"), QStringLiteral("--auto")},
+                 m_service.demoPassword().toUtf8() + '\n'),
+             0);
+}
+
+int TestCliTransfer::run(const QStringList& args, const QByteArray& input, QByteArray* out, QByteArray* err)
+{
+    QProcess cli;
+    cli.start(QStringLiteral(MOVIRA_CLI_PATH), QStringList{QStringLiteral("--program-dir"), m_programDir.path()} + args);
+    cli.write(input);
+    cli.closeWriteChannel();
+    cli.waitForFinished(60000);
+    if (out) {
+        *out = cli.readAllStandardOutput();
+    }
+    if (err) {
+        *err = cli.readAllStandardError();
+    }
+    return cli.exitCode();
+}
+
+QString TestCliTransfer::storePath(const QString& fileName) const
+{
+    return QDir(m_programDir.path()).filePath(m_service.demoUser() + QLatin1Char('/') + m_service.demoDevice()
+                                               + QLatin1Char('/') + fileName);
+}
+
+QByteArray TestCliTransfer::addRecording(const QString& fileName, qint64 size)
+{
+    const QString path = storePath(fileName);
+    QDir().mkpath(QFileInfo(path).path());
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator{quint32(size)};
+    for (char& byte : bytes) {
+        byte = static_cast<char>(generator.bounded(256));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != size) {
+        return {};
+    }
+    DbControl::DBInit(QDir(m_programDir.path()).filePath(QStringLiteral("movira.db")));
+    DataFileInformation record;
+    record.m_fileName = fileName;
+    record.m_deviceNumber = m_service.demoDevice();
+    record.m_size = size;
+    record.m_startTime = QStringLiteral("2024-06-01 08:00:00");
+    record.m_duration = 3600;
+    record.m_localPath = path;
+    const bool added = record.InsertFileInfo(m_service.demoUser()) == 1
+        && record.UpDateLoadStatus(0, QString(), m_service.demoUser()) == 1;
+    DbControl::DBDeInit();
+    return added ? QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) : QByteArray();
+}
+
+int TestCliTransfer::status(const QString& fileName)
+{
+    DbControl::DBInit(QDir(m_programDir.path()).filePath(QStringLiteral("movira.db")));
+    DataFileInfoList list(QString{});
+    list.m_userNumber = m_service.demoUser();
+    list.m_filterText = DataFileInfoList::UploadFilterText(false, false, DataFileInfoList::StatusFilter::All);
+    int found = -1;
+    const int pages = list.GetUpLoadQueryPage();
+    for (int page = 1; page <= pages && list.GetUpLoadQueryData(page); ++page) {
+        for (const DataFileInformation& record : list.m_records) {
+            if (record.m_fileName == fileName) {
+                found = record.m_status;
+            }
+        }
+    }
+    DbControl::DBDeInit();
+    return found;
+}
+
+void TestCliTransfer::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("upload without a device") << QStringList{QStringLiteral("upload"), QStringLiteral("a.rcd")};
+    QTest::newRow("upload of nothing") << QStringList{QStringLiteral("upload")};
+    QTest::newRow("pending and a file") << QStringList{QStringLiteral("upload"), QStringLiteral("--all-pending"),
+                                                        QStringLiteral("a.rcd")};
+    QTest::newRow("download without DS") << QStringList{QStringLiteral("download")};
+}
+
+void TestCliTransfer::usageErrors()
+{
+    QFETCH(QStringList, args);
+    QCOMPARE(run(args), 2);
+}
+
+void TestCliTransfer::uploadOneThenDownloadIt()
+{
+    const QString name = QStringLiteral("20240601080000_01.rcd");
+    const QByteArray sha = addRecording(name, 2 * 720720 + 11);
+    QVERIFY(!sha.isEmpty());
+    QByteArray out;
+    QByteArray err;
+    QCOMPARE(run({QStringLiteral("upload"), name, QStringLiteral("--device"), m_service.demoDevice(),
+                  QStringLiteral("--subject-name"), QStringLiteral("吴九")},
+                 {}, &out, &err),
+             0);
+    QCOMPARE(out, (name + QStringLiteral("\tfinished\n")).toUtf8());
+    QVERIFY(err.contains("49%\n") && err.contains("99%\n") && err.contains("100%\n"));
+    QCOMPARE(status(name), 2);
+
+    // On another PC: neither the file nor its row.
+    QVERIFY(QFile::remove(storePath(name)));
+    DbControl::DBInit(QDir(m_programDir.path()).filePath(QStringLiteral("movira.db")));
+    DataFileInformation gone;
+    gone.m_fileName = name;
+    gone.m_deviceNumber = m_service.demoDevice();
+    QCOMPARE(gone.CheckLocalValid(m_service.demoUser()), 0);
+    DbControl::DBDeInit();
+
+    QVERIFY(run({QStringLiteral("remote"), QStringLiteral("list")}, {}, &out) == 0);
+    QString dataId;
+    for (const QByteArray& line : out.split('\n')) {
+        if (line.split('\t').value(1) == name.toUtf8()) {
+            dataId = QString::fromUtf8(line.split('\t').first());
+        }
+    }
+    QVERIFY(!dataId.isEmpty());
+    QCOMPARE(run({QStringLiteral("download"), dataId}, {}, &out, &err), 0);
+    QCOMPARE(out, (storePath(name) + QStringLiteral("\tfinished\n")).toUtf8());
+    QFile copy(storePath(name));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(QCryptographicHash::hash(copy.readAll(), QCryptographicHash::Sha256), sha);
+    QCOMPARE(status(name), 5);
+    QCOMPARE(run({QStringLiteral("download"), dataId}, {}, &out, &err), 1);
+    QVERIFY(err.contains("本地计算机已经存在"));
+}
+
+void TestCliTransfer::uploadAllPending()
+{
+    const QStringList names{QStringLiteral("20240602080000_01.rcd"), QStringLiteral("20240602120000_01.rcd")};
+    for (const QString& name : names) {
+        QVERIFY(!addRecording(name, 1000 + name.size()).isEmpty());
+    }
+    QByteArray out;
+    QCOMPARE(run({QStringLiteral("upload"), QStringLiteral("--all-pending")}, {}, &out), 0);
+    for (const QString& name : names) {
+        QVERIFY(out.contains((name + QStringLiteral("\tfinished\n")).toUtf8()));
+        QCOMPARE(status(name), 2);
+    }
+    // Nothing is left pending: a second run uploads nothing.
+    QCOMPARE(run({QStringLiteral("upload"), QStringLiteral("--all-pending")}, {}, &out), 0);
+    QCOMPARE(out, QByteArray());
+}
+
+QTEST_GUILESS_MAIN(TestCliTransfer)
+#include "test_clitransfer.moc"
