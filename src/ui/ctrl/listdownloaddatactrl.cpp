@@ -1,7 +1,5 @@
 #include "ui/ctrl/listdownloaddatactrl.h"
 
-#include "ui/kui/uiresources.h"
-
 CListDownLoadDataCtrl::CListDownLoadDataCtrl(QWidget* parent)
     : CListViewVirtualOwner(parent)
 {
@@ -9,11 +7,7 @@ CListDownLoadDataCtrl::CListDownLoadDataCtrl(QWidget* parent)
 
 void CListDownLoadDataCtrl::insertDefaultColumns()
 {
-    const UiResources& r = UiResources::instance();
-    const std::pair<int, int> columns[] = {{3020, 190}, {3021, 100}, {3022, 155}, {3023, 165}, {3025, 155}, {1041, 125}};
-    int index = 0;
-    for (const auto& [title, width] : columns)
-        insertListColumn(index++, r.text(title), width);
+    insertListColumns({{3020, 190}, {3021, 100}, {3022, 155}, {3023, 165}, {3025, 155}, {1041, 125}});
 }
 
 QString CListDownLoadDataCtrl::cellText(int row, int column) const

@@ -10,13 +10,8 @@ CListExpertReportCtrl::CListExpertReportCtrl(QWidget* parent)
 
 void CListExpertReportCtrl::insertDefaultColumns()
 {
-    const UiResources& r = UiResources::instance();
     // The file-name column is 5 pixels wide: present for the page, practically hidden.
-    const std::pair<int, int> columns[] = {{3026, 60},  {3020, 5},   {3022, 155}, {3023, 130},
-                                           {3025, 155}, {3027, 155}, {1041, 130}};
-    int index = 0;
-    for (const auto& [title, width] : columns)
-        insertListColumn(index++, r.text(title), width);
+    insertListColumns({{3026, 60}, {3020, 5}, {3022, 155}, {3023, 130}, {3025, 155}, {3027, 155}, {1041, 130}});
 }
 
 QString CListExpertReportCtrl::cellText(int row, int column) const

@@ -10,11 +10,7 @@ CListUpLoadDataCtrl::CListUpLoadDataCtrl(QWidget* parent)
 
 void CListUpLoadDataCtrl::insertDefaultColumns()
 {
-    const UiResources& r = UiResources::instance();
-    const std::pair<int, int> columns[] = {{3020, 200}, {3021, 100}, {3022, 155}, {3023, 145}, {3024, 125}, {1041, 135}};
-    int index = 0;
-    for (const auto& [title, width] : columns)
-        insertListColumn(index++, r.text(title), width);
+    insertListColumns({{3020, 200}, {3021, 100}, {3022, 155}, {3023, 145}, {3024, 125}, {1041, 135}});
 }
 
 QString CListUpLoadDataCtrl::cellText(int row, int column) const

@@ -133,6 +133,13 @@ void CListViewVirtualOwner::insertListColumn(int index, const QString& title, in
     horizontalHeader()->resizeSection(std::clamp(index, 0, listColumnCount() - 1), width);
 }
 
+void CListViewVirtualOwner::insertListColumns(std::initializer_list<std::pair<int, int>> columns)
+{
+    for (const auto& [title, width] : columns) {
+        insertListColumn(listColumnCount(), UiResources::instance().text(title), width);
+    }
+}
+
 int CListViewVirtualOwner::listColumnCount() const
 {
     return m_model->columnCount({});

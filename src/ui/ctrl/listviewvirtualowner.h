@@ -1,5 +1,8 @@
 #pragma once
 
+#include <initializer_list>
+#include <utility>
+
 #include <QTableView>
 
 class QAbstractTableModel;
@@ -16,6 +19,8 @@ public:
     ~CListViewVirtualOwner() override;
 
     void insertListColumn(int index, const QString& title, int width);
+    // Appends columns given as (string id of the title, width in pixels).
+    void insertListColumns(std::initializer_list<std::pair<int, int>> columns);
     int listColumnCount() const;
 
     // The page sets the number of rows after each load; the selection is cleared.
