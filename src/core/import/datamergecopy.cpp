@@ -1,3 +1,4 @@
+#include "core/common/log.h"
 #include "core/import/copyfilercd.h"
 #include "core/import/importjob.h"
 #include "core/import/importprompter.h"
@@ -79,6 +80,11 @@ void ImportJob::dataMergeCopy()
     DATA_HEAD groupHead;
     SegmentCopy io;
     for (int i = 0; i < names.size();) {
+        if (stopRequested()) {
+            // A combined file that already holds segments is closed (catalogued) below.
+            MLOG_INFO(QStringLiteral("加载数据已停止"));
+            break;
+        }
         const QString& name = names.at(i);
         const QString source = root.filePath(name);
         const bool last = i == names.size() - 1;

@@ -29,6 +29,11 @@ void ImportEngine::wait()
     }
 }
 
+void ImportEngine::requestStop()
+{
+    m_stop = true;
+}
+
 SubjectInfo ImportEngine::subject() const
 {
     QMutexLocker lock(&m_subjectMutex);
@@ -106,7 +111,8 @@ int ImportEngine::startImport(bool merge, const ImportSettings& settings)
         return 0;
     }
     wait(); // the previous worker has already given up the mark; collect its thread
-    ImportJob::Context context {state.root(), state.number(), m_account.userNumber(), settings};
+    m_stop = false;
+    ImportJob::Context context {state.root(), state.number(), m_account.userNumber(), settings, &m_stop};
     {
         QMutexLocker lock(&m_subjectMutex);
         m_subject.name.clear();

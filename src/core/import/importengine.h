@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
 #include <thread>
 
 class ImportObserver;
@@ -36,6 +37,10 @@ public:
     // Waits until the running import (if any) has ended.
     void wait();
 
+    // Asks the running import to end at the next file boundary and returns at once; the recorder
+    // state's import mark goes when it has ended.
+    void requestStop();
+
     // The subject information, kept between imports.
     SubjectInfo subject() const;
 
@@ -48,5 +53,6 @@ private:
     UploadQueue& m_uploads;
     mutable QMutex m_subjectMutex;
     SubjectInfo m_subject; // written by the worker while it runs
+    std::atomic<bool> m_stop {false};
     std::thread m_worker;
 };

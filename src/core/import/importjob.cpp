@@ -45,6 +45,11 @@ void ImportJob::warnZeroLeads()
         QStringLiteral("采集文件的导联数为0,可能是采集文件头损坏 ,不能上传。请联系供应商！"));
 }
 
+bool ImportJob::stopRequested() const
+{
+    return m_context.stop != nullptr && m_context.stop->load();
+}
+
 void ImportJob::dataCopy()
 {
     SubjectInfo answers;
@@ -65,6 +70,10 @@ void ImportJob::dataCopy()
     m_progress.setTotal(scan.total);
     m_progress.show();
     for (int i = 0; i < scan.candidates.size(); ++i) {
+        if (stopRequested()) {
+            MLOG_INFO(QStringLiteral("加载数据已停止"));
+            break;
+        }
         if (!copyOne(scan.candidates.at(i), scan, i)) {
             break;
         }

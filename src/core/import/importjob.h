@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 class ImportObserver;
 class ImportPrompter;
 class UploadQueue;
@@ -25,6 +27,8 @@ public:
         QString recorderNumber;
         QString userNumber;
         ImportSettings settings;
+        // Set by the owner to end the import at the next file boundary; nullptr: never asked.
+        const std::atomic<bool>* stop = nullptr;
     };
 
     ImportJob(Context context, SubjectInfo& subject, ImportPrompter& prompter, ImportObserver& observer,
@@ -42,6 +46,8 @@ private:
     void closeGroup(const QString& name, DATA_HEAD head, const QString& path, int leads);
     void autoUploadCheck(const QString& name, const DATA_HEAD& head, const QString& path, qint64 size);
     void warnZeroLeads();
+    // Between two files the store and the recorder agree, so the import may end there.
+    bool stopRequested() const;
     QString storeFolder() const;
 
     Context m_context;
