@@ -10,7 +10,7 @@
 #include "service/reportfigures.h"
 #include "service/reportstrips.h"
 #include "service/stripfile.h"
-#include "service/syntheticecg.h"
+#include "syntheticecg.h"
 #include "support/ecgreference.h"
 #include "support/referenceservice.h"
 #include "support/servicetarget.h"
@@ -135,7 +135,7 @@ void TestServiceReports::syntheticRates()
 {
     QFETCH(int, rate);
     const int seconds = 60;
-    const std::unique_ptr<EcgRecording> recording = SyntheticEcg::make(0, seconds, rate);
+    const std::unique_ptr<EcgRecording> recording = SyntheticEcg(500, rate).recording(0, seconds, {EcgLeads::II, EcgLeads::V1, EcgLeads::V5});
     QVERIFY(recording);
     const QJsonObject figures = ReportFigures::measured(QStringLiteral("abc"), *recording);
     QVERIFY(qAbs(figures.value(QLatin1String("hbc")).toInt() - rate) <= 1);
@@ -148,7 +148,7 @@ void TestServiceReports::syntheticRates()
 
 void TestServiceReports::flatRecordingKeepsPlausibleFigures()
 {
-    std::unique_ptr<EcgRecording> recording = SyntheticEcg::make(0, 20, 72);
+    std::unique_ptr<EcgRecording> recording = SyntheticEcg(500, 72).recording(0, 20, {EcgLeads::II, EcgLeads::V1, EcgLeads::V5});
     QVERIFY(recording);
     for (int lead = 0; lead < EcgLeads::Count; ++lead) {
         if (recording->leads[static_cast<std::size_t>(lead)]) {

@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <initializer_list>
+
 namespace {
 
 constexpr const char* kWireTime = "yyyyMMddHHmmss";
@@ -57,6 +59,56 @@ QString pageClause(const HttpRequest& request)
     const int rows = qBound(1, request.value(QStringLiteral("ppg")).toInt(), kMaxPageRows);
     const qint64 page = qMax(0, request.value(QStringLiteral("pg")).toInt());
     return QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(page * rows);
+}
+
+// A column of a list reply: the SQL expression, the JSON key and how its value is written.
+struct ListColumn
+{
+    enum class Kind { Text, Integer, IntegerAsText };
+    const char* sql;
+    const char* key;
+    Kind kind;
+};
+
+QJsonValue columnValue(const QVariant& value, ListColumn::Kind kind)
+{
+    switch (kind) {
+    case ListColumn::Kind::Integer:
+        return value.toLongLong();
+    case ListColumn::Kind::IntegerAsText:
+        return QString::number(value.toLongLong());
+    case ListColumn::Kind::Text:
+        break;
+    }
+    return value.toString();
+}
+
+// One page of a list: the number of all matching rows ("cu", as text) and the page's rows ("vl").
+HttpResponse listPage(SqliteDb& db, std::initializer_list<ListColumn> columns, const QString& from,
+    const QString& order, const Filter& filter, const HttpRequest& request)
+{
+    QStringList expressions;
+    for (const ListColumn& column : columns) {
+        expressions.append(QLatin1String(column.sql));
+    }
+    const auto total = db.query(QStringLiteral("SELECT COUNT(*)") + from, filter.values);
+    const auto rows = db.query(QStringLiteral("SELECT ") + expressions.join(QStringLiteral(", ")) + from
+                                   + QStringLiteral(" ORDER BY ") + order + pageClause(request),
+                               filter.values);
+    if (!total || !rows) {
+        return ApiReply::storeError();
+    }
+    QJsonArray list;
+    for (const SqliteDb::Row& row : *rows) {
+        QJsonObject object;
+        int i = 0;
+        for (const ListColumn& column : columns) {
+            object.insert(QLatin1String(column.key), columnValue(row.at(i++), column.kind));
+        }
+        list.append(object);
+    }
+    return ApiReply::ok({{QStringLiteral("cu"), QString::number(total->front().at(0).toLongLong())},
+                         {QStringLiteral("vl"), list}});
 }
 
 } // namespace
@@ -123,27 +175,12 @@ HttpResponse DataApi::dataListQuery(const HttpRequest& request, qint64 account)
     if (!request.value(QStringLiteral("ct")).isEmpty()) {
         filter.add(QStringLiteral("instr(r.ct, #) > 0"), request.value(QStringLiteral("ct")));
     }
-    SqliteDb& db = m_store.db();
-    const auto total = db.query(QStringLiteral("SELECT COUNT(*) FROM recordings r WHERE ") + filter.where(), filter.values);
-    const auto rows = db.query(QStringLiteral("SELECT ds, dn, das, dst, dct, dlt, ec, un FROM recordings r WHERE ")
-                                   + filter.where() + QStringLiteral(" ORDER BY dst DESC, ds") + pageClause(request),
-                               filter.values);
-    if (!total || !rows) {
-        return ApiReply::storeError();
-    }
-    QJsonArray list;
-    for (const SqliteDb::Row& row : *rows) {
-        list.append(QJsonObject{{QStringLiteral("ds"), row.at(0).toString()},
-                                {QStringLiteral("dn"), row.at(1).toString()},
-                                {QStringLiteral("das"), row.at(2).toLongLong()},
-                                {QStringLiteral("dst"), row.at(3).toString()},
-                                {QStringLiteral("dct"), QString::number(row.at(4).toLongLong())},
-                                {QStringLiteral("dlt"), row.at(5).toString()},
-                                {QStringLiteral("ec"), row.at(6).toString()},
-                                {QStringLiteral("en"), row.at(7).toString()}});
-    }
-    return ApiReply::ok({{QStringLiteral("cu"), QString::number(total->front().at(0).toLongLong())},
-                         {QStringLiteral("vl"), list}});
+    using Kind = ListColumn::Kind;
+    return listPage(m_store.db(),
+        {{"ds", "ds", Kind::Text}, {"dn", "dn", Kind::Text}, {"das", "das", Kind::Integer},
+            {"dst", "dst", Kind::Text}, {"dct", "dct", Kind::IntegerAsText}, {"dlt", "dlt", Kind::Text},
+            {"ec", "ec", Kind::Text}, {"un", "en", Kind::Text}},
+        QStringLiteral(" FROM recordings r WHERE ") + filter.where(), QStringLiteral("dst DESC, ds"), filter, request);
 }
 
 HttpResponse DataApi::reportListQuery(const HttpRequest& request, qint64 account)
@@ -161,28 +198,13 @@ HttpResponse DataApi::reportListQuery(const HttpRequest& request, qint64 account
         filter.conditions.append(viewed ? QStringLiteral("p.rs IN (6, 7)")
                                         : (unviewed ? QStringLiteral("p.rs = 5") : QStringLiteral("0")));
     }
-    const QString from = QStringLiteral(" FROM reports p JOIN recordings r ON r.ds = p.ds WHERE ") + filter.where();
-    SqliteDb& db = m_store.db();
-    const auto total = db.query(QStringLiteral("SELECT COUNT(*)") + from, filter.values);
-    const auto rows = db.query(QStringLiteral("SELECT p.ds, p.rs, r.dn, r.dst, r.dct, r.dlt, p.rt, r.un") + from
-                                   + QStringLiteral(" ORDER BY p.rt DESC, r.dst DESC") + pageClause(request),
-                               filter.values);
-    if (!total || !rows) {
-        return ApiReply::storeError();
-    }
-    QJsonArray list;
-    for (const SqliteDb::Row& row : *rows) {
-        list.append(QJsonObject{{QStringLiteral("ds"), row.at(0).toString()},
-                                {QStringLiteral("rs"), row.at(1).toInt()},
-                                {QStringLiteral("dn"), row.at(2).toString()},
-                                {QStringLiteral("dst"), row.at(3).toString()},
-                                {QStringLiteral("dct"), QString::number(row.at(4).toLongLong())},
-                                {QStringLiteral("dlt"), row.at(5).toString()},
-                                {QStringLiteral("rt"), row.at(6).toString()},
-                                {QStringLiteral("un"), row.at(7).toString()}});
-    }
-    return ApiReply::ok({{QStringLiteral("cu"), QString::number(total->front().at(0).toLongLong())},
-                         {QStringLiteral("vl"), list}});
+    using Kind = ListColumn::Kind;
+    return listPage(m_store.db(),
+        {{"p.ds", "ds", Kind::Text}, {"p.rs", "rs", Kind::Integer}, {"r.dn", "dn", Kind::Text},
+            {"r.dst", "dst", Kind::Text}, {"r.dct", "dct", Kind::IntegerAsText}, {"r.dlt", "dlt", Kind::Text},
+            {"p.rt", "rt", Kind::Text}, {"r.un", "un", Kind::Text}},
+        QStringLiteral(" FROM reports p JOIN recordings r ON r.ds = p.ds WHERE ") + filter.where(),
+        QStringLiteral("p.rt DESC, r.dst DESC"), filter, request);
 }
 
 HttpResponse DataApi::reportQuery(const HttpRequest& request, qint64 account)

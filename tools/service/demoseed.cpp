@@ -100,7 +100,8 @@ std::optional<DemoAccount> seed(ServiceStore& store, ApiRouter& router)
         }
         // The demo recordings exist only as registrations: their strips show a made-up rhythm.
         const std::unique_ptr<EcgRecording> rhythm
-            = SyntheticEcg::make(start.toSecsSinceEpoch(), kStripSeconds, 64 + 4 * i);
+            = SyntheticEcg(500, 64 + 4 * i)
+                  .recording(start.toSecsSinceEpoch(), kStripSeconds, {EcgLeads::II, EcgLeads::V1, EcgLeads::V5});
         if (!rhythm || !ReportStrips::store(store.stripFolder(), dataId, StripFile::render(*rhythm, name))) {
             return std::nullopt;
         }

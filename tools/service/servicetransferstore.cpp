@@ -66,7 +66,9 @@ void ServiceTransferStore::uploadComplete(const QByteArray& dataId, const QStrin
         figures = ReportFigures::measured(id, *recording);
     } else {
         figures = ReportFigures::plausible(id, duration);
-        synthetic = SyntheticEcg::make(QDateTime::currentSecsSinceEpoch(), kSyntheticSeconds, kSyntheticRate);
+        synthetic = SyntheticEcg(500, kSyntheticRate)
+                        .recording(QDateTime::currentSecsSinceEpoch(), kSyntheticSeconds,
+                            {EcgLeads::II, EcgLeads::V1, EcgLeads::V5});
         recording = synthetic.get();
     }
     if (recording != nullptr) {

@@ -1,8 +1,11 @@
 #include "syntheticecg.h"
 
+#include "core/ecg/ecgrecording.h"
+
 #include <QtEndian>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -35,7 +38,7 @@ SyntheticEcg::SyntheticEcg(int samplingRate, int beatsPerMinute)
 {
 }
 
-double SyntheticEcg::sample(int lead, qint64 frame) const
+qint16 SyntheticEcg::sample(int lead, qint64 frame) const
 {
     const double t = static_cast<double>(frame) / m_rate;
     const double inBeat = std::fmod(t, m_beatSeconds);
@@ -44,7 +47,7 @@ double SyntheticEcg::sample(int lead, qint64 frame) const
         const double d = (inBeat - wave.centre) / wave.width;
         mv += LeadGain[static_cast<size_t>(lead)] * wave.height * std::exp(-0.5 * d * d);
     }
-    return mv * StepsPerMillivolt;
+    return static_cast<qint16>(std::lround(mv * StepsPerMillivolt));
 }
 
 QByteArray SyntheticEcg::frames(qint64 firstFrame, qint64 frames, const std::array<bool, 12>& stored) const
@@ -58,10 +61,34 @@ QByteArray SyntheticEcg::frames(qint64 firstFrame, qint64 frames, const std::arr
     for (qint64 f = firstFrame; f < firstFrame + frames; ++f) {
         for (int lead = 0; lead < 12; ++lead) {
             if (stored[static_cast<size_t>(lead)]) {
-                qToLittleEndian<qint16>(static_cast<qint16>(std::lround(sample(lead, f))), p);
+                qToLittleEndian<qint16>(sample(lead, f), p);
                 p += 2;
             }
         }
     }
     return out;
+}
+
+std::unique_ptr<EcgRecording> SyntheticEcg::recording(qint64 startTime, int seconds, std::initializer_list<int> leads) const
+{
+    auto recording = std::make_unique<EcgRecording>();
+    recording->startTime = startTime;
+    recording->endTime = startTime + seconds;
+    recording->duration = seconds;
+    recording->samplingRate = m_rate;
+    recording->samplesPerLead = seconds * m_rate;
+    for (const int lead : leads) {
+        EcgRecording::LeadBuffer samples(
+            static_cast<qint16*>(std::malloc(sizeof(qint16) * static_cast<std::size_t>(recording->samplesPerLead))));
+        if (!samples) {
+            return nullptr;
+        }
+        for (qint32 i = 0; i < recording->samplesPerLead; ++i) {
+            samples[i] = sample(lead, i);
+        }
+        recording->leads[static_cast<std::size_t>(lead)] = std::move(samples);
+        recording->displayed[static_cast<std::size_t>(lead)] = 1;
+        ++recording->displayedLeadCount;
+    }
+    return recording;
 }
