@@ -178,6 +178,7 @@ void ImportJob::catalogue(const QString& name, const DATA_HEAD& head, const QStr
             ++m_keptOnRecorder;
         }
     }
+    // A recording catalogued by an earlier import was offered to the upload then.
     if (!known) {
         autoUploadCheck(name, head, path, size);
     }
