@@ -11,8 +11,11 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -49,6 +52,54 @@ QString localText(qint64 secs)
     return QDateTime::fromSecsSinceEpoch(secs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+QStringList recordingsIn(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.rcd")}, QDir::Files, QDir::Name);
+}
+
+// The recorder is pulled out while the subject dialog is open.
+class UnpluggingPrompter : public PresetImportPrompter
+{
+public:
+    explicit UnpluggingPrompter(QString root)
+        : m_root(std::move(root))
+    {
+    }
+    bool askSubject(SubjectInfo& subject, qint64* startTime) override
+    {
+        for (const QString& name : recordingsIn(m_root)) {
+            QFile::remove(QDir(m_root).filePath(name));
+        }
+        return PresetImportPrompter::askSubject(subject, startTime);
+    }
+
+private:
+    QString m_root;
+};
+
+// Asks the import to stop at its n-th progress report.
+class StoppingObserver : public ImportObserver
+{
+public:
+    StoppingObserver(int stopAt, std::function<void()> stop)
+        : m_stopAt(stopAt)
+        , m_stop(std::move(stop))
+    {
+    }
+    void progressVisible(bool) override {}
+    void progressValue(int) override
+    {
+        if (++m_reports == m_stopAt) {
+            m_stop();
+        }
+    }
+
+private:
+    int m_stopAt;
+    int m_reports = 0;
+    std::function<void()> m_stop;
+};
+
 } // namespace
 
 class TestImport : public QObject
@@ -71,11 +122,25 @@ private Q_SLOTS:
     void arrivalCheck_data();
     void arrivalCheck();
     void oneImportAtATime();
+    void failedFirstSegmentKeepsStoredCopy();
+    void sameNameOtherRecording_data();
+    void sameNameOtherRecording();
+    void sameRecordingAgain_data();
+    void sameRecordingAgain();
+    void refusedDeletion_data();
+    void refusedDeletion();
+    void stopMidway_data();
+    void stopMidway();
 
 private:
     QString writeRecording(const QString& name, int mode, int rate, const QByteArray& flags, qint32 start,
         qint64 dataBytes, int seed = 1);
     ImportJob::Context context() const;
+    void runImport(bool merge, const ImportJob::Context& context);
+    // Every stored file has exactly one catalogue row, of its size and path, and every row its file.
+    void checkStoreMatchesCatalogue();
+    // Each recording is either whole on the recorder or, with all its samples, in the store.
+    void checkNothingLost(const QMap<QString, QByteArray>& originals);
     QString store() const { return m_data->filePath(QStringLiteral("1001/QTR-205A0012345/")); }
 
     std::unique_ptr<QTemporaryDir> m_root;
@@ -330,8 +395,14 @@ void TestImport::copyResultCodes()
     QVERIFY(QFile::exists(src));
     QCOMPARE(CopyFileRcd(progress, src, m_data->filePath(QStringLiteral("absent.rcd")), head, 1, io), CopyResult::OpenFailed);
     QCOMPARE(CopyFileRcd(progress, src, dst, head, 0, io), CopyResult::Done);
-    QVERIFY(!QFile::exists(src));
+    QVERIFY(QFile::exists(src)); // deleted by the caller once the copy is catalogued
     QCOMPARE(io.destinationSize, 500u + 1800u);
+    // A new destination never replaces a stored file, and a failure leaves that file as it was.
+    const QByteArray stored = RecordingFiles::read(dst);
+    QCOMPARE(CopyFileRcd(progress, src, dst, head, 0, io), CopyResult::OpenFailed);
+    QCOMPARE(CopyFileRcd(progress, m_root->filePath(QStringLiteral("missing.rcd")), dst, head, 0, io),
+        CopyResult::OpenFailed);
+    QCOMPARE(RecordingFiles::read(dst), stored);
     const QString tiny = writeRecording(QStringLiteral("b.rcd"), 12, 500, "111111111111", 1, 1000);
     QCOMPARE(CopyFileRcd(progress, tiny, dst, head, 1, io), CopyResult::TooShort);
     QVERIFY(!QFile::exists(tiny));
@@ -346,16 +417,16 @@ void TestImport::copyResultCodes()
     const DATA_HEAD mode1 = RecordingFiles::header(1, 500, "110000000000", 1);
     const QString huge = writeRecording(QStringLiteral("d.rcd"), 1, 500, "110000000000", 1, 6 * 60000);
     SegmentCopy first;
-    QCOMPARE(CopyFileRcd(progress, huge, dst, mode1, 0, first), CopyResult::LimitReached);
+    QCOMPARE(CopyFileRcd(progress, huge, m_data->filePath(QStringLiteral("first.rcd")), mode1, 0, first),
+        CopyResult::LimitReached);
     QVERIFY(QFile::exists(huge));
     QVERIFY(first.destinationSize > 91u * 1024u);
     QCOMPARE(first.sourceStop - 500, qint64(first.destinationSize) - 500);
     SegmentCopy rest;
     rest.sourceStart = first.sourceStop;
-    // Complete now, but past the strict limit: still 253, and the source has gone.
+    // Complete now, but past the strict limit: still 253.
     QCOMPARE(CopyFileRcd(progress, huge, m_data->filePath(QStringLiteral("rest.rcd")), mode1, 0, rest),
         CopyResult::LimitReached);
-    QVERIFY(!QFile::exists(huge));
     QCOMPARE(rest.sourceStop, qint64(500 + 6 * 60000));
     QCOMPARE(qint64(first.destinationSize) + rest.destinationSize - 1000, qint64(6 * 60000));
 }
@@ -461,6 +532,284 @@ void TestImport::oneImportAtATime()
     QCOMPARE(engine.arrivalCheck(context().settings), 1);
     engine.wait();
     QCOMPARE(catalogue().size(), 1);
+}
+
+void TestImport::runImport(bool merge, const ImportJob::Context& context)
+{
+    SubjectInfo kept;
+    ImportJob job(context, kept, m_fakes->prompter, m_fakes->observer, m_fakes->uploads);
+    merge ? job.dataMergeCopy() : job.dataCopy();
+}
+
+void TestImport::checkStoreMatchesCatalogue()
+{
+    const QList<Row> rows = catalogue();
+    QStringList named;
+    for (const Row& row : rows) {
+        named.append(row.name);
+        QCOMPARE(row.path, store() + row.name);
+        QCOMPARE(qint64(row.size), QFileInfo(row.path).size());
+    }
+    QCOMPARE(named, recordingsIn(store()));
+}
+
+void TestImport::checkNothingLost(const QMap<QString, QByteArray>& originals)
+{
+    QByteArray stored;
+    for (const QString& name : recordingsIn(store())) {
+        stored += RecordingFiles::read(store() + name).mid(500);
+    }
+    for (auto it = originals.cbegin(); it != originals.cend(); ++it) {
+        const QByteArray onRecorder = RecordingFiles::read(m_root->filePath(it.key()));
+        if (!onRecorder.isEmpty()) {
+            QCOMPARE(onRecorder, it.value());
+            continue;
+        }
+        QVERIFY2(stored.contains(it.value().mid(500)), qPrintable(it.key() + QStringLiteral(" lost")));
+    }
+}
+
+void TestImport::failedFirstSegmentKeepsStoredCopy()
+{
+    // A catalogued copy, then another recording of the same name whose file cannot be read any more
+    // when the merging import starts on it.
+    const QString name = QStringLiteral("20240301100000R.rcd");
+    writeRecording(name, 12, 500, "110000111111", 1709287200, 8000, 1);
+    runImport(false, context());
+    const QByteArray stored = RecordingFiles::read(store() + name);
+    QVERIFY(!stored.isEmpty());
+    writeRecording(name, 12, 500, "110000111111", 1709287200, 16000, 2);
+
+    UnpluggingPrompter unplugging(m_root->path());
+    SubjectInfo kept;
+    ImportJob job(context(), kept, unplugging, m_fakes->observer, m_fakes->uploads);
+    job.dataMergeCopy();
+
+    QCOMPARE(RecordingFiles::read(store() + name), stored);
+    QCOMPARE(recordingsIn(store()), QStringList {name});
+    checkStoreMatchesCatalogue();
+}
+
+void TestImport::sameNameOtherRecording_data()
+{
+    QTest::addColumn<bool>("merge");
+    QTest::addColumn<QStringList>("firstImport");
+    QTest::addColumn<QStringList>("secondImport");
+    QTest::addColumn<qint64>("secondBytes"); // sample bytes of each recording of the second import
+    QTest::addColumn<QStringList>("stored");
+    const QString year = QString::number(QDate::currentDate().year());
+    const QString unset = QStringLiteral("20000101000000R.rcd");
+    const QString name = year + QStringLiteral("0101000000R.rcd");
+    const QString second = year + QStringLiteral("0101000000R-2.rcd");
+    // Lead mode 1 stores three leads (6-byte frames) and takes 89 units in a combined file: two
+    // recordings of 60000 sample bytes never share one; 255996 bytes outgrow one file.
+    const qint64 small = 60000;
+    const qint64 oversize = 6 * 42666;
+    for (const bool merge : {false, true}) {
+        const char* variant = merge ? "merge" : "plain";
+        QTest::addRow("%s, names meet on the recorder", variant)
+            << merge << QStringList {unset, name} << QStringList {} << small << QStringList {second, name};
+        QTest::addRow("%s, name already stored", variant)
+            << merge << QStringList {name} << QStringList {name} << small << QStringList {second, name};
+        QTest::addRow("%s, corrected name already stored", variant)
+            << merge << QStringList {name} << QStringList {unset} << small << QStringList {second, name};
+    }
+    QTest::newRow("merge, further part of a renamed recording")
+        << true << QStringList {name} << QStringList {name} << oversize
+        << QStringList {second, year + QStringLiteral("0101000000R-2_2.rcd"), name};
+}
+
+void TestImport::sameNameOtherRecording()
+{
+    QFETCH(bool, merge);
+    QFETCH(QStringList, firstImport);
+    QFETCH(QStringList, secondImport);
+    QFETCH(qint64, secondBytes);
+    QFETCH(QStringList, stored);
+    RecordingRules::setMebibyteForTests(1024);
+    QMap<QString, QByteArray> originals;
+    int seed = 1;
+    const QList<QPair<QStringList, qint64>> imports {{firstImport, 60000}, {secondImport, secondBytes}};
+    for (const auto& [names, bytes] : imports) {
+        for (const QString& name : names) {
+            originals.insert(QString::number(seed) + name,
+                RecordingFiles::read(writeRecording(name, 1, 500, "110000000000", 1709287200, bytes, seed)));
+            ++seed;
+        }
+        runImport(merge, context());
+    }
+
+    QCOMPARE(recordingsIn(store()), stored);
+    QVERIFY(recordingsIn(m_root->path()).isEmpty());
+    checkStoreMatchesCatalogue();
+    QByteArray all;
+    for (const QString& name : stored) {
+        all += RecordingFiles::read(store() + name).mid(500);
+    }
+    for (const QByteArray& original : std::as_const(originals)) {
+        QVERIFY(all.contains(original.mid(500)));
+    }
+}
+
+void TestImport::sameRecordingAgain_data()
+{
+    QTest::addColumn<bool>("merge");
+    QTest::addColumn<QList<qint64>>("sampleBytes"); // one recording each, named in order
+    QTest::addColumn<bool>("rowsLost");             // the catalogue lost the rows in between
+    const qint64 small = 60000;
+    const qint64 oversize = 6 * 42666;
+    for (const bool rowsLost : {false, true}) {
+        const char* lost = rowsLost ? ", rows lost" : "";
+        QTest::addRow("plain, two recordings%s", lost) << false << QList<qint64> {small, small} << rowsLost;
+        QTest::addRow("merge, combined file%s", lost) << true << QList<qint64> {small / 3, small / 3} << rowsLost;
+        QTest::addRow("merge, separate files%s", lost) << true << QList<qint64> {small, small} << rowsLost;
+        QTest::addRow("merge, recording in parts%s", lost) << true << QList<qint64> {oversize, small} << rowsLost;
+    }
+}
+
+void TestImport::sameRecordingAgain()
+{
+    // The recorder refused to delete the recordings, so the next import finds them again.
+    QFETCH(bool, merge);
+    QFETCH(QList<qint64>, sampleBytes);
+    QFETCH(bool, rowsLost);
+    RecordingRules::setMebibyteForTests(1024);
+    QMap<QString, QByteArray> originals;
+    for (int i = 0; i < sampleBytes.size(); ++i) {
+        const QString name = QStringLiteral("2024030110%1000R.rcd").arg(i, 2, 10, QLatin1Char('0'));
+        originals.insert(name, RecordingFiles::read(writeRecording(name, 1, 500, "110000000000", 1709287200 + 600 * i,
+                                   sampleBytes.at(i), i + 1)));
+    }
+    SubjectInfo subject;
+    subject.name = QStringLiteral("王五");
+    m_fakes->prompter.setSubject(subject);
+    runImport(merge, context());
+    const QStringList stored = recordingsIn(store());
+    QMap<QString, QByteArray> storedBytes;
+    for (const QString& name : stored) {
+        storedBytes.insert(name, RecordingFiles::read(store() + name));
+    }
+    const QList<Row> rows = catalogue();
+    const qsizetype uploads = m_fakes->uploads.records().size();
+    for (auto it = originals.cbegin(); it != originals.cend(); ++it) {
+        QVERIFY(RecordingFiles::write(m_root->filePath(it.key()), it.value()));
+    }
+    if (rowsLost) {
+        DbControl::connection().execDML(QStringLiteral("DELETE FROM LOCALDATAFILEINFO;"));
+    }
+
+    m_fakes->prompter.setStartTime(1709280000); // a different start entered this time
+    runImport(merge, context());
+
+    QVERIFY(recordingsIn(m_root->path()).isEmpty());
+    QCOMPARE(recordingsIn(store()), stored);
+    for (const QString& name : stored) {
+        QCOMPARE(RecordingFiles::read(store() + name), storedBytes.value(name));
+    }
+    QCOMPARE(catalogue().size(), rows.size());
+    if (!rowsLost) {
+        QCOMPARE(catalogue().constFirst().person, rows.constFirst().person);
+        QCOMPARE(m_fakes->uploads.records().size(), uploads);
+    }
+    checkStoreMatchesCatalogue();
+}
+
+void TestImport::refusedDeletion_data()
+{
+    QTest::addColumn<bool>("merge");
+    QTest::newRow("plain") << false;
+    QTest::newRow("merge") << true;
+}
+
+void TestImport::refusedDeletion()
+{
+    QFETCH(bool, merge);
+    QMap<QString, QByteArray> originals;
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("2024030110%1000R.rcd").arg(i, 2, 10, QLatin1Char('0'));
+        originals.insert(name, RecordingFiles::read(writeRecording(name, 12, 500, "110000111111",
+                                   1709287200 + 600 * i, 8000, i + 1)));
+    }
+    ImportJob::Context refusing = context();
+    refusing.removeFromRecorder = [](const QString&) { return false; };
+    const auto told = [this] {
+        return m_fakes->prompter.warnings().count(qMakePair(QStringLiteral("提示"),
+            QStringLiteral("心电数据文件已保存到本地，但无法从设备中删除。请检查设备后重新插入，或手动删除！")));
+    };
+
+    runImport(merge, refusing);
+    QCOMPARE(recordingsIn(m_root->path()), QStringList(originals.keys()));
+    const QStringList stored = recordingsIn(store());
+    QVERIFY(!stored.isEmpty());
+    checkStoreMatchesCatalogue();
+    QCOMPARE(told(), 1);
+
+    runImport(merge, refusing);
+    QCOMPARE(recordingsIn(store()), stored);
+    checkStoreMatchesCatalogue();
+    QCOMPARE(told(), 2);
+
+    runImport(merge, context());
+    QVERIFY(recordingsIn(m_root->path()).isEmpty());
+    QCOMPARE(recordingsIn(store()), stored);
+    checkStoreMatchesCatalogue();
+    checkNothingLost(originals);
+    QCOMPARE(told(), 2);
+}
+
+void TestImport::stopMidway_data()
+{
+    QTest::addColumn<bool>("merge");
+    QTest::addColumn<int>("stopAt"); // progress report at which the owner asks the import to stop
+    for (const bool merge : {false, true}) {
+        for (const int report : {1, 2, 3, 4}) {
+            QTest::addRow("%s, report %d", merge ? "merge" : "plain", report) << merge << report;
+        }
+    }
+}
+
+void TestImport::stopMidway()
+{
+    QFETCH(bool, merge);
+    QFETCH(int, stopAt);
+    // Lead mode 1 in units of 1024 bytes: the first recording outgrows one combined file, the others
+    // each fill one.
+    RecordingRules::setMebibyteForTests(1024);
+    QMap<QString, QByteArray> originals;
+    const QList<qint64> sampleBytes {6 * 42666, 60000, 60000, 60000};
+    for (int i = 0; i < sampleBytes.size(); ++i) {
+        const QString name = QStringLiteral("2024030110%1000R.rcd").arg(i, 2, 10, QLatin1Char('0'));
+        originals.insert(name, RecordingFiles::read(writeRecording(name, 1, 500, "110000000000", 1709287200 + 600 * i,
+                                   sampleBytes.at(i), i + 1)));
+    }
+    m_fakes->account.bound = QString::fromLatin1(Number);
+    ImportEngine* running = nullptr;
+    StoppingObserver observer(stopAt, [&running] { running->requestStop(); });
+    {
+        ImportEngine engine(m_fakes->account, m_fakes->prompter, observer, m_fakes->uploads);
+        running = &engine;
+        QCOMPARE(engine.startImport(merge, context().settings), 1);
+        engine.wait();
+    }
+    QVERIFY(!RecorderState::instance().importInProgress());
+    QVERIFY2(!recordingsIn(m_root->path()).isEmpty(), "the import was not stopped");
+    checkStoreMatchesCatalogue();
+    checkNothingLost(originals);
+
+    // The next import takes the rest without storing or cataloguing anything twice.
+    runImport(merge, context());
+    QVERIFY(recordingsIn(m_root->path()).isEmpty());
+    checkStoreMatchesCatalogue();
+    checkNothingLost(originals);
+    QByteArray stored;
+    for (const QString& name : recordingsIn(store())) {
+        stored += RecordingFiles::read(store() + name).mid(500);
+    }
+    qint64 samples = 0;
+    for (const QByteArray& original : std::as_const(originals)) {
+        samples += original.size() - 500;
+    }
+    QCOMPARE(qint64(stored.size()), samples);
 }
 
 QTEST_GUILESS_MAIN(TestImport)

@@ -1,5 +1,6 @@
 #include "core/recorder/clockfile.h"
 #include "core/recorder/recorderidentity.h"
+#include "support/filesizelimit.h"
 #include "support/recordingfiles.h"
 #include "support/testpaths.h"
 
@@ -21,6 +22,8 @@ private Q_SLOTS:
     void clockFileBytes();
     void clockFileReplaced();
     void clockWithoutRecorder();
+    void clockWriteFails_data();
+    void clockWriteFails();
 };
 
 void TestRecorderIdentity::fixtures_data()
@@ -126,6 +129,30 @@ void TestRecorderIdentity::clockWithoutRecorder()
 {
     QCOMPARE(ClockFile::syncTime(QString()), 0);
     QCOMPARE(ClockFile::syncTime(QStringLiteral("/nonexistent-recorder-root")), 0);
+}
+
+void TestRecorderIdentity::clockWriteFails_data()
+{
+    QTest::addColumn<qint64>("room"); // bytes the recorder takes before its writes fail
+    QTest::newRow("nothing") << qint64(0);
+    QTest::newRow("5 bytes") << qint64(5);
+    QTest::newRow("13 bytes") << qint64(13);
+}
+
+void TestRecorderIdentity::clockWriteFails()
+{
+    // A failed write must not leave a clock file behind: neither a cut one nor the previous time,
+    // which the recorder would both take for its clock at the next start.
+    QFETCH(qint64, room);
+    QTemporaryDir root;
+    QVERIFY(RecordingFiles::write(root.filePath(QStringLiteral("time.txt")), QByteArray("20200102030405")));
+    int result = -1;
+    {
+        const FileSizeLimit full(room);
+        result = ClockFile::syncTime(root.path(), QDateTime(QDate(2021, 12, 31), QTime(23, 59, 58)));
+    }
+    QCOMPARE(result, 0);
+    QCOMPARE(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestRecorderIdentity)

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 
 #ifdef Q_OS_LINUX
 #include <cerrno>
@@ -69,6 +70,22 @@ qint64 copyRange(QFile& in, QFile& out, qint64 bytes, qint64 chunk, const std::f
 #else
     return bufferedCopy(in, out, bytes, chunk, copied);
 #endif
+}
+
+bool sameRange(QFile& a, QFile& b, qint64 bytes)
+{
+    constexpr qint64 Chunk = 65536;
+    QByteArray left(Chunk, Qt::Uninitialized);
+    QByteArray right(Chunk, Qt::Uninitialized);
+    for (qint64 done = 0; done < bytes;) {
+        const qint64 want = std::min(Chunk, bytes - done);
+        if (a.read(left.data(), want) != want || b.read(right.data(), want) != want
+            || std::memcmp(left.constData(), right.constData(), static_cast<size_t>(want)) != 0) {
+            return false;
+        }
+        done += want;
+    }
+    return true;
 }
 
 } // namespace FileCopy

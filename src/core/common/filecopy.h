@@ -15,4 +15,8 @@ namespace FileCopy {
 // or write failed (part of the range may then have been written). Both positions advance.
 qint64 copyRange(QFile& in, QFile& out, qint64 bytes, qint64 chunk, const std::function<void(qint64)>& copied);
 
+// True when both files hold `bytes` more bytes from their current positions and these are equal.
+// Both positions advance by what was read.
+bool sameRange(QFile& a, QFile& b, qint64 bytes);
+
 } // namespace FileCopy

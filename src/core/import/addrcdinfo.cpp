@@ -27,3 +27,19 @@ bool AddRcdInfo(const QString& fileName, const DATA_HEAD& head, const QString& p
         return false;
     }
 }
+
+bool RcdInfoExists(const QString& fileName, const QString& recorderNumber, const QString& userNumber)
+{
+    try {
+        DbStatement statement = DbControl::connection().compileStatement(QStringLiteral(
+            "SELECT count(*) FROM LOCALDATAFILEINFO WHERE c_filename=? AND c_prono=? AND i_userid=?;"));
+        statement.bind(1, fileName);
+        statement.bind(2, recorderNumber);
+        statement.bind(3, userNumber.toInt());
+        DbQuery query = statement.execQuery();
+        return !query.eof() && query.getIntField(0) > 0;
+    } catch (const DbException& e) {
+        MLOG_DEBUG(QStringLiteral("查询数据文件记录信息错误:%1").arg(e.code()));
+        return false;
+    }
+}

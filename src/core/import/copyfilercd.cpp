@@ -34,18 +34,30 @@ quint8 CopyFileRcd(ImportProgress& progress, const QString& source, const QStrin
         return CopyResult::OpenFailed;
     }
     QFile out(destination);
-    const QIODevice::OpenMode mode = segmentIndex == 0 ? QIODevice::WriteOnly | QIODevice::Truncate
-                                                       : QIODevice::ReadWrite | QIODevice::ExistingOnly;
+    // A new destination never replaces a file of the store (the caller chose a free name); only what
+    // this call created is removed again when it fails.
+    const bool created = segmentIndex == 0;
+    const QIODevice::OpenMode mode = created ? QIODevice::WriteOnly | QIODevice::NewOnly
+                                             : QIODevice::ReadWrite | QIODevice::ExistingOnly;
     if (!out.open(mode)) {
         MLOG_DEBUG(QStringLiteral("打开文件失败，%1").arg(destination));
         return CopyResult::OpenFailed;
     }
+    const auto giveUp = [&out, created] {
+        out.close();
+        if (created) {
+            out.remove();
+        }
+        return CopyResult::OpenFailed;
+    };
     const qint64 sourceSize = in.size();
     const qint64 destinationStart = out.size();
     if (segmentIndex > 0) {
         if (sourceSize < RecordingRules::MinimumFileSize) {
             in.close();
-            QFile::remove(source);
+            if (!QFile::remove(source)) {
+                MLOG_DEBUG(QStringLiteral("删除文件失败，%1").arg(source));
+            }
             return CopyResult::TooShort;
         }
         if (!RecordingRules::sizeAcceptable(head.leadMode(), sourceSize + destinationStart, true)) {
@@ -55,11 +67,11 @@ quint8 CopyFileRcd(ImportProgress& progress, const QString& source, const QStrin
         out.seek(destinationStart);
     } else if (out.write(head.data(), DATA_HEAD::Size) != DATA_HEAD::Size) {
         MLOG_DEBUG(QStringLiteral("写文件头失败，%1").arg(destination));
-        return CopyResult::OpenFailed;
+        return giveUp();
     }
     if (!in.seek(io.sourceStart)) {
         MLOG_DEBUG(QStringLiteral("移动文件指针位置失败，%1").arg(source));
-        return CopyResult::OpenFailed;
+        return giveUp();
     }
 
     progress.restartCount(DATA_HEAD::Size);
@@ -78,9 +90,6 @@ quint8 CopyFileRcd(ImportProgress& progress, const QString& source, const QStrin
             if (!FileSync::syncFile(out) || !FileSync::syncFolder(QFileInfo(destination).absolutePath())) {
                 break;
             }
-            out.close();
-            in.close();
-            QFile::remove(source);
             return RecordingRules::sizeAcceptable(head.leadMode(), io.destinationSize, true) ? CopyResult::Done
                                                                                           : CopyResult::LimitReached;
         }
@@ -101,10 +110,14 @@ quint8 CopyFileRcd(ImportProgress& progress, const QString& source, const QStrin
         position += got;
         left -= got;
     }
-    // Read or write failure: the destination goes back to what it held before this segment, the source
-    // stays on the recorder.
+    // Read or write failure: the destination goes back to what it held before this segment (a new one
+    // goes altogether), the source stays on the recorder.
     MLOG_DEBUG(QStringLiteral("读取文件失败，%1").arg(source));
-    out.resize(destinationStart);
+    if (created) {
+        giveUp();
+    } else {
+        out.resize(destinationStart);
+    }
     io.destinationSize = static_cast<quint32>(destinationStart);
     io.failed = true;
     return CopyResult::Done;

@@ -3,11 +3,12 @@
 #include "core/import/importjob.h"
 #include "core/import/importprompter.h"
 #include "core/import/recorderscan.h"
+#include "core/import/storedcopy.h"
+#include "core/import/storenames.h"
 #include "core/recording/readfilehead.h"
 #include "core/recording/recordingrules.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -75,6 +76,8 @@ void ImportJob::dataMergeCopy()
 
     int segment = 0;
     int part = 1;
+    bool matching = false; // the combined file is a stored one that already holds these recordings
+    QString firstPart;     // store name of the current source's first part
     QString groupName;
     QString destination;
     DATA_HEAD groupHead;
@@ -92,6 +95,10 @@ void ImportJob::dataMergeCopy()
             ++i;
             continue;
         }
+        if (io.sourceStart == DATA_HEAD::Size) {
+            firstPart = RecordingRules::correctYear(name);
+        }
+        quint8 code = CopyResult::OpenFailed;
         if (segment == 0) {
             if (io.sourceStart == DATA_HEAD::Size) {
                 part = 1;
@@ -103,17 +110,42 @@ void ImportJob::dataMergeCopy()
                     continue;
                 }
             }
-            groupName = partName(RecordingRules::correctYear(name), part);
+            SegmentCopy held = io;
+            const StoreSlot slot = StoreNames::find(m_store, partName(firstPart, part), m_context.recorderNumber,
+                m_context.userNumber, [&](const QString& stored) {
+                    held = io;
+                    code = StoredCopy::matchSegment(source, stored, head, 0, held);
+                    return code == CopyResult::Done || code == CopyResult::LimitReached;
+                });
+            groupName = slot.name;
             destination = m_store + groupName;
-            groupHead = head;
+            if (part == 1) {
+                firstPart = groupName;
+            }
+            matching = slot.alreadyStored;
+            if (matching) {
+                MLOG_INFO(QStringLiteral("文件已保存过，不再复制，%1").arg(source));
+                groupHead = StoredCopy::header(destination);
+                io = held;
+            } else {
+                groupHead = head;
+                code = CopyFileRcd(m_progress, source, destination, groupHead, segment, io);
+            }
+        } else {
+            code = matching ? StoredCopy::matchSegment(source, destination, groupHead, segment, io)
+                            : CopyFileRcd(m_progress, source, destination, groupHead, segment, io);
         }
-        const quint8 code = CopyFileRcd(m_progress, source, destination, groupHead, segment, io);
         const int leads = groupHead.storedLeadCount();
         if (code == CopyResult::WouldExceed || code == CopyResult::LimitReached) {
+            const qint64 sourceSize = QFileInfo(source).size();
+            const bool rest = code == CopyResult::LimitReached && io.sourceStop < sourceSize;
+            if (code == CopyResult::LimitReached && !rest) {
+                m_groupSources.append(source);
+            }
             closeGroup(groupName, groupHead, destination, leads);
             segment = 0;
-            const qint64 sourceSize = QFileInfo(source).size();
-            if (code == CopyResult::LimitReached && QFile::exists(source) && io.sourceStop < sourceSize) {
+            matching = false;
+            if (rest) {
                 // The rest of this recording continues in a further file starting where the data stopped.
                 const qint64 stored = ((io.sourceStop - io.sourceStart) / leads) / 2 / groupHead.durationRate();
                 head.setStartTime(static_cast<qint32>(groupHead.startTime() + stored));
@@ -130,20 +162,19 @@ void ImportJob::dataMergeCopy()
             continue; // WouldExceed: the same file starts the next combined file
         }
         io.sourceStart = DATA_HEAD::Size;
-        const bool failed = code == CopyResult::OpenFailed || io.failed;
-        if (failed && segment == 0) {
-            // Nothing of this group reached the store: no file to append later segments to.
-            QFile::remove(destination);
+        if (code == CopyResult::OpenFailed || io.failed) {
+            // The failed recording stays on the recorder. Segments copied before it form a combined
+            // file of their own; later ones start a new file instead of leaving a gap inside this one.
+            if (segment > 0) {
+                closeGroup(groupName, groupHead, destination, leads);
+            }
+            segment = 0;
+            matching = false;
             ++i;
             continue;
         }
-        if (failed) {
-            // The group ends before the failed segment; later segments start a new file instead of
-            // leaving a gap inside this one.
-            closeGroup(groupName, groupHead, destination, leads);
-            segment = 0;
-            ++i;
-            continue;
+        if (code != CopyResult::TooShort) {
+            m_groupSources.append(source);
         }
         if (last) {
             closeGroup(groupName, groupHead, destination, leads);
@@ -157,4 +188,5 @@ void ImportJob::dataMergeCopy()
         closeGroup(groupName, groupHead, destination, groupHead.storedLeadCount());
     }
     m_progress.finish();
+    reportKeptOnRecorder();
 }

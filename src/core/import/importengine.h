@@ -38,7 +38,8 @@ public:
     void wait();
 
     // Asks the running import to end at the next file boundary and returns at once; the recorder
-    // state's import mark goes when it has ended.
+    // state's import mark goes when it has ended. What was stored by then is catalogued (a combined
+    // file with the segments it holds), and only that has left the recorder.
     void requestStop();
 
     // The subject information, kept between imports.

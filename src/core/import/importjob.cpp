@@ -8,6 +8,8 @@
 #include "core/import/importprompter.h"
 #include "core/import/localstore.h"
 #include "core/import/recorderscan.h"
+#include "core/import/storedcopy.h"
+#include "core/import/storenames.h"
 #include "core/import/uploadqueue.h"
 #include "core/recording/recordingrules.h"
 
@@ -79,6 +81,7 @@ void ImportJob::dataCopy()
         }
     }
     m_progress.finish();
+    reportKeptOnRecorder();
 }
 
 bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index)
@@ -87,9 +90,7 @@ bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index
     if (name.size() != RecordingRules::NameLength) {
         return true;
     }
-    const QString destinationName = RecordingRules::correctYear(name);
-    scan.candidates[index] = destinationName;
-    const QString destination = m_store + destinationName;
+    const QString correctedName = RecordingRules::correctYear(name);
 
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -116,8 +117,21 @@ bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index
     }
     head.setEndTime(static_cast<qint32>(head.startTime() + head.durationForSize(size)));
 
+    const StoreSlot slot = StoreNames::find(m_store, correctedName, m_context.recorderNumber, m_context.userNumber,
+        [&source, &head](const QString& stored) { return StoredCopy::isCopyOf(stored, source, head); });
+    const QString destinationName = slot.name;
+    scan.candidates[index] = destinationName;
+    const QString destination = m_store + destinationName;
+    if (slot.alreadyStored) {
+        MLOG_INFO(QStringLiteral("文件已保存过，不再复制，%1").arg(source));
+        m_progress.dropFromTotal(size);
+        in.close();
+        catalogue(destinationName, head, destination, size, {source});
+        return true;
+    }
+
     QFile out(destination);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         MLOG_DEBUG(QStringLiteral("打开文件失败，%1").arg(destination));
         m_progress.dropFromTotal(size);
         return true;
@@ -147,11 +161,35 @@ bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index
     }
     out.close();
     in.close();
-    QFile::remove(source);
-    AddRcdInfo(destinationName, head, destination, m_subject.name, size, m_context.recorderNumber,
-        m_context.userNumber);
-    autoUploadCheck(destinationName, head, destination, size);
+    catalogue(destinationName, head, destination, size, {source});
     return true;
+}
+
+void ImportJob::catalogue(const QString& name, const DATA_HEAD& head, const QString& path, qint64 size,
+    const QStringList& sources)
+{
+    const bool known = RcdInfoExists(name, m_context.recorderNumber, m_context.userNumber);
+    if (!known && !AddRcdInfo(name, head, path, m_subject.name, size, m_context.recorderNumber, m_context.userNumber)) {
+        return;
+    }
+    for (const QString& source : sources) {
+        if (!m_context.removeFromRecorder(source)) {
+            MLOG_DEBUG(QStringLiteral("删除文件失败，%1").arg(source));
+            ++m_keptOnRecorder;
+        }
+    }
+    // A recording catalogued by an earlier import was offered to the upload then.
+    if (!known) {
+        autoUploadCheck(name, head, path, size);
+    }
+}
+
+void ImportJob::reportKeptOnRecorder()
+{
+    if (m_keptOnRecorder > 0) {
+        m_prompter.warn(QStringLiteral("提示"),
+            QStringLiteral("心电数据文件已保存到本地，但无法从设备中删除。请检查设备后重新插入，或手动删除！"));
+    }
 }
 
 void ImportJob::autoUploadCheck(const QString& name, const DATA_HEAD& head, const QString& path, qint64 size)
@@ -181,7 +219,7 @@ void ImportJob::closeGroup(const QString& name, DATA_HEAD head, const QString& p
     // than dividing by it.
     const qint64 rate = head.samplingRate() > 0 ? head.samplingRate() : 500;
     head.setEndTime(static_cast<qint32>(head.startTime() + ((static_cast<qint64>(size) - DATA_HEAD::Size) / leads) / 2 / rate));
-    AddRcdInfo(name, head, path, m_subject.name, size, m_context.recorderNumber, m_context.userNumber);
-    autoUploadCheck(name, head, path, size);
+    catalogue(name, head, path, size, m_groupSources);
+    m_groupSources.clear();
     m_progress.finish();
 }

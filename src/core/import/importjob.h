@@ -5,9 +5,12 @@
 #include "core/import/importsettings.h"
 #include "core/recording/datahead.h"
 
+#include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
+#include <functional>
 
 class ImportObserver;
 class ImportPrompter;
@@ -17,7 +20,8 @@ struct RecorderScanResult;
 // One import of the recordings on a recorder into the local store, run on the import worker thread:
 // the plain variant copies every file, the merging variant appends the segments of one acquisition to
 // combined files. Each file is catalogued, queued for upload when long enough, and deleted from the
-// recorder once its copy is safely on the disk.
+// recorder only once its copy is safely on the disk and catalogued. A recording the store already holds
+// (the recorder refused to delete it last time) is not stored or catalogued again.
 class ImportJob
 {
 public:
@@ -29,6 +33,10 @@ public:
         ImportSettings settings;
         // Set by the owner to end the import at the next file boundary; nullptr: never asked.
         const std::atomic<bool>* stop = nullptr;
+        // Deletes a recording from the recorder; false when the recorder refused.
+        std::function<bool(const QString& path)> removeFromRecorder = [](const QString& path) {
+            return QFile::remove(path);
+        };
     };
 
     ImportJob(Context context, SubjectInfo& subject, ImportPrompter& prompter, ImportObserver& observer,
@@ -44,6 +52,13 @@ private:
     bool copyOne(const QString& name, RecorderScanResult& scan, int index);
     // Catalogues a finished combined file (its size as it stands on the disk) and queues it for upload.
     void closeGroup(const QString& name, DATA_HEAD head, const QString& path, int leads);
+    // A stored file is complete: its row is added (unless it has one), then its sources leave the
+    // recorder and it is queued for upload when its row is new. Without a row the sources stay, so
+    // that the next import finds them stored and adds the row.
+    void catalogue(const QString& name, const DATA_HEAD& head, const QString& path, qint64 size,
+        const QStringList& sources);
+    // Tells the user once per import about recordings that were stored but stay on the recorder.
+    void reportKeptOnRecorder();
     void autoUploadCheck(const QString& name, const DATA_HEAD& head, const QString& path, qint64 size);
     void warnZeroLeads();
     // Between two files the store and the recorder agree, so the import may end there.
@@ -56,4 +71,6 @@ private:
     UploadQueue& m_uploads;
     ImportProgress m_progress;
     QString m_store;
+    QStringList m_groupSources; // recordings completely held by the combined file being written
+    int m_keptOnRecorder = 0;   // stored recordings the recorder refused to delete
 };

@@ -1,5 +1,6 @@
 #include "core/recorder/clockfile.h"
 
+#include "core/common/filesync.h"
 #include "core/common/log.h"
 #include "core/common/textcodec.h"
 
@@ -22,18 +23,27 @@ int syncTime(const QString& root, const QDateTime& now)
         MLOG_DEBUG(QStringLiteral("打开文件失败，%1").arg(path));
         return 0;
     }
+    // The recorder sets its clock from whatever file it finds at its next start: an old time stamp
+    // would set it wrong, a half-written one worse. So the old file goes first, and the new one appears
+    // under its name only once it is whole on the recorder.
     QFile::remove(path);
-    QFile file(path);
+    const QString temporary = path + QStringLiteral(".tmp");
+    QFile::remove(temporary); // left by an attempt that was cut off
+    QFile file(temporary);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         MLOG_DEBUG(QStringLiteral("打开文件失败，%1").arg(path));
         return 0;
     }
     const QByteArray text = content(now);
-    if (file.write(text) != text.size() || !file.flush()) {
+    const bool written = file.write(text) == text.size() && FileSync::syncFile(file);
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError || !FileSync::replace(temporary, path)
+        || !FileSync::syncFolder(root)) {
         MLOG_DEBUG(QStringLiteral("写文件头失败，%1").arg(path));
+        QFile::remove(temporary);
+        QFile::remove(path);
         return 0;
     }
-    file.close();
     return 1;
 }
 

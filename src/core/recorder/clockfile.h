@@ -13,7 +13,7 @@ inline QString fileName() { return QStringLiteral("time.txt"); }
 QByteArray content(const QDateTime& localTime);
 
 // Replaces the clock file on the recorder mounted at `root` (empty = no recorder known: fails).
-// 1 on success, 0 on failure (logged).
+// 1 when the whole file is on the recorder; 0 on failure (logged), which leaves no clock file there.
 int syncTime(const QString& root, const QDateTime& now = QDateTime::currentDateTime());
 
 // User texts of the clock-set command.
