@@ -66,6 +66,7 @@ private Q_SLOTS:
         QFETCH(int, layout);
         QFETCH(QPoint, pos);
         LayoutDialog dialog(layout);
+        dialog.show();
         QTEST(int(dialog.resizeEdges(pos)), "edges");
         // The content leaves the border to the dialog, which shows the resize cursors there.
         if (layout == 103)
