@@ -228,13 +228,16 @@ bool CMoviraMainDlg::workersEnded()
 
 void CMoviraMainDlg::finishWorkers()
 {
+    // However the run ended, a login answered from now on must not start a heartbeat for this window.
+    m_ending = true;
     m_gate->close();
     m_heartbeat.stop();
     m_import->requestStop();
     if (workersEnded())
         return;
     // The window has gone; a request the service does not answer ends with its time-out. Waiting here
-    // with the event loop running keeps the program answering the window system meanwhile.
+    // with the event loop running keeps the program answering the window system meanwhile. This runs
+    // after the modal loop has returned, so it is the only loop running.
     QEventLoop wait;
     QTimer poll;
     poll.setInterval(kEndPollMs);

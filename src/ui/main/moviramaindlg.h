@@ -75,7 +75,7 @@ public:
     // The close button and the system close command: ends the window with `code` (see above).
     void requestEnd(int code);
     bool isEnding() const { return m_ending; }
-    // The modal run, then finishWorkers().
+    // The modal run (the program's outermost loop), then finishWorkers().
     int runModal() override;
     // Lets the workers still waiting for the service end, with the event loop running; they are
     // collected when the window is destroyed.
