@@ -9,15 +9,18 @@
 class QSocketNotifier;
 
 // Watches the mounted volumes that could be a recorder and reports each one's root folder when it is
-// mounted and when it goes away. A recorder is a volume whose root holds the recorder's identity file;
-// deciding that is the caller's business (it reads the file), this class only hands over root paths.
+// mounted and when it goes away. A volume could be a recorder when it sits on a removable device (the
+// kernel's removable flag or a USB bus), or when its root holds the recorder's identity file, the name
+// of which the caller gives; system, memory, network and user-space volumes without that file are
+// left out. Whether the identity file is a valid one is the caller's business (it reads the file).
 // Lives on the thread that created it (the GUI thread); signals are emitted there.
 class RecorderVolumeWatcher : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit RecorderVolumeWatcher(QObject* parent = nullptr);
+    // `identityFile`: the file in a volume's root that marks it as a possible recorder.
+    explicit RecorderVolumeWatcher(const QString& identityFile, QObject* parent = nullptr);
     ~RecorderVolumeWatcher() override;
 
     // Root folders of the mounted volumes that may hold a recorder, in mount order, followed by the
@@ -34,6 +37,9 @@ public:
 
     // Whether a mount-table line's file system type can hold a recorder's files.
     static bool isCandidateFileSystem(const QString& type, const QString& root);
+    // Whether the block device node (as the mount table names it, "/dev/sdb1") is removable or on a
+    // USB bus, as the device tree under `sysRoot` ("/sys") tells.
+    static bool isRemovableDevice(const QString& device, const QString& sysRoot);
 
 Q_SIGNALS:
     void volumeArrived(const QString& root);
@@ -43,6 +49,7 @@ private:
     void mountTableChanged();
     QStringList mountedRoots() const;
 
+    QString m_identityFile;
     int m_fd = -1;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QStringList m_known;

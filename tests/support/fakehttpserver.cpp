@@ -133,9 +133,16 @@ void FakeHttpServer::handle(int client)
     const Reply reply = nextReply();
     switch (reply.kind) {
     case Reply::Kind::NeverAnswer:
-        // Holds the connection open until the client gives up or the test ends.
-        while (waitReadable(client, m_stop) && ::recv(client, buffer, sizeof(buffer), 0) > 0) {
+        // Holds the connection open until the client gives up, the test releases it or ends.
+        ++m_held;
+        while (!m_release && !m_stop) {
+            pollfd entry{client, POLLIN, 0};
+            const int ready = poll(&entry, 1, kPollMs);
+            if (ready < 0 || (ready > 0 && ::recv(client, buffer, sizeof(buffer), 0) <= 0)) {
+                break;
+            }
         }
+        --m_held;
         return;
     case Reply::Kind::Endless: {
         sendAll(client, QByteArrayLiteral("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"

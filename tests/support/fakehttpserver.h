@@ -33,6 +33,11 @@ public:
     void pushJson(const QByteArray& body, int status = 200);
     QStringList targets() const;
     QStringList userAgents() const;
+    // How many connections a NeverAnswer reply holds open right now: a client that is still waiting.
+    int heldConnections() const { return m_held.load(); }
+    // Closes the held connections without an answer (the client sees the service give up), and every
+    // later NeverAnswer reply at once.
+    void releaseHeld() { m_release = true; }
 
 private:
     void serve();
@@ -42,6 +47,8 @@ private:
     int m_listener = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_release{false};
+    std::atomic<int> m_held{0};
     mutable QMutex m_mutex;
     std::deque<Reply> m_replies;
     QStringList m_targets;

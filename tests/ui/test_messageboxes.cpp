@@ -123,6 +123,31 @@ private Q_SLOTS:
         QCOMPARE(CSureDlg::run(QStringLiteral("是否绑定设备A1"), QStringLiteral("确认绑定")), result);
     }
 
+    // Enter answers with the box's main button ("确定", "是") wherever the focus is.
+    void enterPressesTheMainButton_data()
+    {
+        QTest::addColumn<bool>("confirmation");
+        QTest::addColumn<int>("focus");
+        QTest::addColumn<int>("result");
+        QTest::newRow("warning") << false << 0 << 2;
+        QTest::newRow("warning, focus on its button") << false << 3 << 2;
+        QTest::newRow("confirmation") << true << 0 << 1;
+        QTest::newRow("confirmation, focus on 否") << true << 2 << 1;
+    }
+    void enterPressesTheMainButton()
+    {
+        QFETCH(bool, confirmation);
+        QFETCH(int, focus);
+        whenBoxOpens([focus](LayoutDialog& box) {
+            QWidget* target = focus != 0 ? box.view().item(focus) : &box;
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Return);
+        });
+        const int result = confirmation ? CSureDlg::run(QStringLiteral("是否绑定设备A1"), QStringLiteral("确认绑定"))
+                                        : CWarnDlg::run(QStringLiteral("m"), QStringLiteral("t"), QString(), nullptr);
+        QTEST(result, "result");
+    }
+
     void prompterCarriesWorkerRequestsToTheGuiThread()
     {
         GuiPrompter prompter;

@@ -2,9 +2,12 @@
 #include "core/common/dbcontrol.h"
 #include "core/common/programpaths.h"
 #include "core/data/currentuser.h"
+#include "core/service/apiconnect.h"
 #include "core/service/passwordhash.h"
+#include "core/service/servicetoken.h"
 #include "core/recorder/recorderstate.h"
 #include "platform/recordervolumes.h"
+#include "support/fakehttpserver.h"
 #include "support/recordingfiles.h"
 #include "support/referenceservice.h"
 #include "support/servicetarget.h"
@@ -18,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QSemaphore>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -37,7 +41,9 @@ enum Item : int {
     UserNumber = 1006,
     UserTypeName = 1007,
     Maximise = 505,
+    Close = 504,
     MainTabs = 10000,
+    SettingsTabs = 5000,
     Progress = 3001,
 };
 
@@ -66,6 +72,24 @@ MainWindowOptions quietOptions()
     options.watchVolumes = false;
     return options;
 }
+
+// A service that takes requests and never answers them, until the test lets them go. The stall time
+// is long, so that a request ends only when the test releases it.
+class SilentService
+{
+public:
+    SilentService()
+    {
+        for (int i = 0; i < 4; ++i)
+            m_server.push({200, QByteArray(), FakeHttpServer::Reply::Kind::NeverAnswer});
+        pointServiceClientAt(m_server.port(), 60);
+    }
+    ~SilentService() { m_server.releaseHeld(); }
+    FakeHttpServer& server() { return m_server; }
+
+private:
+    FakeHttpServer m_server;
+};
 
 // Answers the first modal box that opens by clicking its button with the given id; records its text.
 void answerNextBox(int buttonId, QString* text)
@@ -309,6 +333,124 @@ private Q_SLOTS:
 
         QTest::mouseClick(window.view().item(504), Qt::LeftButton);
         QCOMPARE(window.result(), int(CMoviraMainDlg::Leave));
+    }
+
+    // Escape leaves the main window alone; Enter presses nothing in it.
+    void keysDoNotEndTheWindow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("escape") << int(Qt::Key_Escape);
+        QTest::newRow("enter") << int(Qt::Key_Return);
+    }
+
+    void keysDoNotEndTheWindow()
+    {
+        QFETCH(int, key);
+        CMoviraMainDlg window(quietOptions());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // The device page shows the one push button of the window.
+        window.view().selectTab(MainTabs, 4);
+        window.view().selectTab(SettingsTabs, 1);
+        QVERIFY(window.view().item(6101)->isVisible());
+        QSignalSpy clicks(&window.view(), &LayoutView::itemClicked);
+        QTest::keyClick(&window, Qt::Key(key));
+        QTest::keyClick(window.view().item(MainTabs), Qt::Key(key));
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.result(), 0);
+        QVERIFY(clicks.isEmpty());
+        // The system close command still ends it.
+        window.close();
+        QCOMPARE(window.result(), int(CMoviraMainDlg::Leave));
+    }
+
+    void closingDuringAnImportAsksFirst()
+    {
+        CMoviraMainDlg window(quietOptions());
+        window.show();
+        // The import mark alone stands for a running import: it ends when the mark goes.
+        QVERIFY(RecorderState::instance().beginImport());
+        QString question;
+        answerNextBox(2, &question);
+        QTest::mouseClick(window.view().item(Close), Qt::LeftButton);
+        QCOMPARE(question, UiResources::instance().text(4110));
+        QVERIFY(!window.isEnding());
+        QVERIFY(window.isVisible());
+
+        answerNextBox(1, nullptr);
+        window.close();
+        QVERIFY(window.isEnding());
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.result(), 0);
+        QVERIFY(visible(window, Progress));
+        QCOMPARE(window.view().itemText(Progress), UiResources::instance().text(4111));
+        QVERIFY(!window.view().header()->isEnabled());
+        RecorderState::instance().endImport();
+        QTRY_COMPARE(window.result(), int(CMoviraMainDlg::Leave));
+        QVERIFY(!window.isVisible());
+    }
+
+    // Logging out while the heartbeat waits for a service that does not answer returns at once; the
+    // query ends by itself later with its own reference to the user.
+    void logoutDoesNotWaitForTheService()
+    {
+        SilentService service;
+        ServiceToken::instance().replace(QStringLiteral("token"));
+        CurrentUser::set(UserInformation::create());
+        MainWindowOptions options = quietOptions();
+        options.heartbeatPeriod = std::chrono::hours(1);
+        CMoviraMainDlg window(std::move(options));
+        window.show();
+        QVERIFY(window.heartbeat().isRunning());
+        QTRY_COMPARE(service.server().heldConnections(), 1);
+
+        QTest::mouseClick(window.view().item(Logout), Qt::LeftButton);
+        QCOMPARE(service.server().heldConnections(), 1);
+        QVERIFY(!window.heartbeat().isRunning());
+        QVERIFY(!window.heartbeat().isIdle());
+        QVERIFY(!CurrentUser::get());
+        QVERIFY(visible(window, Login));
+
+        service.server().releaseHeld();
+        QTRY_VERIFY(window.heartbeat().isIdle());
+        ServiceToken::instance().clear();
+    }
+
+    // Closing the window while an automatic login waits for the service: the window goes at once, the
+    // program keeps answering events until the request has ended, and the late success changes nothing.
+    void closingDoesNotWaitForTheService()
+    {
+        SilentService service;
+        MainWindowOptions options = quietOptions();
+        options.autoLogin = true;
+        options.account.login = [](const LoginChoice&, QString&) { return 0; };
+        options.account.autoLogin = [](QString&) {
+            QString reply;
+            ApiConnect(QStringLiteral("/api/userlogin"), reply);
+            CurrentUser::set(UserInformation::create());
+            return 1;
+        };
+        options.heartbeatQuery = [](UserInformation&) {};
+        CMoviraMainDlg window(std::move(options));
+        window.show();
+        QTRY_COMPARE(service.server().heldConnections(), 1);
+
+        QTest::mouseClick(window.view().item(Close), Qt::LeftButton);
+        QCOMPARE(window.result(), int(CMoviraMainDlg::Leave));
+        QVERIFY(!window.isVisible());
+        QVERIFY(window.accountWorkers().isBusy());
+
+        bool busyWhileWaiting = false;
+        QTimer::singleShot(0, &window, [&] {
+            busyWhileWaiting = window.accountWorkers().isBusy();
+            service.server().releaseHeld();
+        });
+        window.finishWorkers();
+        QVERIFY(busyWhileWaiting);
+        QVERIFY(!window.accountWorkers().isBusy());
+        QCoreApplication::processEvents();
+        QVERIFY(!window.heartbeat().isRunning());
+        QVERIFY(!visible(window, Logout));
     }
 
     // Renders every shown tab in the three languages into MOVIRA_SCREENSHOT_DIR when it is set.

@@ -35,8 +35,9 @@ private Q_SLOTS:
 
     void arrivalAndRemoval_data()
     {
-        // Events: "+a" volume a arrives, "-a" volume a goes. Expected: the root after all events (a
-        // letter or empty) and how many arrival checks ran.
+        // Events: "+a" volume a arrives, "-a" volume a goes. Volumes a and b are recorders, s is a
+        // stick without an identity file and x a recorder of a model that is not accepted. Expected: the
+        // root after all events (a letter or empty) and how many arrival checks ran.
         QTest::addColumn<QStringList>("events");
         QTest::addColumn<QString>("root");
         QTest::addColumn<int>("checks");
@@ -46,18 +47,26 @@ private Q_SLOTS:
         QTest::newRow("second volume goes, recorder kept") << events({"+a", "+b", "-b"}) << QStringLiteral("a") << 1;
         QTest::newRow("after removal the next volume counts") << events({"+a", "-a", "+b"}) << QStringLiteral("b") << 2;
         QTest::newRow("other volume goes while none known") << events({"+a", "-a", "-b"}) << QStringLiteral("") << 1;
+        QTest::newRow("stick is not taken") << events({"+s"}) << QStringLiteral("") << 0;
+        QTest::newRow("recorder after a stick") << events({"+s", "+a"}) << QStringLiteral("a") << 1;
+        QTest::newRow("recorder after a refused model") << events({"+x", "+a"}) << QStringLiteral("a") << 1;
     }
 
     void arrivalAndRemoval()
     {
         QFETCH(QStringList, events);
-        RecorderVolumeWatcher volumes;
+        RecorderVolumeWatcher volumes(QStringLiteral("ecg_config.dat"));
         RecorderWatch watch(volumes, [this] { ++m_checks; });
         QTemporaryDir dir;
-        
         for (const QString& event : events) {
-            const QString path = dir.filePath(event.mid(1));
+            const QString name = event.mid(1);
+            const QString path = dir.filePath(name);
             QDir().mkpath(path);
+            if (name != QLatin1String("s"))
+                QVERIFY(RecordingFiles::write(path + QStringLiteral("/ecg_config.dat"),
+                                              RecordingFiles::identity(name == QLatin1String("x") ? "ABC-9990000001"
+                                                                                                  : "QTR-1010000042",
+                                                                       "HW2.1 FW3.4")));
             if (event.startsWith(QLatin1Char('+')))
                 volumes.addSimulatedVolume(path);
             else if (!volumes.mountedVolumes().contains(path))
@@ -72,7 +81,7 @@ private Q_SLOTS:
 
     void readRecorderScansTheVolumes()
     {
-        RecorderVolumeWatcher volumes;
+        RecorderVolumeWatcher volumes(QStringLiteral("ecg_config.dat"));
         RecorderWatch watch(volumes, [this] { ++m_checks; });
         QTemporaryDir dir;
         const QString stick = dir.filePath(QStringLiteral("stick"));
@@ -98,9 +107,20 @@ private Q_SLOTS:
         QCOMPARE(m_checks, 1);
     }
 
+    void readRecorderForgetsARootThatNoLongerIdentifies()
+    {
+        RecorderVolumeWatcher volumes(QStringLiteral("ecg_config.dat"));
+        RecorderWatch watch(volumes, [this] { ++m_checks; });
+        QTemporaryDir dir;
+        RecorderState::instance().setRoot(dir.path());
+        watch.readRecorder();
+        QCOMPARE(m_checks, 0);
+        QVERIFY(RecorderState::instance().root().isEmpty());
+    }
+
     void readRecorderWithoutRecorderDoesNothing()
     {
-        RecorderVolumeWatcher volumes;
+        RecorderVolumeWatcher volumes(QStringLiteral("ecg_config.dat"));
         RecorderWatch watch(volumes, [this] { ++m_checks; });
         QTemporaryDir dir;
         const QSignalBlocker quiet(&volumes);

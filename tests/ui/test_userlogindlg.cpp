@@ -7,6 +7,7 @@
 #include "ui/kui/layoutview.h"
 #include "ui/kui/uiresources.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -253,6 +254,60 @@ private Q_SLOTS:
         QTest::mouseClick(dialog.view().item(clicked), Qt::LeftButton);
         QTEST(checked(dialog, CUserLoginDlg::RememberPassword), "rememberAfter");
         QTEST(checked(dialog, CUserLoginDlg::AutoLogin), "autoAfter");
+    }
+
+    void pickingTheEditedEntryAgainRestoresIt()
+    {
+        insertRows(threeUsers());
+        RecordingPrompter prompter;
+        CUserLoginDlg dialog(QString(), prompter);
+        dialog.show();
+        QComboBox* box = dialog.userBox();
+        QCOMPARE(box->currentText(), QStringLiteral("222"));
+        QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+        QVERIFY(!dialog.passwordField()->hasStoredPassword());
+        QVERIFY(!checked(dialog, CUserLoginDlg::AutoLogin));
+        // The user opens the list and picks 222, the entry that is still the current one.
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(box->model()->index(0, 0)).center());
+        QCOMPARE(box->currentText(), QStringLiteral("222"));
+        QVERIFY(dialog.passwordField()->hasStoredPassword());
+        QVERIFY(checked(dialog, CUserLoginDlg::RememberPassword));
+        QVERIFY(checked(dialog, CUserLoginDlg::AutoLogin));
+    }
+
+    // Enter wherever the focus is logs in; it never deletes the login history of the typed user.
+    void enterLogsIn_data()
+    {
+        QTest::addColumn<int>("focus");
+        QTest::newRow("user number") << int(CUserLoginDlg::UserNumber);
+        QTest::newRow("password") << int(CUserLoginDlg::Password);
+        QTest::newRow("remember password") << int(CUserLoginDlg::RememberPassword);
+        QTest::newRow("automatic login") << int(CUserLoginDlg::AutoLogin);
+    }
+
+    void enterLogsIn()
+    {
+        QFETCH(int, focus);
+        insertRows(threeUsers());
+        RecordingPrompter prompter;
+        CUserLoginDlg dialog(QString(), prompter);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QLineEdit* user = dialog.userBox()->lineEdit();
+        user->selectAll();
+        QTest::keyClicks(user, QStringLiteral("111"));
+        QTest::keyClicks(dialog.passwordField(), QStringLiteral("123456"));
+        QWidget* target = focus == CUserLoginDlg::UserNumber ? user : dialog.view().item(focus);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        QCOMPARE(dialog.result(), CUserLoginDlg::kConfirmed);
+        QCOMPARE(dialog.choice().userNumber, QStringLiteral("111"));
+        QVERIFY(prompter.requests().isEmpty());
+        CUserLoginDlg reopened(QString(), prompter);
+        QVERIFY(items(reopened).contains(QStringLiteral("111")));
     }
 
     void clearingOneUsersHistory()

@@ -14,6 +14,7 @@
 #include "ui/ctrl/teledit.h"
 #include "ui/dialogs/suredlg.h"
 #include "ui/dialogs/warndlg.h"
+#include "ui/kui/layoutview.h"
 #include "ui/kui/uiresources.h"
 
 #include <QApplication>
@@ -130,6 +131,17 @@ int render(const QString& folder, const QString& prefix)
     {
         CSureDlg box(text(3029).replace(QStringLiteral("%s"), text(3005)), text(3028));
         written += save(box, folder, prefix, QStringLiteral("sure")) ? 1 : 0;
+    }
+    {
+        // Closing the main window while an import runs: the question, then the footer while it stops.
+        CSureDlg box(text(4110), text(3000));
+        written += save(box, folder, prefix, QStringLiteral("sure-stop-import")) ? 1 : 0;
+        LayoutView footer;
+        footer.buildResource(105);
+        footer.setItemAttribute(3001, QStringLiteral("value"), QStringLiteral("40"));
+        footer.setItemText(3001, text(4111));
+        footer.showItem(3001, true);
+        written += save(footer, folder, prefix, QStringLiteral("footer-import-stopping")) ? 1 : 0;
     }
     written += renderForm(folder, prefix);
 

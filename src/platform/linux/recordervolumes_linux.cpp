@@ -1,6 +1,8 @@
 #include "platform/recordervolumes.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QSocketNotifier>
 #include <QStorageInfo>
@@ -22,8 +24,9 @@ void drain(int fd)
 
 } // namespace
 
-RecorderVolumeWatcher::RecorderVolumeWatcher(QObject* parent)
+RecorderVolumeWatcher::RecorderVolumeWatcher(const QString& identityFile, QObject* parent)
     : QObject(parent)
+    , m_identityFile(identityFile)
 {
 }
 
@@ -58,13 +61,44 @@ bool RecorderVolumeWatcher::isCandidateFileSystem(const QString& type, const QSt
     return true;
 }
 
+bool RecorderVolumeWatcher::isRemovableDevice(const QString& device, const QString& sysRoot)
+{
+    if (!device.startsWith(QLatin1String("/dev/"))) {
+        return false;
+    }
+    // /dev/disk/by-label/... and the like are links to the device node itself.
+    const QFileInfo node(device);
+    const QString name = node.isSymLink() ? QFileInfo(node.canonicalFilePath()).fileName() : node.fileName();
+    const QString path = QFileInfo(sysRoot + QStringLiteral("/class/block/") + name).canonicalFilePath();
+    if (path.isEmpty()) {
+        return false;
+    }
+    // USB sticks and card readers often report a fixed medium; the bus tells the truth.
+    if (path.contains(QLatin1String("/usb"))) {
+        return true;
+    }
+    // A partition carries no flag of its own: its disk is the directory above it.
+    for (const QString& dir : {path, QFileInfo(path).path()}) {
+        QFile flag(dir + QStringLiteral("/removable"));
+        if (flag.open(QIODevice::ReadOnly) && flag.read(2).trimmed() == "1") {
+            return true;
+        }
+    }
+    return false;
+}
+
 QStringList RecorderVolumeWatcher::mountedRoots() const
 {
     QStringList roots;
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (volume.isValid() && volume.isReady()
-            && isCandidateFileSystem(QString::fromLatin1(volume.fileSystemType()), volume.rootPath())) {
-            roots.append(volume.rootPath());
+        const QString root = volume.rootPath();
+        if (!volume.isValid() || !volume.isReady()
+            || !isCandidateFileSystem(QString::fromLatin1(volume.fileSystemType()), root)) {
+            continue;
+        }
+        if (isRemovableDevice(QString::fromLocal8Bit(volume.device()), QStringLiteral("/sys"))
+            || (!m_identityFile.isEmpty() && QFileInfo::exists(QDir(root).filePath(m_identityFile)))) {
+            roots.append(root);
         }
     }
     return roots;

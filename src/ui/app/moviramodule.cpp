@@ -67,8 +67,10 @@ void CMoviraModule::_InitUIResource()
     // Core asks for texts from its workers: they read a copy of this language's table, which no
     // rebuild touches.
     UiText::setLookup([strings = resources.strings()](int id) { return strings.text(id); });
-    if (qApp)
+    if (qApp) {
         QApplication::setFont(resources.defaultFont());
+        QApplication::setWindowIcon(UiResources::programIcon());
+    }
 }
 
 int CMoviraModule::runMainWindow()

@@ -16,6 +16,7 @@ CSureDlg::CSureDlg(const QString& message, const QString& title, QWidget* owner)
     : LayoutDialog(kLayout, owner)
 {
     setCloseResult(kNo);
+    setMainButton(kYesButton);
     view().setItemText(kTitle, title);
     auto* area = new CColorStatic;
     area->setText(message);

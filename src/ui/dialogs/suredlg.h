@@ -3,7 +3,7 @@
 #include "ui/kui/layoutdialog.h"
 
 // The confirmation box (layout 201): a title, a message and the buttons "是" (result 1) and "否"
-// (result 2); the close button and the system close command also give 2.
+// (result 2); the close button, the system close command and Escape also give 2, Enter answers "是".
 class CSureDlg : public LayoutDialog
 {
     Q_OBJECT

@@ -28,6 +28,8 @@ CUserLoginDlg::CUserLoginDlg(const QString& preset, Prompter& prompter, QWidget*
 {
     MLOG_INFO(QStringLiteral("初始化用户登录界面"));
     setCloseResult(kClosed);
+    // Enter logs in; the history button next to it deletes a remembered login and is never the default.
+    setMainButton(LoginButton);
     m_userBox->setEditable(true);
     m_userBox->setInsertPolicy(QComboBox::NoInsert);
     // Completion is the dialog's own (against the history, with the tail selected).
@@ -37,7 +39,10 @@ CUserLoginDlg::CUserLoginDlg(const QString& preset, Prompter& prompter, QWidget*
 
     loadHistory(preset);
 
+    // A pick of the entry that is already current changes no index, but after its text was edited it
+    // must restore the remembered password and choices all the same: both signals apply the entry.
     connect(m_userBox, &QComboBox::currentIndexChanged, this, &CUserLoginDlg::selectionChanged);
+    connect(m_userBox, &QComboBox::activated, this, &CUserLoginDlg::selectionChanged);
     connect(m_userBox->lineEdit(), &QLineEdit::textEdited, this, &CUserLoginDlg::userTextEdited);
     connect(&view(), &LayoutView::itemClicked, this, &CUserLoginDlg::onItemClicked);
     m_userBox->setFocus();

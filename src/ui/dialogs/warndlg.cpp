@@ -18,6 +18,7 @@ CWarnDlg::CWarnDlg(const QString& message, const QString& title, const QString& 
     , m_message(new CColorStatic)
 {
     setCloseResult(kResult);
+    setMainButton(kButton);
     view().setItemText(kTitle, title);
     m_message->setText(message);
     view().hostWidget(kMessage, m_message);

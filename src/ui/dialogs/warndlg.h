@@ -7,7 +7,7 @@
 class CColorStatic;
 
 // The warning box (layout 200): a title, a message and one button; it may close by itself after a
-// number of seconds. Every way of closing it gives 2.
+// number of seconds. Every way of closing it gives 2; Enter presses its button.
 class CWarnDlg : public LayoutDialog
 {
     Q_OBJECT

@@ -202,6 +202,8 @@ QWidget* LayoutBuilder::buildItem(QXmlStreamReader& reader, LayoutPanel* panel)
             item = new LayoutLink(text, click, panel);
         } else if (kind == QLatin1String("button")) {
             auto* button = new QPushButton(text, panel);
+            // Enter activates only the button a dialog names as its main one (LayoutDialog).
+            button->setAutoDefault(false);
             QObject::connect(button, &QAbstractButton::clicked, &m_view, click);
             item = button;
         } else if (kind == QLatin1String("check")) {

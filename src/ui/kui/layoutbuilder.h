@@ -21,7 +21,8 @@
 //
 //   <text id pos class align="left|center|right">%str1048%</text>   a label; "%strN%" = string N
 //   <link id pos>%str1071%</link>         clickable text (hand cursor), reports a click
-//   <button id pos class>%str1047%</button>                          a push button, reports a click
+//   <button id pos class>%str1047%</button>                          a push button, reports a click;
+//                                          never an automatic default (see LayoutDialog::setMainButton)
 //   <imgbtn id pos skin="dlg_btn_close"/>  an image button in the skin's states, reports a click
 //   <img pos skin="important"/>            a picture
 //   <check id pos>%str1064%</check>        a check box (also used as a radio item), reports a click

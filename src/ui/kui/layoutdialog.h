@@ -5,8 +5,13 @@
 class LayoutView;
 
 // A dialog built from a layout resource: the layout's size, title and resizability, no system frame
-// (the header band is the caption and moves the window). A modal run ends with a result code through
-// endDialog(); the system close command (Alt+F4, Escape) ends it with closeResult().
+// (the header band is the caption and moves the window through the window system; a resizable layout
+// keeps a thin border that resizes it). A modal run ends with a result code through endDialog(); the
+// system close command (Alt+F4, the window's close button) and Escape end it with closeResult().
+//
+// Enter never reaches a button by chance: no push button is an automatic default, so Enter activates
+// only the button the dialog names with setMainButton() (its login, confirm or save button) and
+// nothing in a dialog that names none.
 class LayoutDialog : public QDialog
 {
     Q_OBJECT
@@ -16,11 +21,19 @@ public:
     LayoutView& view() const { return *m_view; }
 
     // Runs the dialog modally and returns its result code.
-    int runModal();
+    virtual int runModal();
     void endDialog(int result);
 
     void setCloseResult(int result) { m_closeResult = result; }
     int closeResult() const { return m_closeResult; }
+
+    // The push button item that Enter activates; 0 for none.
+    void setMainButton(int itemId);
+    int mainButton() const { return m_mainButton; }
+
+    // The window edges a press at `pos` (dialog coordinates) resizes; none for a fixed-size layout
+    // or a maximised window.
+    Qt::Edges resizeEdges(const QPoint& pos) const;
 
 public Q_SLOTS:
     void reject() override;
@@ -28,10 +41,20 @@ public Q_SLOTS:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    void applyDefaultButton();
+    void updateResizeBorder();
+    bool captionEvent(QEvent* event);
+
     LayoutView* m_view;
     int m_closeResult = 2;
+    int m_mainButton = 0;
+    bool m_resizable = false;
     QPoint m_dragOffset;
     bool m_dragging = false;
 };

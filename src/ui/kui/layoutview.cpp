@@ -103,6 +103,9 @@ void LayoutView::setItemText(int id, const QString& text)
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         button->setText(text);
         refreshPlacement(button);
+    } else if (auto* bar = qobject_cast<QProgressBar*>(w)) {
+        // The text over the bar; "%p" stands for the percentage, an empty text restores it alone.
+        bar->setFormat(text.isEmpty() ? QStringLiteral("%p%") : text);
     } else if (w) {
         w->setWindowTitle(text);
     }
@@ -115,6 +118,8 @@ QString LayoutView::itemText(int id) const
         return label->text();
     if (auto* button = qobject_cast<QAbstractButton*>(w))
         return button->text();
+    if (auto* bar = qobject_cast<QProgressBar*>(w))
+        return bar->format();
     return w ? w->windowTitle() : QString();
 }
 

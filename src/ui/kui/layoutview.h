@@ -32,6 +32,7 @@ public:
     QWidget* item(int id) const;
     QList<int> itemIds() const { return m_items.keys(); }
 
+    // Labels, buttons and check boxes show the text; a progress item shows it over its bar.
     void setItemText(int id, const QString& text);
     QString itemText(int id) const;
     void setItemCheck(int id, bool checked);

@@ -93,3 +93,9 @@ QByteArray UiResources::layoutResource(int layoutId)
     instance();
     return readResource(QStringLiteral(":/layout/%1.xml").arg(layoutId));
 }
+
+QIcon UiResources::programIcon()
+{
+    instance();
+    return QIcon(QStringLiteral(":/icon/100.png"));
+}

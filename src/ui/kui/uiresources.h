@@ -5,6 +5,7 @@
 #include "ui/kui/styletable.h"
 
 #include <QFont>
+#include <QIcon>
 
 // The loaded interface resources of the toolkit layer: the string table and skin set of the chosen
 // language, the style classes and the interface font face. One per process, created on first use on
@@ -46,6 +47,8 @@ public:
 
     // The layout document of a layout resource number; empty when there is none.
     static QByteArray layoutResource(int layoutId);
+    // The program's icon (icon resource 100, the picture installed from dist/), for every window.
+    static QIcon programIcon();
 
 private:
     UiResources();

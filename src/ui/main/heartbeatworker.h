@@ -1,17 +1,19 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
+#include <list>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 class UserInformation;
 
 // The heartbeat while a user is logged in: asks the service for the user's task counts at once and
-// then once per period until stopped. Stopping wakes the worker out of its wait, so it never waits a
-// whole period, and joins it. The worker keeps its own reference to the user.
+// then once per period until stopped. Stopping never waits: it wakes the worker out of its wait and
+// leaves a query that is still on its way to end by itself (the service may not answer for a long
+// time); the thread is collected later, at the latest when this object goes. Each worker keeps its own
+// reference to its user and its own copy of the query, so a late reply touches nothing that logout
+// released. GUI thread only.
 class HeartbeatWorker
 {
 public:
@@ -27,17 +29,28 @@ public:
 
     // Stops a running heartbeat, then starts one for user.
     void start(std::shared_ptr<UserInformation> user);
-    // Wakes and joins the worker; nothing when none runs.
+    // Asks the running heartbeat to end and returns at once.
     void stop();
-    bool isRunning() const { return m_thread.joinable(); }
+    // A heartbeat runs (started and not stopped).
+    bool isRunning() const { return m_current != nullptr; }
+    // No worker thread is left, not even a stopped one still waiting for its reply.
+    bool isIdle();
 
 private:
-    void initCheckHeartbeat(std::shared_ptr<UserInformation> user);
+    struct Run;
+    struct Worker
+    {
+        std::shared_ptr<Run> run;
+        std::thread thread;
+    };
+
+    static void initCheckHeartbeat(const std::shared_ptr<Run>& run, const Query& query,
+                                   const std::shared_ptr<UserInformation>& user);
+    // Joins the stopped workers that have ended.
+    void collect();
 
     const std::chrono::milliseconds m_period;
     Query m_query;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_stop = false;
-    std::thread m_thread;
+    std::shared_ptr<Run> m_current;
+    std::list<Worker> m_workers;
 };

@@ -6,6 +6,7 @@
 #include "core/data/currentuser.h"
 #include "core/import/currentuseraccount.h"
 #include "core/import/importengine.h"
+#include "core/recorder/recorderidentity.h"
 #include "core/recorder/recorderstate.h"
 #include "platform/recordervolumes.h"
 #include "ui/dialogs/guiprompter.h"
@@ -21,7 +22,9 @@
 #include "ui/main/urlopener.h"
 #include "ui/main/windowprompter.h"
 
+#include <QCloseEvent>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTextBrowser>
@@ -60,6 +63,10 @@ constexpr int kLifeAddress = 2003;
 constexpr int kLoginFirst = 4021;
 constexpr int kRefusalSeconds = 2000;
 constexpr int kStartupRecorderReadMs = 300;
+constexpr int kStopImportQuestion = 4110;
+constexpr int kImportStopping = 4111;
+// How often an ending window looks whether its import or its workers have ended.
+constexpr int kEndPollMs = 100;
 
 } // namespace
 
@@ -90,7 +97,7 @@ CMoviraMainDlg::CMoviraMainDlg(MainWindowOptions options, QWidget* parent)
           }(),
           *m_prompter)
     , m_heartbeat(options.heartbeatPeriod)
-    , m_volumes(std::make_unique<RecorderVolumeWatcher>())
+    , m_volumes(std::make_unique<RecorderVolumeWatcher>(RecorderIdentity::configFileName()))
 {
     MLOG_INFO(QStringLiteral("主界面初始化"));
     m_boxes->setOwner(this);
@@ -107,6 +114,8 @@ CMoviraMainDlg::CMoviraMainDlg(MainWindowOptions options, QWidget* parent)
     m_uploads = std::make_unique<UploadHandOff>();
     m_import = std::make_unique<ImportEngine>(*m_recorderAccount, *m_prompter, *m_progress, *m_uploads);
     m_watch = std::make_unique<RecorderWatch>(*m_volumes, [this] {
+        if (m_ending)
+            return;
         m_import->arrivalCheck(ImportSettings::fromAppSettings());
         updateRecordingFolder();
     });
@@ -131,6 +140,8 @@ CMoviraMainDlg::CMoviraMainDlg(MainWindowOptions options, QWidget* parent)
 
     connect(&view(), &LayoutView::itemClicked, this, &CMoviraMainDlg::onItemClicked);
     connect(&view(), &LayoutView::tabChanged, this, &CMoviraMainDlg::onTabChanged);
+    m_endPoll.setInterval(kEndPollMs);
+    connect(&m_endPoll, &QTimer::timeout, this, &CMoviraMainDlg::continueEnd);
 
     if (CurrentUser::get()) {
         showLoggedIn();
@@ -157,9 +168,95 @@ void CMoviraMainDlg::stopWorkers()
 {
     // Workers waiting for a box are released first, so that joining them cannot wait for this thread.
     m_gate->close();
+    m_import->requestStop();
     m_accounts.join();
     m_heartbeat.stop();
     m_import.reset();
+}
+
+void CMoviraMainDlg::requestEnd(int code)
+{
+    if (m_ending)
+        return;
+    if (RecorderState::instance().importInProgress()
+        && !m_boxes->confirm(Prompter::Text::ofId(kStopImportQuestion), Prompter::Text::ofId(Prompter::kTitleNotice)))
+        return;
+    m_ending = true;
+    m_endCode = code;
+    // Workers waiting for a box or a dialog are answered at once from now on.
+    m_gate->close();
+    m_heartbeat.stop();
+    if (RecorderState::instance().importInProgress()) {
+        m_import->requestStop();
+        showImportStopping();
+    }
+    continueEnd();
+}
+
+void CMoviraMainDlg::showImportStopping()
+{
+    view().header()->setEnabled(false);
+    view().enableItem(MainTabs, false);
+    view().setItemText(Progress, UiResources::instance().text(kImportStopping));
+    view().showItem(Progress, true);
+    setCursor(Qt::BusyCursor);
+}
+
+void CMoviraMainDlg::continueEnd()
+{
+    // The import stops at its next file boundary; until then the window stays and says so.
+    if (RecorderState::instance().importInProgress()) {
+        if (!m_endPoll.isActive())
+            m_endPoll.start();
+        return;
+    }
+    m_endPoll.stop();
+    endDialog(m_endCode);
+}
+
+int CMoviraMainDlg::runModal()
+{
+    const int code = LayoutDialog::runModal();
+    finishWorkers();
+    return code;
+}
+
+bool CMoviraMainDlg::workersEnded()
+{
+    return !m_accounts.isBusy() && m_heartbeat.isIdle() && !RecorderState::instance().importInProgress();
+}
+
+void CMoviraMainDlg::finishWorkers()
+{
+    // However the run ended, a login answered from now on must not start a heartbeat for this window.
+    m_ending = true;
+    m_gate->close();
+    m_heartbeat.stop();
+    m_import->requestStop();
+    if (workersEnded())
+        return;
+    // The window has gone; a request the service does not answer ends with its time-out. Waiting here
+    // with the event loop running keeps the program answering the window system meanwhile. This runs
+    // after the modal loop has returned, so it is the only loop running.
+    QEventLoop wait;
+    QTimer poll;
+    poll.setInterval(kEndPollMs);
+    connect(&poll, &QTimer::timeout, &wait, [this, &wait] {
+        if (workersEnded())
+            wait.quit();
+    });
+    poll.start();
+    wait.exec();
+}
+
+void CMoviraMainDlg::reject()
+{
+}
+
+void CMoviraMainDlg::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    requestEnd(Leave);
 }
 
 void CMoviraMainDlg::addPage(MainPage* page)
@@ -204,7 +301,8 @@ void CMoviraMainDlg::showLoggedIn()
 
 void CMoviraMainDlg::loggedIn()
 {
-    if (!CurrentUser::get())
+    // A login that the service answered only after the window began to end changes nothing here.
+    if (m_ending || !CurrentUser::get())
         return;
     showLoggedIn();
     readRecorder();
@@ -257,7 +355,7 @@ void CMoviraMainDlg::onItemClicked(int id)
 {
     switch (id) {
     case Close:
-        endDialog(Leave);
+        requestEnd(Leave);
         break;
     case Maximise:
         if (isMaximized())

@@ -6,6 +6,7 @@
 #include "ui/main/urlopener.h"
 
 #include <QList>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -42,6 +43,11 @@ struct MainWindowOptions
 // buttons, the main tabs with the ECG tab, the remote-data and settings tabs and the life page, and
 // the footer with the import progress. It runs the account workers and the heartbeat, watches the
 // recorder's volume and hands arrivals to the import. Its workers are stopped or joined before it goes.
+//
+// Escape does nothing here. The close button and the system close command end the window, after asking
+// whether a running import should stop (it then ends at its next file boundary while the window shows
+// that it is stopping). Nothing on the way waits on the GUI thread: a request that the service has not
+// answered yet is left to end by itself after the window has gone, with the event loop running.
 class CMoviraMainDlg : public LayoutDialog
 {
     Q_OBJECT
@@ -66,6 +72,16 @@ public:
     void readRecorder();
     void showDevice();
 
+    // The close button and the system close command: ends the window with `code` (see above).
+    void requestEnd(int code);
+    bool isEnding() const { return m_ending; }
+    // The modal run (the program's outermost loop), then finishWorkers().
+    int runModal() override;
+    // Lets the workers still waiting for the service end, with the event loop running; they are
+    // collected when the window is destroyed.
+    void finishWorkers();
+    bool workersEnded();
+
     AccountWorkers& accountWorkers() { return m_accounts; }
     HeartbeatWorker& heartbeat() { return m_heartbeat; }
     RecorderVolumeWatcher& volumes() { return *m_volumes; }
@@ -73,8 +89,13 @@ public:
     WindowPrompter& prompter() { return *m_prompter; }
     CPageEcg* pageEcg() const { return m_pageEcg; }
 
+public Q_SLOTS:
+    // Escape: the main window stays.
+    void reject() override;
+
 protected:
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void onItemClicked(int id);
@@ -84,6 +105,8 @@ private:
     void initLifePage();
     void updateRecordingFolder();
     void stopWorkers();
+    void showImportStopping();
+    void continueEnd();
 
     GuiGate* m_gate;
     std::unique_ptr<GuiPrompter> m_boxes;
@@ -103,4 +126,8 @@ private:
     QPlainTextEdit* m_deviceField = nullptr;
     QTextBrowser* m_lifeBrowser = nullptr;
     int m_lastTab = 0;
+    bool m_ending = false;
+    int m_endCode = Leave;
+    // Polls the running import while the window waits for it to stop.
+    QTimer m_endPoll;
 };

@@ -13,11 +13,28 @@ RecorderWatch::RecorderWatch(RecorderVolumeWatcher& volumes, ArrivalCheck arriva
     connect(&m_volumes, &RecorderVolumeWatcher::volumeRemoved, this, &RecorderWatch::volumeRemoved);
 }
 
-void RecorderWatch::readRecorder()
+namespace {
+
+bool isRecorder(const QString& root)
 {
     QString number;
     QString second;
-    if (!RecorderState::instance().root().isEmpty() || driveScan(number, second))
+    QString message;
+    return RecorderIdentity::IdentifyRecorder(root, number, second, message);
+}
+
+} // namespace
+
+void RecorderWatch::readRecorder()
+{
+    RecorderState& state = RecorderState::instance();
+    // A stored root that no longer identifies (its identity file was replaced, or it is stale) is
+    // forgotten, and the scan looks again.
+    if (!state.root().isEmpty() && !isRecorder(state.root()))
+        state.setRoot(QString());
+    QString number;
+    QString second;
+    if (!state.root().isEmpty() || driveScan(number, second))
         m_arrivalCheck();
 }
 
@@ -34,7 +51,7 @@ bool RecorderWatch::driveScan(QString& number, QString& second)
 void RecorderWatch::volumeArrived(const QString& root)
 {
     RecorderState& state = RecorderState::instance();
-    if (!state.root().isEmpty())
+    if (!state.root().isEmpty() || !isRecorder(root))
         return;
     state.setRoot(root);
     m_arrivalCheck();

@@ -8,9 +8,10 @@
 class RecorderVolumeWatcher;
 
 // The main window's watch over the recorder's volume. The recorder state keeps one root folder: a
-// volume that arrives while none is known becomes it and is handed to the arrival check; other
-// volumes coming and going leave a known root alone; removing the known volume forgets it. The drive
-// scan looks for a recorder among all mounted volumes. GUI thread only.
+// volume that arrives while none is known becomes it when it identifies as an accepted recorder and
+// is handed to the arrival check; any other volume is forgotten at once, so that a recorder plugged in
+// later is still noticed. Volumes coming and going leave a known root alone; removing the known volume
+// forgets it. The drive scan looks for a recorder among all mounted volumes. GUI thread only.
 class RecorderWatch : public QObject
 {
     Q_OBJECT
