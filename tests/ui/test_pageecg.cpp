@@ -113,7 +113,7 @@ void TestPageEcg::summaryInEachLanguage_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<qint32>("seconds");
-    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QString>("expected");
     QTest::newRow("Simplified Chinese") << QStringLiteral("0") << 90061
                                         << QStringLiteral("数据文件名：lang.rcd   12 导联   %1   1天 01:01:01");
     QTest::newRow("English") << QStringLiteral("1") << 90061
@@ -126,7 +126,7 @@ void TestPageEcg::summaryInEachLanguage()
 {
     QFETCH(QString, language);
     QFETCH(qint32, seconds);
-    QFETCH(QString, summary);
+    QFETCH(QString, expected);
     UiResources::instance().load(language, QStringLiteral("zh_CN"));
     m_page = std::make_unique<CPageEcg>(); // the tab takes its texts when it is built, as after a rebuild
     m_page->resize(1100, 700);
@@ -138,7 +138,7 @@ void TestPageEcg::summaryInEachLanguage()
     QVERIFY(file.write(path));
     openAndWait(path);
     const QString start = QDateTime::fromSecsSinceEpoch(file.startTime).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    QCOMPARE(summary(*m_page), summary.arg(start));
+    QCOMPARE(summary(*m_page), expected.arg(start));
 }
 
 void TestPageEcg::buttonsAreDrawnFromTheirSkins()
