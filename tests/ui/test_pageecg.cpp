@@ -98,7 +98,9 @@ void TestPageEcg::openShowsSummaryAndTraces()
     QCOMPARE(wave.view().zoomLabel(), QStringLiteral("1x"));
     QCOMPARE(wave.horizontalScrollBar()->maximum(), 19200);
     QCOMPARE(wave.horizontalScrollBar()->pageStep(), wave.view().layout().samplesPerScreen);
-    QCOMPARE(wave.verticalScrollBar()->maximum(), wave.view().layout().imageHeight);
+    // The bar ends where the bottom of the lead stack meets the bottom of the view.
+    QCOMPARE(wave.verticalScrollBar()->maximum(), wave.view().layout().imageHeight - wave.view().layout().height);
+    QCOMPARE(wave.verticalScrollBar()->pageStep(), wave.view().layout().height);
     const QImage shot = wave.grab().toImage();
     int trace = 0;
     for (int y = 0; y < shot.height(); ++y) {
