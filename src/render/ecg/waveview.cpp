@@ -96,6 +96,9 @@ bool WaveView::setZoomStep(int step)
     if (!ZoomSteps::valid(step)) {
         return false;
     }
+    if (step == m_zoomStep) {
+        return true;
+    }
     // The lead row at the top of the view before the zoom (the first lead when the empty row above the
     // stack is in view, the last one when only the row below it is) is at the top after it, so the leads
     // that were looked at stay on screen as far as they fit, instead of the view going back to the top.

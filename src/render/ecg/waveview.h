@@ -35,7 +35,8 @@ public:
     void relayout(QSize client);
     // Draws the waveform image at a sample position (no effect without data).
     void redrawAt(int position);
-    // Steps 6..14; anything else is ignored (false). Keeps the position.
+    // Steps 6..14; anything else is ignored (false), the current step changes nothing. Keeps the
+    // position and the lead row at the top of the view.
     bool setZoomStep(int step);
     void pageLeft();
     void pageRight();
