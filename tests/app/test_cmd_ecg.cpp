@@ -1,5 +1,7 @@
+#include "core/recording/datahead.h"
 #include "support/ecgreference.h"
 #include "support/ecgtestfile.h"
+#include "support/recordingfiles.h"
 #include "support/testpaths.h"
 
 #include <QFile>
@@ -45,6 +47,8 @@ private Q_SLOTS:
     void filteredSamplesMatchReference();
     void rawSamplesAreTheComputedLead();
     void pngHasTheRequestedSize();
+    void pngFarBeyondTheEndShowsTheEnd();
+    void pngOfADamagedRateFails();
     void errors_data();
     void errors();
 };
@@ -110,6 +114,41 @@ void TestCmdEcg::pngHasTheRequestedSize()
     QCOMPARE(qFromBigEndian<quint32>(head.constData() + 20), 480u);
 }
 
+void TestCmdEcg::pngFarBeyondTheEndShowsTheEnd()
+{
+    REQUIRE_FIXTURES();
+    QTemporaryDir dir;
+    // The recording is 38.4 s long: from 39 s on every time shows its end.
+    QByteArray pictures[2];
+    const QString times[] = {QStringLiteral("39"), QStringLiteral("9223372036854775807")};
+    for (int i = 0; i < 2; ++i) {
+        const QString out = dir.filePath(QStringLiteral("end%1.png").arg(i));
+        const Run run = cli({QStringLiteral("ecg"), QStringLiteral("png"), fixture(), out, QStringLiteral("--at"),
+                             times[i], QStringLiteral("--size"), QStringLiteral("200x150")});
+        QCOMPARE(run.code, 0);
+        pictures[i] = RecordingFiles::read(out);
+    }
+    QVERIFY(!pictures[0].isEmpty());
+    QCOMPARE(pictures[1], pictures[0]);
+}
+
+void TestCmdEcg::pngOfADamagedRateFails()
+{
+    REQUIRE_FIXTURES();
+    QTemporaryDir dir;
+    const QByteArray real = RecordingFiles::read(fixture());
+    DATA_HEAD head = DATA_HEAD::fromBytes(real);
+    head.setSamplingRate(5000000);
+    const QString path = dir.filePath(QStringLiteral("damaged.rcd"));
+    QVERIFY(RecordingFiles::write(path, head.toBytes() + real.mid(DATA_HEAD::Size)));
+    const QString out = dir.filePath(QStringLiteral("damaged.png"));
+    const Run run = cli({QStringLiteral("ecg"), QStringLiteral("png"), path, out, QStringLiteral("--size"),
+                         QStringLiteral("100x100")});
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("数据文件头无效")), qPrintable(run.err));
+    QVERIFY(!QFile::exists(out));
+}
+
 void TestCmdEcg::errors_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -120,6 +159,15 @@ void TestCmdEcg::errors_data()
                                                        QStringLiteral("x.png"), QStringLiteral("--zoom"),
                                                        QStringLiteral("15")}
                                         << 2;
+    const auto pngOfSize = [&missing](const char* size) {
+        return QStringList{QStringLiteral("ecg"), QStringLiteral("png"), missing, QStringLiteral("x.png"),
+                           QStringLiteral("--size"), QString::fromLatin1(size)};
+    };
+    QTest::newRow("size without width") << pngOfSize("0x600") << 2;
+    QTest::newRow("size wider than any screen") << pngOfSize("7681x600") << 2;
+    QTest::newRow("size taller than any page") << pngOfSize("800x7681") << 2;
+    QTest::newRow("size of five 8K screens") << pngOfSize("7680x7680") << 2;
+    QTest::newRow("size of 10^10 pixels") << pngOfSize("99999x99999") << 2;
     QTest::newRow("unknown lead") << QStringList{QStringLiteral("ecg"), QStringLiteral("samples"), missing,
                                                  QStringLiteral("--lead"), QStringLiteral("V7")}
                                   << 2;

@@ -1,7 +1,10 @@
+#include "core/common/textcodec.h"
 #include "core/ecg/dataprocess.h"
 #include "core/ecg/ecgloader.h"
+#include "core/recording/datahead.h"
 #include "support/ecgtestfile.h"
 #include "support/ecgreference.h"
+#include "support/recordingfiles.h"
 #include "support/testpaths.h"
 
 #include <QFile>
@@ -9,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -37,6 +41,9 @@ private Q_SLOTS:
     void partialFrameIsDropped();
     void rejectedFiles_data();
     void rejectedFiles();
+    void hostileHeaders_data();
+    void hostileHeaders();
+    void headerTextUsesTheRecorderEncoding();
     void emptySampleData();
     void warmUpPerRate_data();
     void warmUpPerRate();
@@ -207,6 +214,63 @@ void TestEcgLoader::rejectedFiles()
     QVERIFY(!result.outOfMemory);
 }
 
+void TestEcgLoader::hostileHeaders_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    if (!TestPaths::haveFixtures()) {
+        return;
+    }
+    const QByteArray real = RecordingFiles::read(TestPaths::fixture(QStringLiteral("ecg/real12-8stored.rcd")));
+    // The real recording with one header field changed; `samples` false keeps the header alone.
+    const auto mutated = [&real](qint32 rate, bool samples = true) {
+        DATA_HEAD head = DATA_HEAD::fromBytes(real);
+        head.setSamplingRate(rate);
+        return head.toBytes() + (samples ? real.mid(DATA_HEAD::Size) : QByteArray());
+    };
+    QTest::newRow("5 MHz") << mutated(5000000);
+    QTest::newRow("5 MHz, header alone") << mutated(5000000, false);
+    QTest::newRow("largest 32-bit rate") << mutated(INT_MAX);
+    QTest::newRow("largest rate, header alone") << mutated(INT_MAX, false);
+    QTest::newRow("just above 1000 Hz") << mutated(1001);
+    QTest::newRow("just below 200 Hz") << mutated(199);
+    QTest::newRow("1 Hz") << mutated(1);
+    QTest::newRow("zero") << mutated(0);
+    QTest::newRow("negative") << mutated(-500);
+    QTest::newRow("smallest 32-bit rate") << mutated(INT_MIN);
+    QByteArray flags = real;
+    flags[272 + 6] = '9'; // nine samples claimed by one lead
+    QTest::newRow("lead flag 9") << flags;
+    flags[272 + 6] = static_cast<char>(0x80);
+    QTest::newRow("lead flag 0x80") << flags;
+}
+
+void TestEcgLoader::hostileHeaders()
+{
+    REQUIRE_FIXTURES();
+    QFETCH(QByteArray, content);
+    const QString path = m_dir.filePath(QStringLiteral("hostile.rcd"));
+    QVERIFY(RecordingFiles::write(path, content));
+    const EcgLoader::Result result = EcgLoader::load(path);
+    QVERIFY(!result.recording);
+    QVERIFY2(result.error.startsWith(QStringLiteral("数据文件头无效")), qPrintable(result.error));
+    QVERIFY(result.error.endsWith(path));
+    QVERIFY(!result.outOfMemory);
+}
+
+void TestEcgLoader::headerTextUsesTheRecorderEncoding()
+{
+    // "心电" in GBK: undecodable as UTF-8, so only the configured encoding reads it.
+    EcgTestFile file;
+    file.text = QByteArray::fromHex("d0c4b5e7");
+    const QString path = m_dir.filePath(QStringLiteral("gbk.rcd"));
+    QVERIFY(file.write(path));
+    QVERIFY(TextCodec::setEncoding(QStringLiteral("GBK")));
+    const EcgLoader::Result result = EcgLoader::load(path);
+    TextCodec::setEncoding(QString());
+    QVERIFY(result.recording);
+    QCOMPARE(result.recording->header.text, QStringLiteral("心电"));
+}
+
 void TestEcgLoader::emptySampleData()
 {
     EcgTestFile file;
@@ -225,6 +289,7 @@ void TestEcgLoader::warmUpPerRate_data()
     QTest::newRow("250 Hz") << 250 << 176;
     QTest::newRow("500 Hz") << 500 << 351;
     QTest::newRow("200 Hz unfiltered") << 200 << 0;
+    QTest::newRow("1000 Hz, the fastest accepted") << 1000 << 351;
 }
 
 void TestEcgLoader::warmUpPerRate()

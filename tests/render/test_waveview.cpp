@@ -74,6 +74,9 @@ private Q_SLOTS:
     void zoomSteps();
     void zoomOutsideStepsIsIgnored();
     void imageHeightAndFirstRow();
+    void verticalOffsetStaysOnTheStack();
+    void zoomKeepsTheLeadsInView_data();
+    void zoomKeepsTheLeadsInView();
     void paging_data();
     void paging();
     void playbackStopsAtTheEnd();
@@ -169,6 +172,63 @@ void TestWaveView::imageHeightAndFirstRow()
         QCOMPARE(qAlpha(wave.pixel(250, y)), 0);
     }
     QCOMPARE(wave.pixel(0, 120 + 90), EcgStyle::Trace | 0u);
+}
+
+void TestWaveView::verticalOffsetStaysOnTheStack()
+{
+    const auto recording = sineRecording(12, 20000);
+    WaveView view;
+    view.setData(recording.get());
+    view.reset();
+    view.relayout(QSize(1000, 600));
+    // Twelve rows of 120 pixels and an empty one above and below: the stack ends 1080 pixels down.
+    QCOMPARE(view.lastVerticalOffset(), 12 * 120 + 2 * 120 - 600);
+    view.setVerticalOffset(100000);
+    QCOMPARE(view.verticalOffset(), view.lastVerticalOffset());
+    view.setVerticalOffset(-5);
+    QCOMPARE(view.verticalOffset(), 0);
+    view.shift(0, 100000);
+    QCOMPARE(view.verticalOffset(), view.lastVerticalOffset());
+    view.setData(nullptr);
+    view.relayout(QSize(1000, 600));
+    view.setVerticalOffset(120);
+    QCOMPARE(view.verticalOffset(), 0);
+}
+
+void TestWaveView::zoomKeepsTheLeadsInView_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("row"); // the lead row (1 = first lead) at the top of the view before the zoom
+    // At 1x a row is 120 pixels high.
+    QTest::newRow("3x from the top") << 600 << 0 << 12 << 1;
+    QTest::newRow("2x from the fifth lead") << 400 << 600 << 11 << 5;
+    QTest::newRow("2x from the middle of the fifth lead") << 400 << 660 << 11 << 5;
+    QTest::newRow("5x from the bottom") << 600 << 1080 << 14 << 9;
+    QTest::newRow("1/5x from the seventh lead") << 600 << 840 << 6 << 7;
+}
+
+void TestWaveView::zoomKeepsTheLeadsInView()
+{
+    QFETCH(int, height);
+    QFETCH(int, offset);
+    QFETCH(int, step);
+    QFETCH(int, row);
+    const auto recording = sineRecording(12, 20000);
+    WaveView view;
+    view.setData(recording.get());
+    view.reset();
+    view.relayout(QSize(1000, height));
+    view.setVerticalOffset(offset);
+    view.redrawAt(300);
+    QVERIFY(view.setZoomStep(step));
+    QCOMPARE(view.position(), 300);
+    // The whole row of that lead is on screen after the zoom.
+    const int rowHeight = view.layout().rowHeight();
+    QVERIFY2(row * rowHeight >= view.verticalOffset() && (row + 1) * rowHeight <= view.verticalOffset() + height,
+             qPrintable(QStringLiteral("offset %1, row %2..%3").arg(view.verticalOffset()).arg(row * rowHeight).arg((row + 1) * rowHeight)));
+    QVERIFY(view.verticalOffset() <= view.lastVerticalOffset());
 }
 
 void TestWaveView::paging_data()

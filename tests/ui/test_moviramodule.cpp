@@ -1,6 +1,7 @@
 #include "core/common/appsettings.h"
 #include "core/common/dbcontrol.h"
 #include "core/common/programpaths.h"
+#include "core/common/textcodec.h"
 #include "support/testpaths.h"
 #include "ui/app/moviramodule.h"
 #include "ui/kui/uiresources.h"
@@ -43,6 +44,26 @@ private Q_SLOTS:
                                                            UiResources::Language::TraditionalChinese}));
         QVERIFY(!DbControl::connection().isOpen());
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("movira.db"))));
+    }
+
+    // Recorders that write GBK are read alike by the desktop program and the command-line tool.
+    void configuredAnsiEncodingIsApplied()
+    {
+        QTemporaryDir dir;
+        CMoviraModule module;
+        QVERIFY(module.Init(dir.path()));
+        QFile ini(dir.filePath(QStringLiteral("MOVIRA.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[DEFAULT]\nLANGUAGE=0\nAnsiEncoding=GBK\n");
+        ini.close();
+        QString during;
+        module.setWindowRunner([&during] {
+            during = TextCodec::encoding();
+            return CMoviraModule::kLeave;
+        });
+        QCOMPARE(module.Main(), CMoviraModule::kLeave);
+        TextCodec::setEncoding(QString());
+        QCOMPARE(during, QStringLiteral("GBK"));
     }
 
     void secondCopyInTheSameFolderIsRefused()

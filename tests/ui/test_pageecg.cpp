@@ -1,13 +1,16 @@
 #include "core/ecg/dataprocess.h"
+#include "core/recording/datahead.h"
 #include "render/ecg/ecgstyle.h"
 #include "support/ecgtestfile.h"
+#include "support/recordingfiles.h"
 #include "support/testpaths.h"
+#include "ui/ctrl/imgbutton.h"
 #include "ui/ecg/pageecg.h"
 #include "ui/ecg/wavectrl.h"
+#include "ui/kui/uiresources.h"
 
 #include <QDateTime>
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -16,9 +19,9 @@
 
 namespace {
 
-QPushButton* button(CPageEcg& page, int id)
+CImgButton* button(CPageEcg& page, int id)
 {
-    return page.findChild<QPushButton*>(QString::number(id));
+    return page.findChild<CImgButton*>(QString::number(id));
 }
 
 QString summary(CPageEcg& page)
@@ -41,13 +44,18 @@ private Q_SLOTS:
     void init();
     void itemsCarryTheirIds();
     void openShowsSummaryAndTraces();
+    void summaryInEachLanguage_data();
+    void summaryInEachLanguage();
+    void buttonsAreDrawnFromTheirSkins();
+    void damagedRateShowsNothing();
     void runWithoutRecordingStartsNothing();
     void runPlaysAndStops();
     void zoomButtonsStopAtTheEnds();
     void replacedWhileLoadingShowsOnlyTheNewRecording();
     void closeEmptiesTheTab();
     void draggingMovesThePaper();
-    void wheelWithoutRecordingMovesOnlyTheOffset();
+    void wheelWithoutRecordingMovesNothing();
+    void wheelStopsAtTheBottomOfTheStack();
 
 private:
     void openAndWait(const QString& path);
@@ -58,6 +66,7 @@ private:
 
 void TestPageEcg::init()
 {
+    UiResources::instance().load(QStringLiteral("0"), QStringLiteral("zh_CN"));
     m_page = std::make_unique<CPageEcg>();
     m_page->resize(1100, 700);
     m_page->show();
@@ -76,7 +85,7 @@ void TestPageEcg::itemsCarryTheirIds()
     }
     QVERIFY(m_page->findChild<QLabel*>(QStringLiteral("3527")));
     QCOMPARE(m_page->waveCtrl()->objectName(), QStringLiteral("3000"));
-    QCOMPARE(button(*m_page, 3522)->property("skin").toString(), QStringLiteral("btnrun"));
+    QCOMPARE(button(*m_page, 3522)->skin(), QStringLiteral("btnrun"));
 }
 
 void TestPageEcg::openShowsSummaryAndTraces()
@@ -89,7 +98,9 @@ void TestPageEcg::openShowsSummaryAndTraces()
     QCOMPARE(wave.view().zoomLabel(), QStringLiteral("1x"));
     QCOMPARE(wave.horizontalScrollBar()->maximum(), 19200);
     QCOMPARE(wave.horizontalScrollBar()->pageStep(), wave.view().layout().samplesPerScreen);
-    QCOMPARE(wave.verticalScrollBar()->maximum(), wave.view().layout().imageHeight);
+    // The bar ends where the bottom of the lead stack meets the bottom of the view.
+    QCOMPARE(wave.verticalScrollBar()->maximum(), wave.view().layout().imageHeight - wave.view().layout().height);
+    QCOMPARE(wave.verticalScrollBar()->pageStep(), wave.view().layout().height);
     const QImage shot = wave.grab().toImage();
     int trace = 0;
     for (int y = 0; y < shot.height(); ++y) {
@@ -100,10 +111,91 @@ void TestPageEcg::openShowsSummaryAndTraces()
     QVERIFY2(trace > 1000, qPrintable(QString::number(trace)));
 }
 
+void TestPageEcg::summaryInEachLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<qint32>("seconds");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Simplified Chinese") << QStringLiteral("0") << 90061
+                                        << QStringLiteral("数据文件名：lang.rcd   12 导联   %1   1天 01:01:01");
+    QTest::newRow("English") << QStringLiteral("1") << 90061
+                             << QStringLiteral("Data file: lang.rcd   12 leads   %1   1d 01:01:01");
+    QTest::newRow("Traditional Chinese") << QStringLiteral("2") << 3661
+                                         << QStringLiteral("資料檔名：lang.rcd   12 導聯   %1   01:01:01");
+}
+
+void TestPageEcg::summaryInEachLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(qint32, seconds);
+    QFETCH(QString, expected);
+    UiResources::instance().load(language, QStringLiteral("zh_CN"));
+    m_page = std::make_unique<CPageEcg>(); // the tab takes its texts when it is built, as after a rebuild
+    m_page->resize(1100, 700);
+    m_page->show();
+    EcgTestFile file;
+    file.endTime = file.startTime + seconds;
+    file.fill(100, 8, [](int f, int) { return f; });
+    const QString path = m_dir.filePath(QStringLiteral("lang.rcd"));
+    QVERIFY(file.write(path));
+    openAndWait(path);
+    const QString start = QDateTime::fromSecsSinceEpoch(file.startTime).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QCOMPARE(summary(*m_page), expected.arg(start));
+}
+
+void TestPageEcg::buttonsAreDrawnFromTheirSkins()
+{
+    const std::pair<int, const char*> skins[] = {{3520, "btnopen"},  {3521, "btnclose"},   {3522, "btnrun"},
+                                                 {3523, "btnleft"},  {3524, "btnright"},   {3525, "btnenlarge"},
+                                                 {3526, "btnnarrow"}};
+    QSet<QByteArray> faces;
+    for (const auto& [id, skin] : skins) {
+        CImgButton* item = button(*m_page, id);
+        QVERIFY2(item, skin);
+        QCOMPARE(item->skin(), QString::fromLatin1(skin));
+        QVERIFY2(UiResources::instance().skins().contains(item->skin()), skin);
+        QCOMPARE(item->size(), UiResources::instance().skins().size(item->skin()));
+        // What is on screen is the skin's picture, not a text face.
+        const QImage shown = item->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage picture =
+            UiResources::instance().skins().pixmap(item->skin()).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(shown.size(), picture.size());
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                // Where the skin is opaque the button shows it (the corners show the band behind).
+                if (qAlpha(picture.pixel(x, y)) == 255 && shown.pixel(x, y) != picture.pixel(x, y)) {
+                    QFAIL(qPrintable(QStringLiteral("%1 differs at %2,%3").arg(QLatin1String(skin)).arg(x).arg(y)));
+                }
+            }
+        }
+        QVERIFY(item->text().isEmpty());
+        faces.insert(QByteArray(reinterpret_cast<const char*>(picture.constBits()), picture.sizeInBytes()));
+    }
+    QCOMPARE(faces.size(), 7); // every button has a face of its own
+    QVERIFY(UiResources::instance().skins().contains(QStringLiteral("btnstop")));
+}
+
+void TestPageEcg::damagedRateShowsNothing()
+{
+    REQUIRE_FIXTURES();
+    const QByteArray real = RecordingFiles::read(TestPaths::fixture(QStringLiteral("ecg/real12-8stored.rcd")));
+    DATA_HEAD head = DATA_HEAD::fromBytes(real);
+    head.setSamplingRate(20000);
+    const QString path = m_dir.filePath(QStringLiteral("damaged.rcd"));
+    QVERIFY(RecordingFiles::write(path, head.toBytes() + real.mid(DATA_HEAD::Size)));
+    m_page->openRecording(path);
+    QTRY_VERIFY(!m_page->reader()->errorText().isEmpty());
+    QVERIFY(m_page->reader()->errorText().startsWith(QStringLiteral("数据文件头无效")));
+    QTest::qWait(50);
+    QVERIFY(!showsData(*m_page));
+    // The tab stays with the file name, as for any recording the reader gives up on.
+    QCOMPARE(summary(*m_page), QStringLiteral("damaged.rcd"));
+}
+
 void TestPageEcg::runWithoutRecordingStartsNothing()
 {
     button(*m_page, 3522)->click();
-    QCOMPARE(button(*m_page, 3522)->property("skin").toString(), QStringLiteral("btnrun"));
+    QCOMPARE(button(*m_page, 3522)->skin(), QStringLiteral("btnrun"));
     QVERIFY(!m_page->waveCtrl()->playing());
 }
 
@@ -115,12 +207,12 @@ void TestPageEcg::runPlaysAndStops()
     QVERIFY(file.write(path));
     openAndWait(path);
     button(*m_page, 3522)->click();
-    QCOMPARE(button(*m_page, 3522)->property("skin").toString(), QStringLiteral("btnstop"));
+    QCOMPARE(button(*m_page, 3522)->skin(), QStringLiteral("btnstop"));
     QVERIFY(m_page->waveCtrl()->playing());
     QTRY_VERIFY(m_page->waveCtrl()->view().position() >= 100);
     QCOMPARE(m_page->waveCtrl()->horizontalScrollBar()->value(), m_page->waveCtrl()->view().position());
     button(*m_page, 3522)->click();
-    QCOMPARE(button(*m_page, 3522)->property("skin").toString(), QStringLiteral("btnrun"));
+    QCOMPARE(button(*m_page, 3522)->skin(), QStringLiteral("btnrun"));
     QVERIFY(!m_page->waveCtrl()->playing());
 }
 
@@ -179,7 +271,7 @@ void TestPageEcg::closeEmptiesTheTab()
     QVERIFY(!showsData(*m_page));
     QVERIFY(summary(*m_page).isEmpty());
     QVERIFY(!m_page->waveCtrl()->playing());
-    QCOMPARE(button(*m_page, 3522)->property("skin").toString(), QStringLiteral("btnrun"));
+    QCOMPARE(button(*m_page, 3522)->skin(), QStringLiteral("btnrun"));
     QCOMPARE(m_page->waveCtrl()->horizontalScrollBar()->maximum(), 0);
 }
 
@@ -207,14 +299,47 @@ void TestPageEcg::draggingMovesThePaper()
     QCOMPARE(m_page->waveCtrl()->view().position(), 500);
 }
 
-void TestPageEcg::wheelWithoutRecordingMovesOnlyTheOffset()
+void TestPageEcg::wheelWithoutRecordingMovesNothing()
 {
     CWaveCtrl& wave = *m_page->waveCtrl();
     QWheelEvent wheel(QPointF(50, 50), wave.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(wave.viewport(), &wheel);
-    QCOMPARE(wave.view().verticalOffset(), 120);
+    QCOMPARE(wave.view().verticalOffset(), 0);
     QVERIFY(!showsData(*m_page));
+}
+
+void TestPageEcg::wheelStopsAtTheBottomOfTheStack()
+{
+    EcgTestFile file;
+    file.fill(6000, 8, [](int f, int) { return f % 100; });
+    const QString path = m_dir.filePath(QStringLiteral("wheel.rcd"));
+    QVERIFY(file.write(path));
+    openAndWait(path);
+    CWaveCtrl& wave = *m_page->waveCtrl();
+    const auto turn = [&wave](int notches) {
+        for (int i = 0; i < std::abs(notches); ++i) {
+            QWheelEvent wheel(QPointF(50, 50), wave.mapToGlobal(QPointF(50, 50)), QPoint(),
+                              QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(wave.viewport(), &wheel);
+        }
+    };
+    const WaveLayout& layout = wave.view().layout();
+    turn(100);
+    // The last lead's row ends at the bottom of the view, and the bar sits at its end with it.
+    QCOMPARE(wave.view().verticalOffset(), layout.imageHeight - layout.height);
+    QCOMPARE(wave.verticalScrollBar()->value(), wave.view().verticalOffset());
+    QCOMPARE(wave.verticalScrollBar()->maximum(), wave.view().verticalOffset());
+    const QImage shot = wave.viewport()->grab().toImage();
+    int trace = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        trace += (shot.pixel(shot.width() / 2, y) | 0xFF000000u) == EcgStyle::Trace ? 1 : 0;
+    }
+    QVERIFY(trace > 0);
+    turn(-100);
+    QCOMPARE(wave.view().verticalOffset(), 0);
+    QCOMPARE(wave.verticalScrollBar()->value(), 0);
 }
 
 QTEST_MAIN(TestPageEcg)

@@ -1,5 +1,7 @@
 #include "gallery.h"
 
+#include "galleryecg.h"
+
 #include "ui/ctrl/emailedit.h"
 #include "ui/ctrl/indentfyedit.h"
 #include "ui/ctrl/intedit.h"
@@ -163,6 +165,7 @@ int render(const QString& folder, const QString& prefix)
     written += renderList<CListUpLoadDataCtrl>(folder, prefix, QStringLiteral("list-upload"), uploads);
     written += renderList<CListDownLoadDataCtrl>(folder, prefix, QStringLiteral("list-download"), downloads);
     written += renderList<CListExpertReportCtrl>(folder, prefix, QStringLiteral("list-report"), reports);
+    written += renderEcgTab(folder, prefix);
     return written;
 }
 

@@ -1,9 +1,9 @@
 #include "clistartup.h"
 
+#include "core/common/ansiencoding.h"
 #include "core/common/appsettings.h"
 #include "core/common/dbcontrol.h"
 #include "core/common/log.h"
-#include "core/common/textcodec.h"
 #include "core/service/serviceconfig.h"
 
 #include <QDir>
@@ -20,9 +20,7 @@ CliStartup::CliStartup(CliContext& context)
     AppSettings::instance().Read();
     ServiceConfig::instance().loadFromSettings();
     DbControl::DBInit(dir + QStringLiteral("movira.db"));
-    // Texts the recorder writes (file names, header and identity texts) are UTF-8 unless the
-    // configuration names the recorder's encoding.
-    TextCodec::setEncoding(AppSettings::ReadValue(QStringLiteral("DEFAULT"), QStringLiteral("AnsiEncoding")));
+    AnsiEncoding::applyConfigured();
 }
 
 CliStartup::~CliStartup()

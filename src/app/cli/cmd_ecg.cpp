@@ -32,6 +32,25 @@ std::optional<qint64> number(const std::optional<QString>& text, qint64 fallback
     return ok && value >= 0 ? std::optional<qint64>(value) : std::nullopt;
 }
 
+// "WxH" within what a screen or a printed page can have: each side 1..7680 pixels and at most the
+// pixels of an 8K screen (7680 x 4320; an A4 page at 300 dpi is 2480 x 3508). The grid, the waveform
+// image and the picture are each this large, so the bound is also what the export may allocate.
+std::optional<QSize> pictureSize(const QString& text)
+{
+    constexpr int MaxSide = 7680;
+    constexpr qint64 MaxPixels = qint64{7680} * 4320;
+    const QRegularExpressionMatch dims = QRegularExpression(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$")).match(text);
+    if (!dims.hasMatch()) {
+        return std::nullopt;
+    }
+    const QSize size(dims.captured(1).toInt(), dims.captured(2).toInt());
+    if (size.isEmpty() || size.width() > MaxSide || size.height() > MaxSide
+        || qint64{size.width()} * size.height() > MaxPixels) {
+        return std::nullopt;
+    }
+    return size;
+}
+
 int png(CliContext& context, QStringList args)
 {
     const std::optional<QString> at = takeOption(args, QStringLiteral("--at"));
@@ -39,12 +58,8 @@ int png(CliContext& context, QStringList args)
     const QString size = takeOption(args, QStringLiteral("--size")).value_or(QStringLiteral("1000x600"));
     const std::optional<qint64> seconds = number(at, 0);
     const std::optional<qint64> step = number(zoom, ZoomSteps::Default);
-    const QRegularExpressionMatch dims = QRegularExpression(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$")).match(size);
-    if (args.size() != 2 || !seconds || !step || !ZoomSteps::valid(static_cast<int>(*step)) || !dims.hasMatch()) {
-        return usageError(context, PngUsage);
-    }
-    const QSize client(dims.captured(1).toInt(), dims.captured(2).toInt());
-    if (client.isEmpty()) {
+    const std::optional<QSize> client = pictureSize(size);
+    if (args.size() != 2 || !seconds || !step || !ZoomSteps::valid(static_cast<int>(*step)) || !client) {
         return usageError(context, PngUsage);
     }
     const EcgLoader::Result loaded = EcgLoader::load(args.at(0));
@@ -55,13 +70,16 @@ int png(CliContext& context, QStringList args)
     view.setDayWord(DayWord);
     view.setData(loaded.recording.get());
     view.reset();
-    view.relayout(client);
+    view.relayout(*client);
     view.setZoomStep(static_cast<int>(*step));
-    // As far as the horizontal scroll bar reaches: the end of the recording.
-    const qint64 position = std::min<qint64>(*seconds * loaded.recording->samplingRate, loaded.recording->samplesPerLead);
+    // As far as the horizontal scroll bar reaches: the end of the recording. Compared in seconds first,
+    // so that a large --at cannot overflow the sample count.
+    const qint64 samplesPerLead = loaded.recording->samplesPerLead;
+    const qint64 rate = loaded.recording->samplingRate;
+    const qint64 position = *seconds > samplesPerLead / rate ? samplesPerLead : std::min(*seconds * rate, samplesPerLead);
     view.redrawAt(static_cast<int>(position));
 
-    QImage image(client, QImage::Format_RGB32);
+    QImage image(*client, QImage::Format_RGB32);
     QPainter painter(&image);
     view.paint(painter);
     painter.end();

@@ -1,5 +1,8 @@
 #include "ecgheader.h"
 
+#include "core/common/textcodec.h"
+#include "core/recording/recordingrules.h"
+
 #include <QtEndian>
 
 namespace {
@@ -30,13 +33,11 @@ std::optional<EcgHeader> EcgHeader::parse(const QByteArray& raw, QString* error)
     EcgHeader header;
     header.bytes = raw.left(Size);
 
-    const char* text = header.bytes.constData() + TextOffset;
-    header.text = QString::fromLocal8Bit(text, static_cast<qsizetype>(qstrnlen(text, TextSize)));
+    header.text = TextCodec::fromAnsiField(header.bytes.constData() + TextOffset, TextSize);
     header.startTime = readInt32(header.bytes, StartOffset);
     header.endTime = readInt32(header.bytes, EndOffset);
     header.samplingRate = readInt32(header.bytes, RateOffset);
-    if (header.samplingRate <= 0) {
-        // Every time scale of the display divides by the rate.
+    if (!RecordingRules::samplingRateAcceptable(header.samplingRate)) {
         if (error != nullptr) {
             *error = QStringLiteral("sampling rate %1").arg(header.samplingRate);
         }

@@ -13,7 +13,7 @@ struct EcgHeader
 {
     static constexpr int Size = 500;
 
-    QString text;          // offset 76, 180 bytes, NUL-terminated, local 8-bit encoding
+    QString text;          // offset 76, 180 bytes, NUL-terminated, in the recorder's text encoding
     qint64 startTime = 0;  // offset 256, seconds since 1970-01-01 UTC, sign-extended
     qint64 endTime = 0;    // offset 260
     qint32 samplingRate = 0; // offset 264, samples per second per lead
@@ -24,8 +24,9 @@ struct EcgHeader
     QByteArray bytes;
 
     // Parses the first 500 bytes. Fails (with a reason in error) when fewer than 500 bytes are given,
-    // the sampling rate is not positive, or a lead flag is neither "0"/"1" nor the byte 0/1: such a
-    // flag would make the frame size disagree with the number of stored leads.
+    // the sampling rate is not one a recorder writes (RecordingRules), or a lead flag is neither
+    // "0"/"1" nor the byte 0/1: such a flag would make the frame size disagree with the number of
+    // stored leads.
     static std::optional<EcgHeader> parse(const QByteArray& raw, QString* error = nullptr);
 
     int storedLeadCount() const;

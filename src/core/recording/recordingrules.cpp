@@ -46,6 +46,11 @@ bool sizeAcceptable(int leadMode, qint64 size, bool strict)
     return mib <= (strict ? limit - 1 : limit);
 }
 
+bool samplingRateAcceptable(qint32 rate)
+{
+    return rate >= MinSamplingRate && rate <= MaxSamplingRate;
+}
+
 QString correctYear(const QString& name, int currentYear)
 {
     // The year is read like atoi: leading digits only; a name without digits counts as year 0.

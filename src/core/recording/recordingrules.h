@@ -12,6 +12,12 @@ constexpr qint64 MinimumFileSize = 2048;
 constexpr int NameLength = 19;
 // Names whose year is below this carry an unset recorder clock and get the current year.
 constexpr int FirstValidYear = 2019;
+// Samples per second per lead that a recorder writes: 200, 250 or 500, with room up to twice the
+// fastest. Every time scale of the display is derived from the rate (samples per screen, the point
+// buffers, the playback step), so a header outside these bounds is damaged, not a recording to show.
+constexpr qint32 MinSamplingRate = 200;
+constexpr qint32 MaxSamplingRate = 1000;
+bool samplingRateAcceptable(qint32 rate);
 
 // The unit of the size limits: 1048576 bytes. Tests of the limits shrink it (a seam, so that a 399 MiB
 // boundary is tried with kilobytes instead of writing hundreds of megabytes); nothing else sets it.

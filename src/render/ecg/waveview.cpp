@@ -42,6 +42,16 @@ int WaveView::lastPosition() const
     return std::max(0, samplesPerLead() - m_layout.samplesPerScreen);
 }
 
+int WaveView::lastVerticalOffset() const
+{
+    return m_data != nullptr ? std::max(0, m_layout.imageHeight - m_layout.height) : 0;
+}
+
+void WaveView::setVerticalOffset(int offset)
+{
+    m_verticalOffset = std::clamp(offset, 0, lastVerticalOffset());
+}
+
 void WaveView::relayout(QSize client)
 {
     m_grid = EcgGrid::render(client, m_pitch);
@@ -86,10 +96,19 @@ bool WaveView::setZoomStep(int step)
     if (!ZoomSteps::valid(step)) {
         return false;
     }
+    if (step == m_zoomStep) {
+        return true;
+    }
+    // The lead row at the top of the view before the zoom (the first lead when the empty row above the
+    // stack is in view, the last one when only the row below it is) is at the top after it, so the leads
+    // that were looked at stay on screen as far as they fit, instead of the view going back to the top.
+    const int rows = m_data != nullptr ? m_data->displayedLeadCount : 0;
+    const int topRow = std::clamp(m_verticalOffset / std::max(1, m_layout.rowHeight()), 1, std::max(1, rows));
     m_zoomStep = step;
     m_pitch = ZoomSteps::pitch(step);
     m_zoomLabel = ZoomSteps::label(step);
     relayout(QSize(m_layout.width, m_layout.height));
+    setVerticalOffset(topRow * m_layout.rowHeight());
     redrawAt(m_position);
     return true;
 }
@@ -131,7 +150,7 @@ void WaveView::shift(int dx, int dy)
         return;
     }
     const int moved = m_position + static_cast<int>(static_cast<float>(dx) / m_layout.pixelsPerSample);
-    m_verticalOffset = std::clamp(m_verticalOffset + dy, 0, m_layout.imageHeight);
+    setVerticalOffset(m_verticalOffset + dy);
     redrawAt(std::clamp(moved, 0, lastPosition()));
 }
 

@@ -35,7 +35,8 @@ public:
     void relayout(QSize client);
     // Draws the waveform image at a sample position (no effect without data).
     void redrawAt(int position);
-    // Steps 6..14; anything else is ignored (false). Keeps the position.
+    // Steps 6..14; anything else is ignored (false), the current step changes nothing. Keeps the
+    // position and the lead row at the top of the view.
     bool setZoomStep(int step);
     void pageLeft();
     void pageRight();
@@ -43,7 +44,8 @@ public:
     bool advance();
     // Moves the paper by dx, dy pixels (dragging: positive dx shows later samples).
     void shift(int dx, int dy);
-    void setVerticalOffset(int offset) { m_verticalOffset = offset; }
+    // Scrolls the stack of leads, kept within 0..lastVerticalOffset() (wheel, scroll bar, dragging).
+    void setVerticalOffset(int offset);
 
     void paint(QPainter& painter) const;
     QString cornerText() const;
@@ -56,6 +58,9 @@ public:
     int samplesPerLead() const;
     // The last position that still fills the screen; 0 for a recording shorter than one screen.
     int lastPosition() const;
+    // The offset that shows the bottom of the waveform image at the bottom of the view; scrolling
+    // further would show only empty paper. 0 without data.
+    int lastVerticalOffset() const;
     const QImage& gridImage() const { return m_grid; }
     const QImage& waveImage() const { return m_wave; }
     void setDetail(WaveTraces::Detail detail) { m_detail = detail; }

@@ -1,5 +1,6 @@
 #include "ui/app/moviramodule.h"
 
+#include "core/common/ansiencoding.h"
 #include "core/common/appsettings.h"
 #include "core/common/dbcontrol.h"
 #include "core/common/log.h"
@@ -61,6 +62,7 @@ int CMoviraModule::Main()
 void CMoviraModule::_InitUIResource()
 {
     AppSettings::instance().Read();
+    AnsiEncoding::applyConfigured();
     ServiceConfig::instance().loadFromSettings();
     UiResources& resources = UiResources::instance();
     resources.loadConfigured();

@@ -1,15 +1,15 @@
 #include "pageecg.h"
 
 #include "core/ecg/dataprocess.h"
-#include "ecgtexts.h"
 #include "render/ecg/wavelayout.h"
+#include "ui/ctrl/imgbutton.h"
+#include "ui/kui/uiresources.h"
 #include "wavectrl.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
-#include <QPushButton>
 #include <QResizeEvent>
 
 namespace {
@@ -17,19 +17,9 @@ namespace {
 constexpr int HeaderHeight = 50;
 constexpr int FooterHeight = 30;
 
-// Placeholder faces of the image buttons until the skins are drawn.
-QString faceOf(const QString& skin)
+QString text(int id)
 {
-    static const std::pair<const char*, const char*> faces[] = {
-        {"btnrun", "▶"}, {"btnstop", "■"}, {"btnleft", "◀"}, {"btnright", "▶▶"},
-        {"btnenlarge", "+"}, {"btnnarrow", "−"}, {"btnopen", "…"}, {"btnclose", "✕"},
-    };
-    for (const auto& [name, face] : faces) {
-        if (skin == QLatin1String(name)) {
-            return QString::fromUtf8(face);
-        }
-    }
-    return skin;
+    return UiResources::instance().text(id);
 }
 
 } // namespace
@@ -37,14 +27,14 @@ QString faceOf(const QString& skin)
 CPageEcg::CPageEcg(QWidget* parent) : QWidget(parent), m_wave(new CWaveCtrl(this)), m_summary(new QLabel(this))
 {
     m_summary->setObjectName(QString::number(Summary));
-    m_wave->setDayWord(EcgTexts::text(3016));
-    connect(addButton(Open, QStringLiteral("btnopen")), &QPushButton::clicked, this, &CPageEcg::chooseRecording);
-    connect(addButton(Close, QStringLiteral("btnclose")), &QPushButton::clicked, this, &CPageEcg::closeRecording);
-    connect(addButton(RunStop, QStringLiteral("btnrun")), &QPushButton::clicked, this, &CPageEcg::runOrStop);
-    connect(addButton(Left, QStringLiteral("btnleft")), &QPushButton::clicked, m_wave, &CWaveCtrl::pageLeft);
-    connect(addButton(Right, QStringLiteral("btnright")), &QPushButton::clicked, m_wave, &CWaveCtrl::pageRight);
-    connect(addButton(Enlarge, QStringLiteral("btnenlarge")), &QPushButton::clicked, this, [this] { zoomBy(1); });
-    connect(addButton(Narrow, QStringLiteral("btnnarrow")), &QPushButton::clicked, this, [this] { zoomBy(-1); });
+    m_wave->setDayWord(text(3016));
+    connect(addButton(Open, QStringLiteral("btnopen")), &CImgButton::clicked, this, &CPageEcg::chooseRecording);
+    connect(addButton(Close, QStringLiteral("btnclose")), &CImgButton::clicked, this, &CPageEcg::closeRecording);
+    connect(addButton(RunStop, QStringLiteral("btnrun")), &CImgButton::clicked, this, &CPageEcg::runOrStop);
+    connect(addButton(Left, QStringLiteral("btnleft")), &CImgButton::clicked, m_wave, &CWaveCtrl::pageLeft);
+    connect(addButton(Right, QStringLiteral("btnright")), &CImgButton::clicked, m_wave, &CWaveCtrl::pageRight);
+    connect(addButton(Enlarge, QStringLiteral("btnenlarge")), &CImgButton::clicked, this, [this] { zoomBy(1); });
+    connect(addButton(Narrow, QStringLiteral("btnnarrow")), &CImgButton::clicked, this, [this] { zoomBy(-1); });
 }
 
 CPageEcg::~CPageEcg()
@@ -53,20 +43,19 @@ CPageEcg::~CPageEcg()
     m_wave->setData(nullptr);
 }
 
-QPushButton* CPageEcg::addButton(Item id, const QString& skin)
+CImgButton* CPageEcg::addButton(Item id, const QString& skin)
 {
-    auto* button = new QPushButton(this);
+    auto* button = new CImgButton(this);
     button->setObjectName(QString::number(id));
-    button->setFixedSize(30, 30);
-    setSkin(id, skin);
+    button->setSkin(skin);
+    button->setFixedSize(button->sizeHint());
     return button;
 }
 
 void CPageEcg::setSkin(Item id, const QString& skin)
 {
-    if (auto* button = findChild<QPushButton*>(QString::number(id))) {
-        button->setProperty("skin", skin);
-        button->setText(faceOf(skin));
+    if (auto* button = findChild<CImgButton*>(QString::number(id))) {
+        button->setSkin(skin);
     }
 }
 
@@ -84,10 +73,10 @@ void CPageEcg::resizeEvent(QResizeEvent* event)
     // at the right end, the summary between them, the waveform below down to the footer band.
     const std::pair<Item, int> left[] = {{RunStop, 15}, {Left, 50}, {Right, 85}, {Enlarge, 120}, {Narrow, 155}};
     for (const auto& [id, x] : left) {
-        findChild<QPushButton*>(QString::number(id))->move(x, 10);
+        findChild<CImgButton*>(QString::number(id))->move(x, 10);
     }
-    findChild<QPushButton*>(QString::number(Open))->move(width - 81, 10);
-    findChild<QPushButton*>(QString::number(Close))->move(width - 46, 10);
+    findChild<CImgButton*>(QString::number(Open))->move(width - 81, 10);
+    findChild<CImgButton*>(QString::number(Close))->move(width - 46, 10);
     m_summary->setGeometry(210, 13, std::max(0, width - 85 - 210), 40 - 13);
     m_wave->setGeometry(15, HeaderHeight, std::max(0, width - 30), std::max(0, height - HeaderHeight - FooterHeight));
 }
@@ -153,9 +142,9 @@ QString CPageEcg::summaryText() const
     const EcgRecording& recording = *m_reader->recording();
     const QString start = QDateTime::fromSecsSinceEpoch(recording.startTime).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return QStringLiteral("%1%2   %3 %4   %5   %6")
-        .arg(EcgTexts::text(5005), m_reader->fileName())
+        .arg(text(5005), m_reader->fileName())
         .arg(recording.displayedLeadCount)
-        .arg(EcgTexts::text(4020), start, clockText(recording.duration, EcgTexts::text(3016)));
+        .arg(text(4020), start, clockText(recording.duration, text(3016)));
 }
 
 void CPageEcg::dataReady(int ready)

@@ -6,9 +6,9 @@
 #include <memory>
 
 class CDataProcess;
+class CImgButton;
 class CWaveCtrl;
 class QLabel;
-class QPushButton;
 
 // The ECG tab: open, close, run/stop, page left/right, enlarge, narrow, the summary line and the
 // waveform window. Owns the reader of the open recording. Items carry their numeric ids as object
@@ -51,7 +51,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QPushButton* addButton(Item id, const QString& skin);
+    CImgButton* addButton(Item id, const QString& skin);
     void setSkin(Item id, const QString& skin);
     void chooseRecording();
     void runOrStop();

@@ -18,7 +18,6 @@ CWaveCtrl::CWaveCtrl(QWidget* parent) : QAbstractScrollArea(parent)
     verticalScrollBar()->setSingleStep(LineStep);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &CWaveCtrl::horizontalMoved);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CWaveCtrl::verticalMoved);
-    m_view.setDayWord(QStringLiteral("天"));
 }
 
 void CWaveCtrl::setData(const EcgRecording* recording)
@@ -46,7 +45,8 @@ void CWaveCtrl::setBars()
     const QSignalBlocker blockV(verticalScrollBar());
     const WaveLayout& layout = m_view.layout();
     const bool loaded = m_view.data() != nullptr;
-    verticalScrollBar()->setRange(0, loaded ? layout.imageHeight : 0);
+    // The bar's maximum is the last offset, so that its end and the bottom of the lead stack meet.
+    verticalScrollBar()->setRange(0, m_view.lastVerticalOffset());
     verticalScrollBar()->setPageStep(loaded ? layout.height : 0);
     verticalScrollBar()->setValue(m_view.verticalOffset());
     horizontalScrollBar()->setRange(0, loaded ? m_view.samplesPerLead() : 0);

@@ -1,5 +1,7 @@
 #include "ui/kui/skinpainter.h"
 
+#include "ui/kui/toolbarskins.h"
+
 #include <QLinearGradient>
 #include <QPainterPath>
 
@@ -30,6 +32,9 @@ constexpr SkinInfo kSkins[] = {
     {"574", 20, 20, false}, {"575", 20, 20, false}, {"576", 20, 20, false},
     {"577", 20, 20, false}, {"578", 20, 20, false}, {"579", 20, 20, false},
     {"580", 20, 20, false}, {"581", 20, 20, false}, {"582", 20, 20, false},
+    {"btnrun", 30, 30, true},     {"btnstop", 30, 30, true},   {"btnleft", 30, 30, true},
+    {"btnright", 30, 30, true},   {"btnenlarge", 30, 30, true}, {"btnnarrow", 30, 30, true},
+    {"btnopen", 30, 30, true},    {"btnclose", 30, 30, true},
 };
 
 const SkinInfo* find(const QString& name)
@@ -141,6 +146,8 @@ QPixmap SkinPainter::paint(const QString& name, SkinLibrary::State state) const
         person(p, r, state == SkinLibrary::State::Hover ? kTealDark : QColor(0xC8, 0x4B, 0x8A));
     else if (name.startsWith(QLatin1String("dlg_btn_")))
         glyphButton(p, r, name, state);
+    else if (ToolbarSkins::knows(name))
+        ToolbarSkins::paint(p, r, name, state);
     else if (name == QLatin1String("important"))
         important(p, r);
     else if (name == QLatin1String("logo"))

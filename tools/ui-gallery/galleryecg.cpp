@@ -1,0 +1,104 @@
+#include "galleryecg.h"
+
+#include "core/ecg/dataprocess.h"
+#include "core/recording/datahead.h"
+#include "ui/ecg/pageecg.h"
+#include "ui/ecg/wavectrl.h"
+#include "ui/kui/uiresources.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <cmath>
+
+namespace {
+
+constexpr int Rate = 500;
+constexpr int Seconds = 60;
+
+// One beat at 72 per minute as a sum of Gaussian P, Q, R, S and T waves, in sample steps
+// (about 620 steps per millivolt); `r` scales the QRS and `t` the T wave of a lead.
+qint16 beat(int sample, double r, double t)
+{
+    const double at = std::fmod(double(sample) / Rate, 60.0 / 72);
+    const double waves[][3] = {{0.10, 0.025, 0.12}, {0.21, 0.008, -0.1 * r}, {0.23, 0.010, r},
+                               {0.25, 0.008, -0.25 * r}, {0.45, 0.045, t}};
+    double millivolts = 0;
+    for (const auto& wave : waves) {
+        const double distance = (at - wave[0]) / wave[1];
+        millivolts += wave[2] * std::exp(-0.5 * distance * distance);
+    }
+    return static_cast<qint16>(std::lround(millivolts * 620.0));
+}
+
+// I, II and V1..V6 stored (III, aVR, aVL and aVF are computed by the reader): twelve leads shown.
+QByteArray recording()
+{
+    DATA_HEAD head;
+    head.setGainFactor(10000);
+    head.setStartTime(1781425800); // 2026-06-14 08:30 UTC
+    head.setEndTime(1781425800 + Seconds);
+    head.setSamplingRate(Rate);
+    head.setLeadMode(12);
+    const QByteArray flags("110000111111");
+    for (int lead = 0; lead < DATA_HEAD::LeadCount; ++lead) {
+        head.setLeadFlagByte(lead, static_cast<quint8>(flags.at(lead)));
+    }
+    const double shapes[][2] = {{0.6, 0.2}, {1.2, 0.3}, {-0.4, 0.1}, {0.5, 0.3}, {0.9, 0.4},
+                                {1.3, 0.45}, {1.5, 0.4}, {1.1, 0.3}};
+    QByteArray bytes = head.toBytes();
+    for (int i = 0; i < Rate * Seconds; ++i) {
+        for (const auto& shape : shapes) {
+            char sample[2];
+            qToLittleEndian(beat(i, shape[0], shape[1]), sample);
+            bytes.append(sample, 2);
+        }
+    }
+    return bytes;
+}
+
+bool save(QWidget& widget, const QString& folder, const QString& prefix, const QString& name)
+{
+    QApplication::processEvents();
+    return widget.grab().save(QDir(folder).filePath(prefix + QLatin1Char('-') + name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+namespace Gallery {
+
+int renderEcgTab(const QString& folder, const QString& prefix)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("202606140830001.rcd"));
+    QFile file(path);
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(recording()) < 0) {
+        return 0;
+    }
+    file.close();
+
+    CPageEcg page;
+    page.setFontFamily(UiResources::instance().fontFace());
+    page.resize(1100, 580);
+    page.show();
+    page.openRecording(path);
+    const QDeadlineTimer deadline(10000);
+    while (page.waveCtrl()->view().data() == nullptr && !deadline.hasExpired()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    int written = save(page, folder, prefix, QStringLiteral("ecg")) ? 1 : 0;
+
+    // Looking at V1 and below, then zoomed to 3x: the same leads stay at the top of the view.
+    CWaveCtrl& wave = *page.waveCtrl();
+    wave.verticalScrollBar()->setValue(7 * wave.view().layout().rowHeight());
+    wave.setZoomStep(12);
+    written += save(page, folder, prefix, QStringLiteral("ecg-3x")) ? 1 : 0;
+    return written;
+}
+
+} // namespace Gallery

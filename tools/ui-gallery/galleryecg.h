@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// The ECG tab with a made-up recording open, at 1x and zoomed to 3x with the stack scrolled down;
+// returns the number of files written.
+namespace Gallery {
+
+int renderEcgTab(const QString& folder, const QString& prefix);
+
+} // namespace Gallery
