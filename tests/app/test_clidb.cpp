@@ -81,6 +81,18 @@ private Q_SLOTS:
         QVERIFY(readAll(dir.filePath(QStringLiteral("movira.db"))) == before);
     }
 
+    // The database that cannot be opened is named, so the user knows which file to look at.
+    void missingProgramDirectoryNamesTheDatabase()
+    {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("no-such-dir"));
+        const Result result = run(missing, {QStringLiteral("db"), QStringLiteral("check")});
+        QCOMPARE(result.exitCode, 1);
+        const QByteArray expected = (missing + QStringLiteral("/movira.db: SQLITE_CANTOPEN")).toUtf8();
+        QVERIFY2(result.err.contains(expected), result.err.constData());
+        QVERIFY(result.out.isEmpty());
+    }
+
     void usageError()
     {
         QTemporaryDir dir;

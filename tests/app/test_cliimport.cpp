@@ -60,6 +60,29 @@ private Q_SLOTS:
         QCOMPARE(cli({QStringLiteral("recorder"), QStringLiteral("info"), m_programDir->path()}).code, 1);
     }
 
+    // Each file error names the file, so the user knows which one to look at.
+    void fileErrorsNameThePath()
+    {
+        const QString identity = m_recorderDir->filePath(QStringLiteral("ecg_config.dat"));
+        QFile bad(identity);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("short");
+        bad.close();
+        const QString root = m_recorderDir->path();
+        const QString missing = m_programDir->filePath(QStringLiteral("gone"));
+        const std::pair<QStringList, QString> cases[] = {
+            {{QStringLiteral("recorder"), QStringLiteral("info"), root}, identity + QStringLiteral(": 配置文件信息错误")},
+            {{QStringLiteral("import"), root, QStringLiteral("--user"), QStringLiteral("1")},
+             identity + QStringLiteral(": 配置文件信息错误")},
+            {{QStringLiteral("recorder"), QStringLiteral("sync-clock"), missing}, missing + QStringLiteral("/time.txt: ")},
+        };
+        for (const auto& [args, expected] : cases) {
+            const Result result = cli(args);
+            QCOMPARE(result.code, 1);
+            QVERIFY2(result.err.contains(expected.toUtf8()), result.err.constData());
+        }
+    }
+
     void unansweredQuestionFails()
     {
         simulate({QStringLiteral("--duration"), QStringLiteral("2")});

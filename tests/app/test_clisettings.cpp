@@ -9,13 +9,17 @@ class TestCliSettings : public QObject
     Q_OBJECT
 
 private:
-    static int run(const QString& programDir, const QStringList& args, QByteArray* out = nullptr)
+    static int run(const QString& programDir, const QStringList& args, QByteArray* out = nullptr,
+                   QByteArray* err = nullptr)
     {
         QProcess cli;
         cli.start(QStringLiteral(MOVIRA_CLI_PATH), QStringList{QStringLiteral("--program-dir"), programDir} + args);
         cli.waitForFinished();
         if (out) {
             *out = cli.readAllStandardOutput();
+        }
+        if (err) {
+            *err = cli.readAllStandardError();
         }
         return cli.exitCode();
     }
@@ -36,6 +40,64 @@ private Q_SLOTS:
         QFile ini(dir.filePath(QStringLiteral("MOVIRA.ini")));
         QVERIFY(ini.open(QIODevice::ReadOnly));
         QCOMPARE(ini.readAll(), QByteArray("[DEFAULT]\nLANGUAGE=0\n[SERVER]\nFooter=心电中心\n"));
+    }
+
+    void namesThatWouldChangeTheFileAreRefused_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("line break in the section") << "SERVER]\n[DATABASE" << "Key";
+        QTest::newRow("bracket in the section") << "SERVER]" << "Key";
+        QTest::newRow("line break in the key") << "SERVER" << "x\n[DATABASE]\nKey";
+        QTest::newRow("equals sign in the key") << "DATABASE" << "Key=x";
+    }
+
+    // Refused with the reason before anything is written.
+    void namesThatWouldChangeTheFileAreRefused()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QTemporaryDir dir;
+        QByteArray err;
+        QCOMPARE(run(dir.path(), {QStringLiteral("settings"), QStringLiteral("set"), section, key, QStringLiteral("v")},
+                     nullptr, &err),
+                 2);
+        QVERIFY2(err.contains("invalid section or key name"), err.constData());
+        QFile ini(dir.filePath(QStringLiteral("MOVIRA.ini")));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QCOMPARE(ini.readAll(), QByteArray("[DEFAULT]\nLANGUAGE=0\n"));
+    }
+
+    void help_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("--help") << "--help";
+        QTest::newRow("-h") << "-h";
+        QTest::newRow("help") << "help";
+    }
+
+    // Asked-for help is a success: the usage goes to stdout, not to stderr.
+    void help()
+    {
+        QFETCH(QString, argument);
+        QTemporaryDir dir;
+        QByteArray out;
+        QByteArray err;
+        QCOMPARE(run(dir.path(), {argument}, &out, &err), 0);
+        QVERIFY2(out.startsWith("usage: movira-cli"), out.constData());
+        QVERIFY(out.contains("settings get SECTION KEY"));
+        QVERIFY2(!err.contains("usage"), err.constData());
+    }
+
+    void unknownCommandIsNamed()
+    {
+        QTemporaryDir dir;
+        QByteArray out;
+        QByteArray err;
+        QCOMPARE(run(dir.path(), {QStringLiteral("no-such-command")}, &out, &err), 2);
+        QVERIFY2(err.contains("unknown command: no-such-command\n"), err.constData());
+        QVERIFY(err.contains("usage: movira-cli"));
+        QCOMPARE(out, QByteArray());
     }
 
     void usageErrors_data()

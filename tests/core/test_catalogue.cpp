@@ -47,6 +47,8 @@ private Q_SLOTS:
     void statusUpdate();
     void localCopyChecks();
     void insertDownloaded();
+    void startTimeText_data();
+    void startTimeText();
     void texts_data();
     void texts();
 
@@ -219,6 +221,39 @@ void TestCatalogue::insertDownloaded()
     list.m_pageCount = 3;
     QCOMPARE(list.GetUpLoadQueryPage(), 0);
     QVERIFY(!list.GetUpLoadQueryData(1));
+}
+
+void TestCatalogue::startTimeText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("catalogued"); // empty: the start instant is 0
+    const QString start = startText(0);
+    QTest::newRow("datetime text") << start << start;
+    QTest::newRow("fractional seconds") << start + QStringLiteral(".123") << start;
+    QTest::newRow("zone after the seconds") << start + QStringLiteral("+08:00") << start;
+    QTest::newRow("single-digit fields") << QStringLiteral("2024-3-1 10:0:0") << start;
+    QTest::newRow("date only") << QStringLiteral("2024-03-01") << QString();
+    QTest::newRow("not a time") << QStringLiteral("t") << QString();
+    QTest::newRow("no such day") << QStringLiteral("2024-02-30 10:00:00") << QString();
+    QTest::newRow("empty") << QString() << QString();
+}
+
+// A downloaded recording is catalogued at the start time the service gave, whatever follows its seconds.
+void TestCatalogue::startTimeText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, catalogued);
+    DataFileInformation record;
+    record.m_fileName = QStringLiteral("d.rcd");
+    record.m_startTime = text;
+    record.m_duration = 60;
+    const qint64 expected
+        = catalogued.isEmpty() ? 0 : QDateTime::fromString(catalogued, QStringLiteral("yyyy-MM-dd HH:mm:ss")).toSecsSinceEpoch();
+    QCOMPARE(record.StartInstant(), expected);
+    QCOMPARE(record.StopInstant(), expected + 60);
+    QCOMPARE(record.InsertFileInfo(QStringLiteral("7")), 1);
+    DbQuery q = DbControl::connection().execQuery(QStringLiteral("SELECT strftime('%s', t_starttime, 'utc') FROM LOCALDATAFILEINFO"));
+    QCOMPARE(q.getStringField(0).toLongLong(), expected);
 }
 
 void TestCatalogue::texts_data()

@@ -5,11 +5,14 @@
 #include "core/data/userinformation.h"
 #include "core/service/passwordhash.h"
 #include "core/service/servicetoken.h"
+#include "support/fakehttpserver.h"
 #include "support/referenceservice.h"
 #include "support/servicetarget.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -65,6 +68,8 @@ private Q_SLOTS:
     void autoLoginChoiceMovesDefault();
     void autoLogin_data();
     void autoLogin();
+    void autoLoginKeepsDefaultUnlessRefused_data();
+    void autoLoginKeepsDefaultUnlessRefused();
     void failingStatementRollsBack();
     void dialogListAndRemove();
     void closedDatabaseFailsQuietly();
@@ -87,6 +92,7 @@ void TestLoginHistory::initTestCase()
 
 void TestLoginHistory::init()
 {
+    pointServiceClientAt(m_service.httpPort());
     DbControl::connection().execDML(QStringLiteral("DROP TRIGGER IF EXISTS refuse; DELETE FROM loginuser;"));
     ServiceToken::instance().clear();
     CurrentUser::release();
@@ -196,6 +202,65 @@ void TestLoginHistory::autoLogin()
     }
     // The history keeps the password in the form it was stored in.
     QCOMPARE(rows(), (QList<Row>{{demoUser(), stored, flagsAfter, 1, flagsAfter}}));
+}
+
+namespace {
+
+// Where an automatic login is sent.
+enum class Target { ReferenceService, Nobody, ScriptedServer };
+
+} // namespace
+
+void TestLoginHistory::autoLoginKeepsDefaultUnlessRefused_data()
+{
+    QTest::addColumn<int>("target");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QByteArrayList>("replies");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("flagsAfter");
+    const QByteArrayList none;
+    const auto scripted = static_cast<int>(Target::ScriptedServer);
+    QTest::newRow("unknown user number") << static_cast<int>(Target::ReferenceService) << QStringLiteral("99999")
+                                         << none << 200 << 0;
+    QTest::newRow("wrong password, scripted") << scripted << QString() << QByteArrayList{R"({"en":2,"msg":"pw"})"}
+                                              << 200 << 0;
+    QTest::newRow("service unreachable") << static_cast<int>(Target::Nobody) << QString() << none << 200 << 1;
+    QTest::newRow("server error status") << scripted << QString() << QByteArrayList{"{}"} << 500 << 1;
+    QTest::newRow("reply not JSON") << scripted << QString() << QByteArrayList{"<html>busy</html>"} << 200 << 1;
+    QTest::newRow("service's own failure") << scripted << QString() << QByteArrayList{R"({"en":5,"msg":"db"})"}
+                                           << 200 << 1;
+    QTest::newRow("details query fails")
+        << scripted << QString() << QByteArrayList{R"({"en":0,"tk":"T1"})", R"({"en":3,"msg":"token"})"} << 200 << 1;
+}
+
+// A stored automatic login is given up only when the service refuses its credentials; a service that
+// cannot be reached, or answers nonsense, says nothing about them, so the next start tries again.
+void TestLoginHistory::autoLoginKeepsDefaultUnlessRefused()
+{
+    QFETCH(int, target);
+    QFETCH(QString, user);
+    QFETCH(QByteArrayList, replies);
+    QFETCH(int, status);
+    QFETCH(int, flagsAfter);
+    const int userNumber = user.isEmpty() ? demoUser() : user.toInt();
+    insertRow({userNumber, demoHash(), 1, 1, 1});
+    std::optional<FakeHttpServer> scripted;
+    if (target == static_cast<int>(Target::ScriptedServer)) {
+        scripted.emplace();
+        for (qsizetype i = 0; i < replies.size(); ++i) {
+            scripted->pushJson(replies.at(i), i + 1 == replies.size() ? status : 200);
+        }
+        pointServiceClientAt(scripted->port());
+    } else if (target == static_cast<int>(Target::Nobody)) {
+        // A port that was just given up has nobody listening on it.
+        const int port = FakeHttpServer().port();
+        pointServiceClientAt(port);
+    }
+    QString message;
+    QCOMPARE(UserInformation::create()->userAutoLogin(message), 0);
+    QVERIFY(!message.isEmpty());
+    QVERIFY(!CurrentUser::get());
+    QCOMPARE(rows(), (QList<Row>{{userNumber, demoHash(), flagsAfter, 1, flagsAfter}}));
 }
 
 void TestLoginHistory::failingStatementRollsBack()

@@ -121,6 +121,33 @@ private Q_SLOTS:
         QCOMPARE(readFile(path), after);
     }
 
+    void namesThatWouldChangeTheFileAreRefused_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("line break in the section") << "SERVER]\n[DATABASE" << "Key";
+        QTest::newRow("carriage return in the section") << "A\rB" << "k";
+        QTest::newRow("bracket ends the section early") << "A]x" << "k";
+        QTest::newRow("bracket opens the section") << "[A" << "k";
+        QTest::newRow("line break in the key") << "SERVER" << "k\n[DATABASE]\nKey";
+        QTest::newRow("equals sign in the key") << "SERVER" << "Key=x";
+        QTest::newRow("key that reads as a section") << "SERVER" << "[DATABASE]";
+    }
+
+    // Refused before anything is written: the file keeps its bytes, and a missing file stays missing.
+    void namesThatWouldChangeTheFileAreRefused()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        const QByteArray before("[SERVER]\nurl=h\n");
+        const QString path = writeFile(before);
+        QVERIFY(!ProfileFile::writeString(path, section, key, QStringLiteral("v")));
+        QCOMPARE(readFile(path), before);
+        const QString missing = m_dir.filePath(QStringLiteral("missing.ini"));
+        QVERIFY(!ProfileFile::writeString(missing, section, key, QStringLiteral("v")));
+        QVERIFY(!QFile::exists(missing));
+    }
+
     void writeIntoUnwritableFolderFailsAndKeepsNothingHalfWritten()
     {
         const QString path = QStringLiteral("/proc/no-such-dir/x.ini");

@@ -82,6 +82,13 @@ void TestUploadRegistration::outcomes_data()
                               << QStringLiteral("远程服务器处理错误");
     QTest::newRow("ds a number") << 200 << QByteArray(R"({"en":0,"ds":12})") << 0 << QStringLiteral("old")
                                  << QStringLiteral("远程服务器处理错误");
+    // Every transfer request names the recording by its identifier: a reply without one is no registration.
+    QTest::newRow("ds empty") << 200 << QByteArray(R"({"en":0,"ds":""})") << 0 << QStringLiteral("old")
+                              << QStringLiteral("远程服务器处理错误");
+    QTest::newRow("ds missing") << 200 << QByteArray(R"({"en":0})") << 0 << QStringLiteral("old")
+                                << QStringLiteral("远程服务器处理错误");
+    QTest::newRow("en 2 without ds") << 200 << QByteArray(R"({"en":2,"ds":null})") << 0 << QStringLiteral("old")
+                                     << QStringLiteral("远程服务器处理错误");
 }
 
 void TestUploadRegistration::outcomes()

@@ -1,5 +1,8 @@
 #include "cli.h"
 
+#include "core/recorder/recorderidentity.h"
+
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -19,6 +22,16 @@ int operationFailed(CliContext& context, const QString& text)
 {
     context.err << text << Qt::endl;
     return CliExit::Failed;
+}
+
+int fileFailed(CliContext& context, const QString& path, const QString& text)
+{
+    return operationFailed(context, path + QStringLiteral(": ") + text);
+}
+
+int identityFileFailed(CliContext& context, const QString& root, const QString& text)
+{
+    return fileFailed(context, QDir(root).filePath(RecorderIdentity::configFileName()), text);
 }
 
 bool takeFlag(QStringList& args, const QString& flag)

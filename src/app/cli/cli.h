@@ -35,6 +35,10 @@ const std::vector<CliCommand>& cliCommands();
 
 int usageError(CliContext& context, const QString& usage);
 int operationFailed(CliContext& context, const QString& text);
+// A failure about one file or folder, named first: "PATH: text".
+int fileFailed(CliContext& context, const QString& path, const QString& text);
+// A failure reading the identity file of the recorder at root.
+int identityFileFailed(CliContext& context, const QString& root, const QString& text);
 
 // Removes a flag from args; true when it was there.
 bool takeFlag(QStringList& args, const QString& flag);

@@ -8,6 +8,11 @@
 
 #include <QDir>
 
+QString cliDatabasePath(const CliContext& context)
+{
+    return context.programDir + QStringLiteral("movira.db");
+}
+
 CliStartup::CliStartup(CliContext& context)
 {
     QString dir = QDir(context.programDir).absolutePath();
@@ -19,7 +24,7 @@ CliStartup::CliStartup(CliContext& context)
     Log::configure(dir);
     AppSettings::instance().Read();
     ServiceConfig::instance().loadFromSettings();
-    DbControl::DBInit(dir + QStringLiteral("movira.db"));
+    DbControl::DBInit(cliDatabasePath(context));
     AnsiEncoding::applyConfigured();
 }
 

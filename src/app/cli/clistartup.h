@@ -4,6 +4,9 @@
 #include "core/common/programpaths.h"
 #include "core/service/curlglobal.h"
 
+// The program directory's database, which the start-up opens.
+QString cliDatabasePath(const CliContext& context);
+
 // What the command-line tool sets up before a command, the same way the desktop program starts:
 // program directory, logging, configuration, database. Undone in reverse order on destruction.
 class CliStartup

@@ -1,5 +1,7 @@
+#include "clistartup.h"
 #include "commands.h"
 
+#include "core/common/dbcontrol.h"
 #include "core/data/datafileinfolist.h"
 
 #include <QDateTime>
@@ -63,7 +65,9 @@ int runCatalogue(CliContext& context, QStringList args)
     list.m_filterText = DataFileInfoList::UploadFilterText(from != 0, to != 0, filters.value(status));
     list.GetUpLoadQueryPage();
     if (!list.GetUpLoadQueryData(page)) {
-        return operationFailed(context, QStringLiteral("the local catalogue cannot be read"));
+        const QString reason = DbControl::connection().isOpen() ? QStringLiteral("the local catalogue cannot be read")
+                                                                : DbControl::openError();
+        return fileFailed(context, cliDatabasePath(context), reason);
     }
     QJsonArray rows;
     for (const DataFileInformation& record : list.m_records) {

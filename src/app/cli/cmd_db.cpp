@@ -1,3 +1,4 @@
+#include "clistartup.h"
 #include "commands.h"
 
 #include "core/common/dbcontrol.h"
@@ -48,13 +49,13 @@ int runDb(CliContext& context, QStringList args)
     }
     DbConnection& db = DbControl::connection();
     if (!db.isOpen()) {
-        return operationFailed(context, DbControl::openError());
+        return fileFailed(context, cliDatabasePath(context), DbControl::openError());
     }
     std::vector<TableCount> counts;
     try {
         counts = countRows(db);
     } catch (const DbException& e) {
-        return operationFailed(context, e.message());
+        return fileFailed(context, cliDatabasePath(context), e.message());
     }
     if (json) {
         QJsonArray rows;

@@ -136,7 +136,10 @@ int runImport(CliContext& context, QStringList args)
     QString second;
     QString message;
     if (!RecorderIdentity::IdentifyRecorder(root, account.recorder, second, message)) {
-        return operationFailed(context, message.isEmpty() ? QStringLiteral("%1 is not a recorder").arg(root) : message);
+        if (message.isEmpty()) {
+            return fileFailed(context, root, QStringLiteral("not a recorder"));
+        }
+        return identityFileFailed(context, root, message);
     }
 
     CliObserver observer(context);

@@ -3,6 +3,7 @@
 #include "core/recorder/clockfile.h"
 #include "core/recorder/recorderidentity.h"
 
+#include <QDir>
 #include <QJsonObject>
 
 // The recorder group: the files on a recorder here, the service's binding ("owner") in the account
@@ -25,10 +26,10 @@ int runRecorderFiles(CliContext& context, QStringList args)
         QString message;
         const bool accepted = RecorderIdentity::IdentifyRecorder(root, number, second, message);
         if (!message.isEmpty()) {
-            return operationFailed(context, message);
+            return identityFileFailed(context, root, message);
         }
         if (number.isEmpty() && !accepted) {
-            return operationFailed(context, QStringLiteral("%1: no recorder identity file").arg(root));
+            return fileFailed(context, root, QStringLiteral("no recorder identity file"));
         }
         if (json) {
             printJson(context, QJsonObject {{QStringLiteral("number"), number}, {QStringLiteral("second"), second},
@@ -40,7 +41,7 @@ int runRecorderFiles(CliContext& context, QStringList args)
     }
     if (verb == QStringLiteral("sync-clock")) {
         if (ClockFile::syncTime(root) != 1) {
-            return operationFailed(context, ClockFile::failureText());
+            return fileFailed(context, QDir(root).filePath(ClockFile::fileName()), ClockFile::failureText());
         }
         context.out << ClockFile::successText() << Qt::endl;
         return CliExit::Ok;

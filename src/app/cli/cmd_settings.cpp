@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "core/common/appsettings.h"
+#include "core/common/profilefile.h"
 #include "core/common/programpaths.h"
 
 int runSettings(CliContext& context, QStringList args)
@@ -12,6 +13,13 @@ int runSettings(CliContext& context, QStringList args)
         return CliExit::Ok;
     }
     if (verb == QStringLiteral("set") && args.size() == 4) {
+        for (const QString& name : {args.at(1), args.at(2)}) {
+            if (!ProfileFile::isValidName(name)) {
+                context.err << "invalid section or key name (a line break, '[', ']' or '=' in it): " << name
+                            << Qt::endl;
+                return usageError(context, usage);
+            }
+        }
         AppSettings::WriteValue(args.at(1), args.at(2), args.at(3));
         if (AppSettings::ReadValue(args.at(1), args.at(2)) != args.at(3).left(259)) {
             return operationFailed(context, QStringLiteral("Could not write %1").arg(ProgramPaths::instance().configFile()));

@@ -5,14 +5,24 @@
 
 namespace {
 
-int printUsage(CliContext& context)
+void printUsage(QTextStream& stream)
 {
-    context.err << "usage: movira-cli [--program-dir DIR] COMMAND [ARGS]\n\ncommands:\n";
+    stream << "usage: movira-cli [--program-dir DIR] COMMAND [ARGS]\n\ncommands:\n";
     for (const CliCommand& command : cliCommands()) {
-        context.err << "  " << command.usage << '\n';
+        stream << "  " << command.usage << '\n';
     }
-    context.err.flush();
+    stream.flush();
+}
+
+int usageFailed(CliContext& context)
+{
+    printUsage(context.err);
     return CliExit::Usage;
+}
+
+bool asksForHelp(const QString& argument)
+{
+    return argument == QLatin1String("--help") || argument == QLatin1String("-h") || argument == QLatin1String("help");
 }
 
 } // namespace
@@ -31,20 +41,25 @@ int main(int argc, char** argv)
     CliContext context{ProgramPaths::executableDir(), out, err};
     if (args.value(0) == QStringLiteral("--program-dir")) {
         if (args.size() < 2) {
-            return printUsage(context);
+            return usageFailed(context);
         }
         context.programDir = args.at(1);
         args.remove(0, 2);
     }
     if (args.isEmpty()) {
-        return printUsage(context);
+        return usageFailed(context);
     }
     const QString name = args.takeFirst();
+    if (asksForHelp(name)) {
+        printUsage(context.out);
+        return CliExit::Ok;
+    }
     for (const CliCommand& command : cliCommands()) {
         if (command.name == name) {
             const CliStartup startup(context);
             return command.run(context, args);
         }
     }
-    return printUsage(context);
+    context.err << "unknown command: " << name << '\n';
+    return usageFailed(context);
 }

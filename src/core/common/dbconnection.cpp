@@ -110,15 +110,7 @@ void DbConnection::key(const QByteArray& key)
 
 int DbConnection::execDML(const QString& sql)
 {
-    const DbSessionLock lock(session());
-    char* error = nullptr;
-    const int result = sqlite3_exec(lock.db(), sql.toUtf8().constData(), nullptr, nullptr, &error);
-    if (result != SQLITE_OK) {
-        const QString text = QString::fromUtf8(error != nullptr ? error : sqlite3_errmsg(lock.db()));
-        sqlite3_free(error);
-        throw DbException(result, text);
-    }
-    return sqlite3_changes(lock.db());
+    return execStatements(session(), sql);
 }
 
 DbQuery DbConnection::execQuery(const QString& sql)

@@ -47,6 +47,7 @@ public:
     bool tableExists(const QString& name);
 
 private:
+    friend class DbTransaction;
     std::shared_ptr<DbSession> session() const;
 
     mutable std::mutex m_mutex;

@@ -7,6 +7,7 @@ DbSessionLock::DbSessionLock(const std::shared_ptr<DbSession>& session)
     if (!session) {
         throwWrapperError("Database not open");
     }
+    m_user = std::unique_lock(session->user);
     m_lock = std::unique_lock(session->mutex);
     m_db = session->db;
     if (m_db == nullptr) {
@@ -22,6 +23,19 @@ sqlite3* DbSessionLock::db() const
 void DbSessionLock::fail(int code) const
 {
     throw DbException(code, QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+int execStatements(const std::shared_ptr<DbSession>& session, const QString& sql)
+{
+    const DbSessionLock lock(session);
+    char* error = nullptr;
+    const int result = sqlite3_exec(lock.db(), sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (result != SQLITE_OK) {
+        const QString text = QString::fromUtf8(error != nullptr ? error : sqlite3_errmsg(lock.db()));
+        sqlite3_free(error);
+        throw DbException(result, text);
+    }
+    return sqlite3_changes(lock.db());
 }
 
 DbStatementHandle::DbStatementHandle(std::shared_ptr<DbSession> owner, sqlite3_stmt* compiled)

@@ -133,8 +133,17 @@ QString readString(const QString& path, const QString& section, const QString& k
     return unquote(decode(text.mid(text.indexOf('=') + 1))).left(MaxValueLength);
 }
 
+bool isValidName(const QString& name)
+{
+    static const QRegularExpression structural(QStringLiteral("[\\r\\n\\[\\]=]"));
+    return !name.contains(structural);
+}
+
 bool writeString(const QString& path, const QString& section, const QString& key, const QString& value)
 {
+    if (!isValidName(section) || !isValidName(key)) {
+        return false;
+    }
     const QMutexLocker lock(&g_writeMutex);
     bool exists = false;
     QByteArray data = readAll(path, &exists);

@@ -13,9 +13,14 @@ constexpr int MaxValueLength = 259;
 // The value, or an empty string when the file, section or key is missing.
 QString readString(const QString& path, const QString& section, const QString& key);
 
+// Whether a section or key name can stand in the file as itself: a line break, "[", "]" or "=" in a
+// name would end the name early or turn its line into another section header or key.
+bool isValidName(const QString& name);
+
 // Writes key=value into the section, creating the file, section or key when missing. The file is
 // replaced through a temporary file, so a failed write leaves the old file intact. A line break in
-// the value ends it: one value can never add lines of its own. Returns false when the write failed.
+// the value ends it: one value can never add lines of its own. A section or key name that is not
+// valid is refused before anything is written. Returns false when the write was refused or failed.
 bool writeString(const QString& path, const QString& section, const QString& key, const QString& value);
 
 } // namespace ProfileFile

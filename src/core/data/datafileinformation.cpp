@@ -14,6 +14,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <cstdio>
+
 DataFileInformation::DataFileInformation(const DataFileInformation& other)
 {
     *this = other;
@@ -78,7 +80,20 @@ QString DataFileInformation::SizeText() const
 
 qint64 DataFileInformation::StartInstant() const
 {
-    const QDateTime start = QDateTime::fromString(m_startTime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // Only the six leading fields count: the service may follow the seconds with a fraction or a zone,
+    // and SQLite's datetime text has nothing after them.
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    const QByteArray text = m_startTime.toLatin1();
+    if (std::sscanf(text.constData(), "%4d-%2d-%2d %2d:%2d:%2d", &year, &month, &day, &hour, &minute, &second)
+        != 6) {
+        return 0;
+    }
+    const QDateTime start(QDate(year, month, day), QTime(hour, minute, second));
     return start.isValid() ? start.toSecsSinceEpoch() : 0;
 }
 

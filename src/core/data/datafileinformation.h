@@ -58,8 +58,9 @@ public:
     // "%.2f MB", "%.2f KB" or "%d Bit" of the size.
     QString SizeText() const;
 
-    // Start instant: the start-time text read as local time, seconds since 1970 (0 when unreadable);
-    // stop instant = start instant + duration.
+    // Start instant: the leading "year-month-day hour:minute:second" fields of the start-time text read
+    // as local time, seconds since 1970, whatever follows them ignored (0 when they are unreadable or
+    // not a valid time); stop instant = start instant + duration.
     qint64 StartInstant() const;
     qint64 StopInstant() const { return StartInstant() + m_duration; }
 

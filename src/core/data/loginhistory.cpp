@@ -1,6 +1,7 @@
 #include "core/data/loginhistory.h"
 
 #include "core/common/dbcontrol.h"
+#include "core/common/dbtransaction.h"
 #include "core/common/lenientint.h"
 #include "core/common/log.h"
 
@@ -19,7 +20,8 @@ void recordLogin(const QString& userNumber, const QString& password, int autoLog
     const int isDefault = autoLogin == 1 ? 1 : 0;
     const int userId = LenientToInt(userNumber);
     try {
-        db.execDML(QStringLiteral("begin transaction;"));
+        // Other threads' statements wait until it ends, so a rollback cannot take their writes with it.
+        DbTransaction transaction(db);
         if (autoLogin == 1) {
             db.execDML(QStringLiteral("UPDATE loginuser SET i_isdefaultuser=0,i_isautologin=0 where i_isdefaultuser=1;"));
         }
@@ -41,13 +43,9 @@ void recordLogin(const QString& userNumber, const QString& password, int autoLog
             insert.bind(5, autoLogin);
             insert.execDML();
         }
-        db.execDML(QStringLiteral("commit transaction;"));
+        transaction.commit();
     } catch (const DbException& e) {
-        try {
-            db.execDML(QStringLiteral("rollback transaction;"));
-        } catch (const DbException&) {
-            // No transaction was open (the begin itself failed): nothing to undo.
-        }
+        // The transaction was rolled back as it went out of scope.
         MLOG_DEBUG(QStringLiteral("更新登录用户记录信息错误:%1").arg(e.code()));
     }
 }

@@ -14,6 +14,9 @@
 namespace {
 
 constexpr int kHashLength = 64;
+// The texts of the login's en 1 and en 2.
+constexpr int kUnknownUser = 4030;
+constexpr int kWrongPassword = 4031;
 
 } // namespace
 
@@ -24,6 +27,12 @@ std::shared_ptr<UserInformation> UserInformation::create()
 
 int UserInformation::userLogin(const QString& userNumber, const QString& password, int autoLogin,
                                int savePassword, QString& message)
+{
+    return logIn(userNumber, password, autoLogin, savePassword, message) == LoginResult::LoggedIn ? 1 : 0;
+}
+
+UserInformation::LoginResult UserInformation::logIn(const QString& userNumber, const QString& password,
+                                                    int autoLogin, int savePassword, QString& message)
 {
     MLOG_INFO(QStringLiteral("用户登录操作"));
     QString hash = password;
@@ -41,22 +50,25 @@ int UserInformation::userLogin(const QString& userNumber, const QString& passwor
     request.always("lc", userNumber).always("pw", hash).always("lct", QStringLiteral("1"));
     const ServiceReply reply = ServiceReply::fetch(request);
     if (!reply.succeeded(QStringLiteral("登录通讯失败"),
-                         QStringLiteral("登录失败[%1]"), 4030, 4031, message)) {
-        return 0;
+                         QStringLiteral("登录失败[%1]"), kUnknownUser, kWrongPassword, message)) {
+        // en 1 and 2 are the service's answers to the credentials themselves; any other failure may
+        // pass (the service unreachable, busy or broken) and says nothing about them.
+        const bool refused = reply.outcome() == ServiceReply::Outcome::Decoded && (reply.en() == 1 || reply.en() == 2);
+        return refused ? LoginResult::CredentialsRefused : LoginResult::Failed;
     }
     const QString token = reply.root().string("tk");
     if (!reply.keysUsable(message)) {
-        return 0;
+        return LoginResult::Failed;
     }
     ServiceToken::instance().replace(token);
     if (userQuery(userNumber, message) != 1) {
-        return 0;
+        return LoginResult::Failed;
     }
     MLOG_INFO(QStringLiteral("登录成功，修改登录用户记录信息"));
     // The history keeps the password as given, so that a later automatic login sends the same digest.
     LoginHistory::recordLogin(userNumber, password, autoLogin, savePassword);
     CurrentUser::set(shared_from_this());
-    return 1;
+    return LoginResult::LoggedIn;
 }
 
 int UserInformation::userAutoLogin(QString& message)
@@ -65,12 +77,12 @@ int UserInformation::userAutoLogin(QString& message)
     if (LoginHistory::defaultUser(user) != LoginHistory::Lookup::Found) {
         return 0;
     }
-    if (userLogin(user.userNumber, user.password, 1, 1, message) == 1) {
-        return 1;
+    const LoginResult result = logIn(user.userNumber, user.password, 1, 1, message);
+    if (result == LoginResult::CredentialsRefused) {
+        // The stored credentials will not work again: not tried at the next start.
+        LoginHistory::clearDefault();
     }
-    // Not tried again at the next start.
-    LoginHistory::clearDefault();
-    return 0;
+    return result == LoginResult::LoggedIn ? 1 : 0;
 }
 
 int UserInformation::userRegist(const QString& name, const QString& idCard, const QString& passwordHash,

@@ -19,7 +19,9 @@ public:
     int userLogin(const QString& userNumber, const QString& password, int autoLogin, int savePassword,
                   QString& message);
     // Logs in the default user of the login history with its stored password; without one 0 and the
-    // message untouched. A failed login clears the default, so it is not tried at the next start.
+    // message untouched. Only a refusal of the stored credentials (unknown user number, wrong password)
+    // clears the default, so that it is not tried again; after any other failure (the service
+    // unreachable or answering nonsense) the next start tries it again.
     int userAutoLogin(QString& message);
     // On success message holds the new user number.
     int userRegist(const QString& name, const QString& idCard, const QString& passwordHash, const QString& phone,
@@ -50,7 +52,11 @@ public:
     QString userTypeText() const;
 
 private:
+    enum class LoginResult { LoggedIn, CredentialsRefused, Failed };
+
     UserInformation() = default;
+    LoginResult logIn(const QString& userNumber, const QString& password, int autoLogin, int savePassword,
+                      QString& message);
     QString field(const QString UserInformation::*member) const;
 
     mutable QMutex m_mutex;

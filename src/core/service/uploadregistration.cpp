@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int kServerError = 4000;
+
 QString wireTime(qint64 seconds)
 {
     return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyyMMddHHmmss"));
@@ -52,6 +54,13 @@ int UploadRegistration::Register(QString& dataId, QString& message) const
     }
     const QString identifier = reply.root().string("ds");
     if (!reply.keysUsable(message)) {
+        return 0;
+    }
+    // Every transfer request names the recording by this identifier; without one there is nothing to
+    // upload to.
+    if (identifier.isEmpty()) {
+        MLOG_DEBUG(QStringLiteral("采集文件信息上传失败，数据标识为空"));
+        message = UiText::text(kServerError);
         return 0;
     }
     dataId = identifier;

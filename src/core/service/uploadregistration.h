@@ -21,6 +21,7 @@ struct UploadRegistration
     QString gender;
     QString remarks;
 
-    // 1 with dataId set (also when the service already knew the recording, en 2); 0 with message set.
+    // 1 with dataId set (also when the service already knew the recording, en 2); 0 with message set,
+    // also for a reply without a data identifier.
     int Register(QString& dataId, QString& message) const;
 };
