@@ -4,7 +4,11 @@
 #include "support/servicetarget.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 class TestApiConnect : public QObject
 {
@@ -18,6 +22,7 @@ private Q_SLOTS:
     void silentServerTimesOut();
     void oversizeBodyIsRefused();
     void unreachableServiceFails();
+    void cancelEndsAWaitingRequest();
 };
 
 void TestApiConnect::sendsPlainGetWithUserAgent()
@@ -101,6 +106,29 @@ void TestApiConnect::unreachableServiceFails()
     QString response = QStringLiteral("before");
     QCOMPARE(ApiConnect(QStringLiteral("/api/x"), response), 0);
     QCOMPARE(response, QStringLiteral("before"));
+}
+
+void TestApiConnect::cancelEndsAWaitingRequest()
+{
+    FakeHttpServer server;
+    server.push({200, {}, FakeHttpServer::Reply::Kind::NeverAnswer});
+    // A stall window far longer than the test may wait: only the cancel can end the request.
+    pointServiceClientAt(server.port(), 600);
+    QString response = QStringLiteral("before");
+    std::atomic<int> result {-1};
+    std::jthread request([&] { result = ApiConnect(QStringLiteral("/api/x"), response); });
+    // Should the cancel fail, the held connection is let go before the request's thread is joined.
+    const auto release = qScopeGuard([&] { server.releaseHeld(); });
+    QTRY_COMPARE(server.heldConnections(), 1);
+    ApiCancelRunning();
+    QTRY_COMPARE(result.load(), 0);
+    request.join();
+    QCOMPARE(response, QStringLiteral("before"));
+    server.releaseHeld();
+
+    // Cancelling ends what was running, not what comes after.
+    server.pushJson(R"({"en":0})");
+    QCOMPARE(ApiConnect(QStringLiteral("/api/x"), response), 1);
 }
 
 QTEST_GUILESS_MAIN(TestApiConnect)

@@ -440,14 +440,24 @@ private Q_SLOTS:
         QVERIFY(!window.isVisible());
         QVERIFY(window.accountWorkers().isBusy());
 
+        // The service never answers: ending cancels the request instead of waiting for its time-out.
+        // A watchdog far inside the service's 60 s stall window lets go of the request should the cancel
+        // not work, so that the test fails instead of waiting for the time-out.
         bool busyWhileWaiting = false;
-        QTimer::singleShot(0, &window, [&] {
-            busyWhileWaiting = window.accountWorkers().isBusy();
+        bool answeredByWatchdog = false;
+        QTimer::singleShot(0, &window, [&] { busyWhileWaiting = window.accountWorkers().isBusy(); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, &window, [&] {
+            answeredByWatchdog = true;
             service.server().releaseHeld();
         });
+        watchdog.start(20000);
         window.finishWorkers();
+        QVERIFY(!answeredByWatchdog);
         QVERIFY(busyWhileWaiting);
         QVERIFY(!window.accountWorkers().isBusy());
+        service.server().releaseHeld();
         QCoreApplication::processEvents();
         QVERIFY(!window.heartbeat().isRunning());
         QVERIFY(!visible(window, Logout));

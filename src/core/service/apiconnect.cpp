@@ -5,12 +5,22 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <memory>
 
 namespace {
 
 constexpr const char* kUserAgent = "zelmarind pc";
 constexpr int kDefaultHttpPort = 80;
+
+// Each cancel starts a new generation; a request ends when the generation it started in is over.
+std::atomic<quint64> g_generation {0};
+
+int checkCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    // A non-zero return makes the library abort the transfer with CURLE_ABORTED_BY_CALLBACK.
+    return *static_cast<const quint64*>(user) != g_generation.load() ? 1 : 0;
+}
 
 struct BodySink
 {
@@ -106,6 +116,10 @@ int ApiConnect(const QString& requestPath, QString& response)
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(config.maxBodyBytes));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collectBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    quint64 generation = g_generation.load();
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &checkCancelled);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &generation);
 
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;
@@ -128,4 +142,9 @@ int ApiConnect(const QString& requestPath, QString& response)
     }
     response = QString::fromUtf8(sink.body);
     return 1;
+}
+
+void ApiCancelRunning()
+{
+    ++g_generation;
 }

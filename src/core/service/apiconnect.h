@@ -7,3 +7,8 @@
 // 0 in every other case (only logged), response left as it was. Each call uses its own handle, so calls
 // may run on several threads at once.
 int ApiConnect(const QString& requestPath, QString& response);
+
+// Ends every request in flight with a failure (0, response untouched), within about a second; later
+// requests run as usual. For a program that is ending and must not wait for a service that does not
+// answer.
+void ApiCancelRunning();

@@ -8,6 +8,7 @@
 #include "core/import/importengine.h"
 #include "core/recorder/recorderidentity.h"
 #include "core/recorder/recorderstate.h"
+#include "core/service/apiconnect.h"
 #include "platform/recordervolumes.h"
 #include "ui/dialogs/guiprompter.h"
 #include "ui/dialogs/userlogindlg.h"
@@ -235,15 +236,19 @@ void CMoviraMainDlg::finishWorkers()
     m_import->requestStop();
     if (workersEnded())
         return;
-    // The window has gone; a request the service does not answer ends with its time-out. Waiting here
-    // with the event loop running keeps the program answering the window system meanwhile. This runs
-    // after the modal loop has returned, so it is the only loop running.
+    // The window has gone; requests to the service are cancelled rather than waited for (each poll
+    // cancels again, since a worker may have started its next request meanwhile). Waiting here with
+    // the event loop running keeps the program answering the window system. This runs after the modal
+    // loop has returned, so it is the only loop running.
+    ApiCancelRunning();
     QEventLoop wait;
     QTimer poll;
     poll.setInterval(kEndPollMs);
     connect(&poll, &QTimer::timeout, &wait, [this, &wait] {
         if (workersEnded())
             wait.quit();
+        else
+            ApiCancelRunning();
     });
     poll.start();
     wait.exec();
