@@ -7,7 +7,7 @@ target_compile_options(movira_flags INTERFACE
     "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=")
 target_compile_definitions(movira_flags INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_KEYWORDS QT_NO_FOREACH QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
-    QT_DISABLE_DEPRECATED_UP_TO=0x060400)
+    QT_DISABLE_DEPRECATED_BEFORE=0x060400)
 if(MOVIRA_WERROR)
     target_compile_options(movira_flags INTERFACE -Werror)
 endif()

@@ -20,5 +20,22 @@ void write(const log4cxx::LevelPtr& level, const QString& text, const log4cxx::s
 
 } // namespace Log
 
-#define MLOG_INFO(text) ::Log::write(::log4cxx::Level::getInfo(), (text), LOG4CXX_LOCATION)
-#define MLOG_DEBUG(text) ::Log::write(::log4cxx::Level::getDebug(), (text), LOG4CXX_LOCATION)
+namespace Log {
+
+// The build maps the repository root out of __FILE__; a compiler cache that compiles with paths relative
+// to the build folder leaves "../" in front of them instead, which goes here.
+constexpr const char* repositoryPath(const char* path)
+{
+    while (path[0] == '.' && path[1] == '.' && path[2] == '/') {
+        path += 3;
+    }
+    return path;
+}
+
+} // namespace Log
+
+#define MLOG_LOCATION                                                                                                  \
+    ::log4cxx::spi::LocationInfo(::Log::repositoryPath(__FILE__),                                                      \
+        ::log4cxx::spi::LocationInfo::calcShortFileName(__FILE__), __LOG4CXX_FUNC__, __LINE__)
+#define MLOG_INFO(text) ::Log::write(::log4cxx::Level::getInfo(), (text), MLOG_LOCATION)
+#define MLOG_DEBUG(text) ::Log::write(::log4cxx::Level::getDebug(), (text), MLOG_LOCATION)
