@@ -1,6 +1,7 @@
 #include "core/common/dbcontrol.h"
 #include "core/data/datafileinfolist.h"
 #include "core/data/datafileinformation.h"
+#include "core/data/datafiletransfer.h"
 #include "support/recordingfiles.h"
 
 #include <QDateTime>
@@ -275,9 +276,10 @@ void TestCatalogue::texts()
     QFETCH(QString, speed);
     DataFileInformation record;
     record.m_size = value;
-    record.m_speed = static_cast<qint32>(value);
+    DataFileTransfer transfer;
+    transfer.m_speed = static_cast<qint32>(value);
     QCOMPARE(record.SizeText(), size);
-    QCOMPARE(record.SpeedText(), speed);
+    QCOMPARE(transfer.SpeedText(), speed);
 }
 
 QTEST_GUILESS_MAIN(TestCatalogue)

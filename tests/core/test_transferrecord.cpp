@@ -1,6 +1,7 @@
 #include "core/common/appsettings.h"
 #include "core/common/programpaths.h"
 #include "core/data/datafileinformation.h"
+#include "core/data/datafiletransfer.h"
 #include "core/service/serviceconfig.h"
 #include "core/transfer/transferjob.h"
 #include "core/transfer/transferobserver.h"
@@ -68,8 +69,8 @@ FakeTransferPeer::Script slowDownload(qint32 total)
 
 } // namespace
 
-// The record owns its transfer thread: the thread never outlives the record, and the page may reset
-// the record while it handles the final event.
+// The transfer owns its thread: the thread never outlives the transfer, and the page may reset the
+// record and the transfer while it handles the final event.
 class TestTransferRecord : public QObject
 {
     Q_OBJECT
@@ -98,9 +99,10 @@ private Q_SLOTS:
             DataFileInformation record;
             record.m_dataId = QStringLiteral("ds-1");
             record.m_localPath = path;
-            record.setObserver(&log);
-            record.m_transferState = TransferState::Running;
-            QCOMPARE(record.DownLoad(QStringLiteral("7")), 1);
+            DataFileTransfer transfer;
+            transfer.setObserver(&log);
+            transfer.m_transferState = TransferState::Running;
+            QCOMPARE(transfer.DownLoad(record, QStringLiteral("7")), 1);
             QTRY_VERIFY(log.codes().contains(TransferEvent::Started));
         }
         // Gone before the five chunks: the thread stopped after the request it was in, and reported it.
@@ -117,18 +119,20 @@ private Q_SLOTS:
         DataFileInformation record;
         record.m_dataId = QStringLiteral("ds-2");
         record.m_localPath = m_dir.filePath(QStringLiteral("reset.rcd"));
-        record.setObserver(&log);
-        record.m_transferState = TransferState::Running;
-        log.hook = [&record](int code) {
+        DataFileTransfer transfer;
+        transfer.setObserver(&log);
+        transfer.m_transferState = TransferState::Running;
+        log.hook = [&record, &transfer](int code) {
             if (code == TransferEvent::Finished) {
-                record.Reset();
+                record = DataFileInformation();
+                transfer.Reset();
             }
         };
-        QCOMPARE(record.DownLoad(QStringLiteral("7")), 1);
-        record.WaitTransfer();
+        QCOMPARE(transfer.DownLoad(record, QStringLiteral("7")), 1);
+        transfer.WaitTransfer();
         QCOMPARE(log.codes().last(), TransferEvent::Finished);
         QVERIFY(record.m_localPath.isEmpty());
-        QCOMPARE(record.m_transferState.load(), TransferState::Idle);
+        QCOMPARE(transfer.m_transferState.load(), TransferState::Idle);
     }
 
     void nextTransferStartedFromTheFinalEvent()
@@ -141,20 +145,21 @@ private Q_SLOTS:
         DataFileInformation record;
         record.m_dataId = QStringLiteral("ds-3");
         record.m_localPath = m_dir.filePath(QStringLiteral("first.rcd"));
-        record.setObserver(&log);
-        record.m_transferState = TransferState::Running;
+        DataFileTransfer transfer;
+        transfer.setObserver(&log);
+        transfer.m_transferState = TransferState::Running;
         // A page that starts its next download while it handles the end of the previous one.
-        log.hook = [this, &record, &log, &next](int code) {
+        log.hook = [this, &record, &transfer, &log, &next](int code) {
             if (code == TransferEvent::Finished && log.codes().count(TransferEvent::Finished) == 1) {
                 pointAt(next.port());
                 record.m_localPath = QFileInfo(record.m_localPath).dir().filePath(QStringLiteral("second.rcd"));
-                record.m_transferState = TransferState::Running;
-                record.DownLoad(QStringLiteral("7"));
+                transfer.m_transferState = TransferState::Running;
+                transfer.DownLoad(record, QStringLiteral("7"));
             }
         };
-        QCOMPARE(record.DownLoad(QStringLiteral("7")), 1);
+        QCOMPARE(transfer.DownLoad(record, QStringLiteral("7")), 1);
         QTRY_COMPARE(log.codes().count(TransferEvent::Finished), 2);
-        record.WaitTransfer();
+        transfer.WaitTransfer();
         QCOMPARE(QFileInfo(m_dir.filePath(QStringLiteral("second.rcd"))).size(), qint64(ChunkSize));
     }
 };

@@ -361,7 +361,7 @@ void TestTransferFlow::stoppedUploadStaysAtStatusOneAndResumes()
     QCOMPARE(page.percents(), (QList<int>{25}));
     QCOMPARE(page.last(), TransferState::StopRequested);
     QCOMPARE(catalogueStatus(record.m_fileName), 1);
-    QCOMPARE(uploads.current().m_transferState.load(), TransferState::Idle);
+    QCOMPARE(uploads.transfer().m_transferState.load(), TransferState::Idle);
 
     page.hook = nullptr;
     QCOMPARE(uploads.start(record, SubjectInfo(), message), 1);

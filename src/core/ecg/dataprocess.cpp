@@ -7,19 +7,17 @@
 CDataProcess::CDataProcess(const QString& path, QObject* parent)
     : QObject(parent), m_path(path), m_fileName(QFileInfo(QDir::fromNativeSeparators(path)).fileName())
 {
-    m_worker.reset(QThread::create([this] { DataProc(); }));
-    m_worker->start();
+    m_worker = std::jthread([this](std::stop_token stop) { DataProc(std::move(stop)); });
 }
 
-CDataProcess::~CDataProcess()
-{
-    m_cancel = true;
-    m_worker->wait();
-}
+CDataProcess::~CDataProcess() = default;
 
-int CDataProcess::DataProc()
+int CDataProcess::DataProc(std::stop_token stop)
 {
-    m_result = EcgLoader::load(m_path, &m_cancel);
+    // The loader polls a flag; a stop request raises it.
+    std::atomic_bool cancel {false};
+    const std::stop_callback raiseCancel(stop, [&cancel] { cancel = true; });
+    m_result = EcgLoader::load(m_path, &cancel);
     const int ready = m_result.recording ? 1 : 0;
     // Queued to this object's thread: dropped if the object is destroyed first.
     QMetaObject::invokeMethod(this, &CDataProcess::finish, Qt::QueuedConnection);
@@ -28,7 +26,7 @@ int CDataProcess::DataProc()
 
 void CDataProcess::finish()
 {
-    m_worker->wait();
+    m_worker.join();
     m_recording = std::move(m_result.recording);
     if (m_recording) {
         Q_EMIT dataReady(1);

@@ -4,10 +4,9 @@
 
 #include <QObject>
 #include <QString>
-#include <QThread>
-
-#include <atomic>
 #include <memory>
+#include <stop_token>
+#include <thread>
 
 // Loads one recording for the ECG tab on a worker thread of its own, started by the constructor.
 // When the load is complete the object emits dataReady(1) on its own (the GUI) thread; before that,
@@ -35,16 +34,16 @@ Q_SIGNALS:
     void loadFailed(const QString& text);
 
 private:
-    // The worker routine: 1 when the data are complete, 0 when it gave up.
-    int DataProc();
+    // The worker routine: 1 when the data are complete, 0 when it gave up or was asked to stop.
+    int DataProc(std::stop_token stop);
     void finish();
 
     const QString m_path;
     const QString m_fileName;
-    std::atomic_bool m_cancel{false};
     // Written by the worker before it posts finish(); read on the GUI thread only in finish().
     EcgLoader::Result m_result;
     std::unique_ptr<EcgRecording> m_recording;
     QString m_errorText;
-    std::unique_ptr<QThread> m_worker;
+    // Last: destroyed first, so the worker is stopped and joined before what it writes goes.
+    std::jthread m_worker;
 };

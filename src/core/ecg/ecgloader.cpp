@@ -42,14 +42,12 @@ template <typename Job> void runSpread(int jobs, const Job& job)
             job(index);
         }
     };
-    std::vector<std::thread> helpers;
+    // Declared after what the helpers use: leaving the function joins them first.
+    std::vector<std::jthread> helpers;
     for (int t = 1; t < threads; ++t) {
         helpers.emplace_back(worker);
     }
     worker();
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
 }
 
 // Sample `channel` of each interleaved frame (little-endian 16-bit, one sample per stored lead).

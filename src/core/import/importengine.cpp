@@ -19,7 +19,7 @@ ImportEngine::ImportEngine(RecorderAccount& account, ImportPrompter& prompter, I
 
 ImportEngine::~ImportEngine()
 {
-    wait();
+    requestStop();
 }
 
 void ImportEngine::wait()
@@ -31,7 +31,7 @@ void ImportEngine::wait()
 
 void ImportEngine::requestStop()
 {
-    m_stop = true;
+    m_stop.request_stop();
 }
 
 SubjectInfo ImportEngine::subject() const
@@ -111,13 +111,13 @@ int ImportEngine::startImport(bool merge, const ImportSettings& settings)
         return 0;
     }
     wait(); // the previous worker has already given up the mark; collect its thread
-    m_stop = false;
-    ImportJob::Context context {state.root(), state.number(), m_account.userNumber(), settings, &m_stop};
+    m_stop = std::stop_source();
+    ImportJob::Context context {state.root(), state.number(), m_account.userNumber(), settings, m_stop.get_token()};
     {
         QMutexLocker lock(&m_subjectMutex);
         m_subject.name.clear();
     }
-    m_worker = std::thread([this, context, merge] {
+    m_worker = std::jthread([this, context, merge] {
         SubjectInfo subject = this->subject();
         ImportJob job(context, subject, m_prompter, m_observer, m_uploads);
         if (merge) {

@@ -6,7 +6,7 @@
 #include <QMutex>
 #include <QString>
 
-#include <atomic>
+#include <stop_token>
 #include <thread>
 
 class ImportObserver;
@@ -16,7 +16,8 @@ class UploadQueue;
 
 // Decides whether the recordings on the plugged-in recorder may be imported for the logged-in user and
 // runs the import on its own worker thread, one at a time (the recorder state's import mark). The
-// worker is joined when the engine is destroyed, so it never outlives the objects it reports to.
+// engine's destruction asks the worker to stop and joins it, so it never outlives the objects it
+// reports to.
 class ImportEngine
 {
 public:
@@ -54,6 +55,8 @@ private:
     UploadQueue& m_uploads;
     mutable QMutex m_subjectMutex;
     SubjectInfo m_subject; // written by the worker while it runs
-    std::atomic<bool> m_stop {false};
-    std::thread m_worker;
+    // The running import's; made before its worker starts, as the worker's own observer may ask for
+    // the stop before the worker's handle is stored.
+    std::stop_source m_stop;
+    std::jthread m_worker;
 };

@@ -49,7 +49,7 @@ void ImportJob::warnZeroLeads()
 
 bool ImportJob::stopRequested() const
 {
-    return m_context.stop != nullptr && m_context.stop->load();
+    return m_context.stop.stop_requested();
 }
 
 void ImportJob::dataCopy()

@@ -9,8 +9,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
+#include <stop_token>
 
 class ImportObserver;
 class ImportPrompter;
@@ -31,8 +31,8 @@ public:
         QString recorderNumber;
         QString userNumber;
         ImportSettings settings;
-        // Set by the owner to end the import at the next file boundary; nullptr: never asked.
-        const std::atomic<bool>* stop = nullptr;
+        // Asked by the owner to end the import at the next file boundary; empty: never asked.
+        std::stop_token stop {};
         // Deletes a recording from the recorder; false when the recorder refused.
         std::function<bool(const QString& path)> removeFromRecorder = [](const QString& path) {
             return QFile::remove(path);

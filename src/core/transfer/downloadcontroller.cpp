@@ -12,7 +12,7 @@ DownloadController::~DownloadController()
 {
     m_slot.close();
     stop();
-    m_current.WaitTransfer();
+    m_transfer.WaitTransfer();
 }
 
 DownloadController::Start DownloadController::start(const DataFileInformation& record)
@@ -23,25 +23,25 @@ DownloadController::Start DownloadController::start(const DataFileInformation& r
     if (!m_slot.tryClaim()) {
         return Start::Busy;
     }
-    m_current.WaitTransfer();
+    m_transfer.WaitTransfer();
     m_current = record;
-    m_current.setObserver(this);
-    m_current.m_transferState = TransferState::Running;
-    m_current.DownLoad(m_userNumber());
+    m_transfer.setObserver(this);
+    m_transfer.m_transferState = TransferState::Running;
+    m_transfer.DownLoad(m_current, m_userNumber());
     return Start::Started;
 }
 
 void DownloadController::stop()
 {
-    if (m_current.m_transferState.load() == TransferState::Running) {
-        m_current.m_transferState = TransferState::StopRequested;
+    if (m_transfer.m_transferState.load() == TransferState::Running) {
+        m_transfer.m_transferState = TransferState::StopRequested;
     }
 }
 
 void DownloadController::wait()
 {
     m_slot.waitIdle();
-    m_current.WaitTransfer();
+    m_transfer.WaitTransfer();
 }
 
 void DownloadController::transferEvent(int code, int percent)
@@ -51,7 +51,7 @@ void DownloadController::transferEvent(int code, int percent)
     }
     m_page.transferEvent(code, percent);
     if (code != TransferEvent::Started && code != TransferEvent::Progress) {
-        m_current.m_transferState = TransferState::Idle;
+        m_transfer.m_transferState = TransferState::Idle;
         m_slot.release();
     }
 }

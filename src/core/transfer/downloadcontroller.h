@@ -2,6 +2,7 @@
 
 #include "core/data/currentuser.h"
 #include "core/data/datafileinformation.h"
+#include "core/data/datafiletransfer.h"
 #include "core/transfer/transferobserver.h"
 #include "core/transfer/transferslot.h"
 
@@ -40,4 +41,5 @@ private:
     std::function<QString()> m_userNumber;
     TransferSlot m_slot;
     DataFileInformation m_current;
+    DataFileTransfer m_transfer; // after m_current: its thread ends before the row goes
 };

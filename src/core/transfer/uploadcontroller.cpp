@@ -12,7 +12,7 @@ UploadController::~UploadController()
 {
     m_slot.close();
     stop();
-    m_current.WaitTransfer();
+    m_transfer.WaitTransfer();
 }
 
 int UploadController::start(const DataFileInformation& record, const SubjectInfo& subject, QString& message)
@@ -38,12 +38,12 @@ void UploadController::autoUpload(const DataFileInformation& record, const Subje
 int UploadController::begin(const DataFileInformation& record, const SubjectInfo& subject, QString& message)
 {
     // The previous upload has sent its final event; its thread is ending.
-    m_current.WaitTransfer();
+    m_transfer.WaitTransfer();
     m_current = record;
-    m_current.setObserver(this);
-    m_current.m_transferState = TransferState::Running;
-    if (m_current.UpLoad(message, subject) != 1) {
-        m_current.m_transferState = TransferState::Idle;
+    m_transfer.setObserver(this);
+    m_transfer.m_transferState = TransferState::Running;
+    if (m_transfer.UpLoad(m_current, message, subject) != 1) {
+        m_transfer.m_transferState = TransferState::Idle;
         m_slot.release();
         return 0;
     }
@@ -52,15 +52,15 @@ int UploadController::begin(const DataFileInformation& record, const SubjectInfo
 
 void UploadController::stop()
 {
-    if (m_current.m_transferState.load() == TransferState::Running) {
-        m_current.m_transferState = TransferState::StopRequested;
+    if (m_transfer.m_transferState.load() == TransferState::Running) {
+        m_transfer.m_transferState = TransferState::StopRequested;
     }
 }
 
 void UploadController::wait()
 {
     m_slot.waitIdle();
-    m_current.WaitTransfer();
+    m_transfer.WaitTransfer();
 }
 
 void UploadController::transferEvent(int code, int percent)
@@ -72,7 +72,7 @@ void UploadController::transferEvent(int code, int percent)
     }
     m_page.transferEvent(code, percent);
     if (code != TransferEvent::Started && code != TransferEvent::Progress) {
-        m_current.m_transferState = TransferState::Idle;
+        m_transfer.m_transferState = TransferState::Idle;
         m_slot.release();
     }
 }

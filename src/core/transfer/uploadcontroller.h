@@ -2,6 +2,7 @@
 
 #include "core/data/currentuser.h"
 #include "core/data/datafileinformation.h"
+#include "core/data/datafiletransfer.h"
 #include "core/import/uploadqueue.h"
 #include "core/transfer/transferobserver.h"
 #include "core/transfer/transferslot.h"
@@ -44,9 +45,10 @@ public:
     // Waits until the running upload, if any, has sent its final event and ended.
     void wait();
 
-    // The record being uploaded: its speed and remaining time are current while the page handles
-    // a progress event.
+    // The record being uploaded.
     const DataFileInformation& current() const { return m_current; }
+    // Its upload: the speed and remaining time are current while the page handles a progress event.
+    const DataFileTransfer& transfer() const { return m_transfer; }
 
 private:
     int begin(const DataFileInformation& record, const SubjectInfo& subject, QString& message);
@@ -56,4 +58,5 @@ private:
     std::function<QString()> m_userNumber;
     TransferSlot m_slot;
     DataFileInformation m_current;
+    DataFileTransfer m_transfer; // after m_current: its thread ends before the row goes
 };

@@ -29,10 +29,7 @@ AccountWorkers::AccountWorkers(Hooks hooks, Prompter& prompter)
 {
 }
 
-AccountWorkers::~AccountWorkers()
-{
-    join();
-}
+AccountWorkers::~AccountWorkers() = default;
 
 void AccountWorkers::join()
 {
@@ -47,7 +44,7 @@ bool AccountWorkers::start(std::function<void()> work)
         return false;
     // The previous worker has cleared the flag and is ending; collect it before reusing the handle.
     join();
-    m_thread = std::thread([this, work = std::move(work)] {
+    m_thread = std::jthread([this, work = std::move(work)] {
         work();
         m_busy.store(false);
     });

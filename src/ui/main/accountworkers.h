@@ -19,8 +19,8 @@ struct LoginChoice
 
 // The account workers of the main window: automatic login, login, registration and recorder login.
 // Each runs on its own thread; at most one runs at a time (a start while one runs is ignored). Dialogs
-// and message boxes are shown through the hooks, which carry them to the GUI thread. The owner joins
-// the worker before the hooks' targets go away.
+// and message boxes are shown through the hooks, which carry them to the GUI thread. Destroying the
+// workers joins the running one; the owner does so before the hooks' targets go away.
 class AccountWorkers
 {
 public:
@@ -66,5 +66,5 @@ private:
     Hooks m_hooks;
     Prompter& m_prompter;
     std::atomic<bool> m_busy {false};
-    std::thread m_thread;
+    std::jthread m_thread; // last: joined before the hooks it calls go
 };

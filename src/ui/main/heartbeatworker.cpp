@@ -16,8 +16,7 @@ struct HeartbeatWorker::Run
 
     const std::chrono::milliseconds period;
     std::mutex mutex;
-    std::condition_variable wake;
-    bool stop = false;
+    std::condition_variable_any wake; // woken by a stop request
     std::atomic<bool> ended {false};
 };
 
@@ -33,33 +32,24 @@ HeartbeatWorker::HeartbeatWorker(std::chrono::milliseconds period)
 {
 }
 
-HeartbeatWorker::~HeartbeatWorker()
-{
-    stop();
-    for (Worker& worker : m_workers)
-        worker.thread.join();
-}
+HeartbeatWorker::~HeartbeatWorker() = default;
 
 void HeartbeatWorker::start(std::shared_ptr<UserInformation> user)
 {
     stop();
     collect();
-    m_current = std::make_shared<Run>(m_period);
     Worker& worker = m_workers.emplace_back();
-    worker.run = m_current;
-    worker.thread = std::thread(&HeartbeatWorker::initCheckHeartbeat, m_current, m_query, std::move(user));
+    worker.run = std::make_shared<Run>(m_period);
+    worker.thread = std::jthread(&HeartbeatWorker::initCheckHeartbeat, worker.run, m_query, std::move(user));
+    m_current = &worker;
 }
 
 void HeartbeatWorker::stop()
 {
-    if (!m_current)
+    if (m_current == nullptr)
         return;
-    {
-        std::lock_guard lock(m_current->mutex);
-        m_current->stop = true;
-    }
-    m_current->wake.notify_all();
-    m_current.reset();
+    m_current->thread.request_stop();
+    m_current = nullptr;
     collect();
 }
 
@@ -81,17 +71,17 @@ void HeartbeatWorker::collect()
     }
 }
 
-void HeartbeatWorker::initCheckHeartbeat(const std::shared_ptr<Run>& run, const Query& query,
-                                         const std::shared_ptr<UserInformation>& user)
+void HeartbeatWorker::initCheckHeartbeat(std::stop_token stop, const std::shared_ptr<Run>& run,
+                                         const Query& query, const std::shared_ptr<UserInformation>& user)
 {
     std::unique_lock lock(run->mutex);
-    while (!run->stop) {
+    while (!stop.stop_requested()) {
         lock.unlock();
         MLOG_INFO(QStringLiteral("Heartbeat"));
         if (user)
             query(*user);
         lock.lock();
-        run->wake.wait_for(lock, run->period, [&run] { return run->stop; });
+        run->wake.wait_for(lock, stop, run->period, [] { return false; });
     }
     MLOG_INFO(QStringLiteral("Heartbeat Over"));
     run->ended.store(true);

@@ -41,16 +41,17 @@ private:
     struct Worker
     {
         std::shared_ptr<Run> run;
-        std::thread thread;
+        std::jthread thread;
     };
 
-    static void initCheckHeartbeat(const std::shared_ptr<Run>& run, const Query& query,
+    static void initCheckHeartbeat(std::stop_token stop, const std::shared_ptr<Run>& run, const Query& query,
                                    const std::shared_ptr<UserInformation>& user);
     // Joins the stopped workers that have ended.
     void collect();
 
     const std::chrono::milliseconds m_period;
     Query m_query;
-    std::shared_ptr<Run> m_current;
+    Worker* m_current = nullptr; // in m_workers
+    // Last: destroying it asks every worker to stop and joins it.
     std::list<Worker> m_workers;
 };
