@@ -26,13 +26,13 @@ public:
     QString url() const;
     QString apiPort() const;
     QString tcpPort() const;
-    QString autoUpMinTinute() const;
+    QString autoUpMinTinute() const; // "Tinute": minute
     QString footer() const;
-    QString showJianKangZhiDao() const;
-    QString autoHeBin() const;
+    QString showJianKangZhiDao() const; // "JianKangZhiDao": health guidance
+    QString autoHeBin() const; // "HeBin": merge
     QString reportTitle2() const;
     QString reportShowEndTime() const;
-    QString showYiShengQianMing() const;
+    QString showYiShengQianMing() const; // "YiShengQianMing": physician's signature
     QString dataRoot() const;
 
     // The UI font face chosen at each resource load.

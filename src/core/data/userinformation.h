@@ -23,7 +23,7 @@ public:
     // clears the default, so that it is not tried again; after any other failure (the service
     // unreachable or answering nonsense) the next start tries it again.
     int userAutoLogin(QString& message);
-    // On success message holds the new user number.
+    // "Regist": register. On success message holds the new user number.
     int userRegist(const QString& name, const QString& idCard, const QString& passwordHash, const QString& phone,
                    const QString& email, const QString& city, const QString& address, QString& message);
     int userQuery(const QString& userNumber, QString& message);

@@ -28,6 +28,19 @@ QString partName(const QString& groupName, int part)
 
 } // namespace
 
+// The combined file the merging import is writing, and where in the current source it stands.
+struct ImportJob::MergeGroup
+{
+    int segment = 0;       // segments already in the combined file
+    int part = 1;          // part of the current source, beyond 1 once it alone outgrew the limit
+    bool matching = false; // the combined file is a stored one that already holds these recordings
+    QString firstPart;     // store name of the current source's first part
+    QString name;
+    QString destination;
+    DATA_HEAD head;
+    SegmentCopy io;
+};
+
 void ImportJob::dataMergeCopy()
 {
     m_store = storeFolder();
@@ -46,10 +59,63 @@ void ImportJob::dataMergeCopy()
 
     quint32 endPosition = 0;
     DATA_HEAD head = ReadFileHead(root.filePath(names.constFirst()), scan.total, endPosition);
+    if (!prepareFirstHeadAndSubject(head, scan.total)) {
+        return;
+    }
+
+    MergeGroup group;
+    for (int i = 0; i < names.size();) {
+        if (stopRequested()) {
+            // A combined file that already holds segments is closed (catalogued) below.
+            MLOG_INFO(QStringLiteral("加载数据已停止"));
+            break;
+        }
+        const QString& name = names.at(i);
+        const QString source = root.filePath(name);
+        const bool last = i == names.size() - 1;
+        if (name.size() != RecordingRules::NameLength) {
+            ++i;
+            continue;
+        }
+        const bool wholeSource = group.io.sourceStart == DATA_HEAD::Size;
+        if (wholeSource) {
+            group.firstPart = RecordingRules::correctYear(name);
+        }
+        quint8 code = CopyResult::OpenFailed;
+        if (group.segment == 0) {
+            if (wholeSource) {
+                group.part = 1;
+                if (i > 0) {
+                    head = ReadFileHead(source, scan.total, endPosition);
+                }
+                if (head.isAllZeroTimes() || head.leadMode() == 0 || head.storedLeadCount() <= 0) {
+                    ++i; // unreadable or damaged header: the file stays on the recorder (or was too short)
+                    continue;
+                }
+            }
+            code = startGroup(source, head, group);
+        } else {
+            code = group.matching
+                ? StoredCopy::matchSegment(source, group.destination, group.head, group.segment, group.io)
+                : CopyFileRcd(m_progress, source, group.destination, group.head, group.segment, group.io);
+        }
+        if (finishSegment(code, source, last, head, group)) {
+            ++i;
+        }
+    }
+    if (group.segment > 0) {
+        closeMergeGroup(group);
+    }
+    m_progress.finish();
+    reportKeptOnRecorder();
+}
+
+bool ImportJob::prepareFirstHeadAndSubject(DATA_HEAD& head, qint64 total)
+{
     if (head.isAllZeroTimes()) {
         m_prompter.warn(QStringLiteral("提示"),
             QStringLiteral("采集文件小于2K，自动删除。请重新登录，系统会继续读取下一个文件！"));
-        return;
+        return false;
     }
     SubjectInfo answers;
     answers.name = m_subject.name;
@@ -64,129 +130,99 @@ void ImportJob::dataMergeCopy()
         }
     }
     if (head.leadMode() == 0) {
-        return;
+        return false;
     }
-    m_progress.setTotal(scan.total);
+    m_progress.setTotal(total);
     m_progress.show();
     if (head.storedLeadCount() <= 0) {
         warnZeroLeads();
         m_progress.finish();
-        return;
+        return false;
     }
+    return true;
+}
 
-    int segment = 0;
-    int part = 1;
-    bool matching = false; // the combined file is a stored one that already holds these recordings
-    QString firstPart;     // store name of the current source's first part
-    QString groupName;
-    QString destination;
-    DATA_HEAD groupHead;
-    SegmentCopy io;
-    for (int i = 0; i < names.size();) {
-        if (stopRequested()) {
-            // A combined file that already holds segments is closed (catalogued) below.
-            MLOG_INFO(QStringLiteral("加载数据已停止"));
-            break;
-        }
-        const QString& name = names.at(i);
-        const QString source = root.filePath(name);
-        const bool last = i == names.size() - 1;
-        if (name.size() != RecordingRules::NameLength) {
-            ++i;
-            continue;
-        }
-        if (io.sourceStart == DATA_HEAD::Size) {
-            firstPart = RecordingRules::correctYear(name);
-        }
-        quint8 code = CopyResult::OpenFailed;
-        if (segment == 0) {
-            if (io.sourceStart == DATA_HEAD::Size) {
-                part = 1;
-                if (i > 0) {
-                    head = ReadFileHead(source, scan.total, endPosition);
-                }
-                if (head.isAllZeroTimes() || head.leadMode() == 0 || head.storedLeadCount() <= 0) {
-                    ++i; // unreadable or damaged header: the file stays on the recorder (or was too short)
-                    continue;
-                }
-            }
-            SegmentCopy held = io;
-            const StoreSlot slot = StoreNames::find(m_store, partName(firstPart, part), m_context.recorderNumber,
-                m_context.userNumber, [&](const QString& stored) {
-                    held = io;
-                    code = StoredCopy::matchSegment(source, stored, head, 0, held);
-                    return code == CopyResult::Done || code == CopyResult::LimitReached;
-                });
-            groupName = slot.name;
-            destination = m_store + groupName;
-            if (part == 1) {
-                firstPart = groupName;
-            }
-            matching = slot.alreadyStored;
-            if (matching) {
-                MLOG_INFO(QStringLiteral("文件已保存过，不再复制，%1").arg(source));
-                groupHead = StoredCopy::header(destination);
-                io = held;
-            } else {
-                groupHead = head;
-                code = CopyFileRcd(m_progress, source, destination, groupHead, segment, io);
-            }
-        } else {
-            code = matching ? StoredCopy::matchSegment(source, destination, groupHead, segment, io)
-                            : CopyFileRcd(m_progress, source, destination, groupHead, segment, io);
-        }
-        const int leads = groupHead.storedLeadCount();
-        if (code == CopyResult::WouldExceed || code == CopyResult::LimitReached) {
-            const qint64 sourceSize = QFileInfo(source).size();
-            const bool rest = code == CopyResult::LimitReached && io.sourceStop < sourceSize;
-            if (code == CopyResult::LimitReached && !rest) {
-                m_groupSources.append(source);
-            }
-            closeGroup(groupName, groupHead, destination, leads);
-            segment = 0;
-            matching = false;
-            if (rest) {
-                // The rest of this recording continues in a further file starting where the data stopped.
-                const qint64 stored = ((io.sourceStop - io.sourceStart) / leads) / 2 / groupHead.durationRate();
-                head.setStartTime(static_cast<qint32>(groupHead.startTime() + stored));
-                head.setEndTime(static_cast<qint32>(head.startTime()
-                    + groupHead.durationForSize(sourceSize - io.sourceStop + DATA_HEAD::Size)));
-                io.sourceStart = io.sourceStop;
-                ++part;
-                continue;
-            }
-            io.sourceStart = DATA_HEAD::Size;
-            if (code == CopyResult::LimitReached) {
-                ++i;
-            }
-            continue; // WouldExceed: the same file starts the next combined file
-        }
-        io.sourceStart = DATA_HEAD::Size;
-        if (code == CopyResult::OpenFailed || io.failed) {
-            // The failed recording stays on the recorder. Segments copied before it form a combined
-            // file of their own; later ones start a new file instead of leaving a gap inside this one.
-            if (segment > 0) {
-                closeGroup(groupName, groupHead, destination, leads);
-            }
-            segment = 0;
-            matching = false;
-            ++i;
-            continue;
-        }
-        if (code != CopyResult::TooShort) {
-            m_groupSources.append(source);
-        }
-        if (last) {
-            closeGroup(groupName, groupHead, destination, leads);
-            segment = 0;
-        } else {
-            ++segment;
-        }
-        ++i;
+quint8 ImportJob::startGroup(const QString& source, const DATA_HEAD& head, MergeGroup& group)
+{
+    quint8 code = CopyResult::OpenFailed;
+    SegmentCopy held = group.io;
+    const StoreSlot slot = StoreNames::find(m_store, partName(group.firstPart, group.part), m_context.recorderNumber,
+        m_context.userNumber, [&](const QString& stored) {
+            held = group.io;
+            code = StoredCopy::matchSegment(source, stored, head, 0, held);
+            return code == CopyResult::Done || code == CopyResult::LimitReached;
+        });
+    group.name = slot.name;
+    group.destination = m_store + group.name;
+    if (group.part == 1) {
+        group.firstPart = group.name;
     }
-    if (segment > 0) {
-        closeGroup(groupName, groupHead, destination, groupHead.storedLeadCount());
+    group.matching = slot.alreadyStored;
+    if (group.matching) {
+        MLOG_INFO(QStringLiteral("文件已保存过，不再复制，%1").arg(source));
+        group.head = StoredCopy::header(group.destination);
+        group.io = held;
+    } else {
+        group.head = head;
+        code = CopyFileRcd(m_progress, source, group.destination, group.head, group.segment, group.io);
     }
-    m_progress.finish();
-    reportKeptOnRecorder();
+    return code;
+}
+
+bool ImportJob::finishSegment(quint8 code, const QString& source, bool last, DATA_HEAD& head, MergeGroup& group)
+{
+    if (code == CopyResult::WouldExceed || code == CopyResult::LimitReached) {
+        return splitAtLimit(code, source, head, group);
+    }
+    group.io.sourceStart = DATA_HEAD::Size;
+    if (code == CopyResult::OpenFailed || group.io.failed) {
+        // The failed recording stays on the recorder. Segments copied before it form a combined
+        // file of their own; later ones start a new file instead of leaving a gap inside this one.
+        if (group.segment > 0) {
+            closeMergeGroup(group);
+        }
+        group.segment = 0;
+        group.matching = false;
+        return true;
+    }
+    if (code != CopyResult::TooShort) {
+        m_groupSources.append(source);
+    }
+    if (last) {
+        closeMergeGroup(group);
+    } else {
+        ++group.segment;
+    }
+    return true;
+}
+
+bool ImportJob::splitAtLimit(quint8 code, const QString& source, DATA_HEAD& head, MergeGroup& group)
+{
+    const qint64 sourceSize = QFileInfo(source).size();
+    const bool rest = code == CopyResult::LimitReached && group.io.sourceStop < sourceSize;
+    if (code == CopyResult::LimitReached && !rest) {
+        m_groupSources.append(source);
+    }
+    const int leads = group.head.storedLeadCount();
+    closeMergeGroup(group);
+    if (rest) {
+        // The rest of this recording continues in a further file starting where the data stopped.
+        const qint64 stored = ((group.io.sourceStop - group.io.sourceStart) / leads) / 2 / group.head.durationRate();
+        head.setStartTime(static_cast<qint32>(group.head.startTime() + stored));
+        head.setEndTime(static_cast<qint32>(
+            head.startTime() + group.head.durationForSize(sourceSize - group.io.sourceStop + DATA_HEAD::Size)));
+        group.io.sourceStart = group.io.sourceStop;
+        ++group.part;
+        return false;
+    }
+    group.io.sourceStart = DATA_HEAD::Size;
+    // LimitReached: the whole source is stored; WouldExceed: the same file starts the next combined file.
+    return code == CopyResult::LimitReached;
+}
+
+void ImportJob::closeMergeGroup(MergeGroup& group)
+{
+    closeGroup(group.name, group.head, group.destination, group.head.storedLeadCount());
+    group.segment = 0;
+    group.matching = false;
 }

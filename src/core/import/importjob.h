@@ -48,8 +48,22 @@ public:
     void dataMergeCopy();
 
 private:
+    struct MergeGroup;
+
     // Copies one candidate of the plain import; false when the import must end.
     bool copyOne(const QString& name, RecorderScanResult& scan, int index);
+    // Checks the first recording's header and asks for the subject; false when the merge must not begin.
+    bool prepareFirstHeadAndSubject(DATA_HEAD& head, qint64 total);
+    // Opens the combined file the source starts (or finds the stored one that already holds it) and
+    // copies the source's first segment into it.
+    quint8 startGroup(const QString& source, const DATA_HEAD& head, MergeGroup& group);
+    // Acts on the result of copying one segment; true when the next candidate follows, false when the
+    // same candidate goes on into a new combined file.
+    bool finishSegment(quint8 code, const QString& source, bool last, DATA_HEAD& head, MergeGroup& group);
+    // The combined file reached its size limit; same return as finishSegment.
+    bool splitAtLimit(quint8 code, const QString& source, DATA_HEAD& head, MergeGroup& group);
+    // Catalogues the combined file being written; the next segment starts a new one.
+    void closeMergeGroup(MergeGroup& group);
     // Catalogues a finished combined file (its size as it stands on the disk) and queues it for upload.
     void closeGroup(const QString& name, DATA_HEAD head, const QString& path, int leads);
     // A stored file is complete: its row is added (unless it has one), then its sources leave the

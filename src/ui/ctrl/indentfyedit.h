@@ -3,7 +3,7 @@
 #include "ui/ctrl/owneredit.h"
 
 // The field of an 18-character resident identity-card number: 17 digits and a check character
-// (a digit or "X") computed by ISO 7064 MOD 11-2 as GB 11643 defines it.
+// (a digit or "X") computed by ISO 7064 MOD 11-2 as GB 11643 defines it. "Indentfy": identify.
 class CIndentfyEdit : public COwnerEdit
 {
     Q_OBJECT

@@ -45,6 +45,12 @@ QString attr(const QXmlStreamReader& reader, const char* name)
     return reader.attributes().value(QLatin1String(name)).toString();
 }
 
+// The builder is gone by the time of a click: the handlers hold the view.
+auto clickReporter(LayoutView* view, int id)
+{
+    return [view, id] { view->emitItemClicked(id); };
+}
+
 } // namespace
 
 LayoutBuilder::LayoutBuilder(LayoutView& view)
@@ -134,102 +140,138 @@ void LayoutBuilder::includeLayout(int layoutId, LayoutPanel* panel)
     --m_depth;
 }
 
+// The attributes an item's start tag carries, read before its content moves the reader on.
+struct LayoutBuilder::ItemAttributes
+{
+    QString kind;
+    QString idText;
+    int id = 0;
+    QString cls;
+    QString skin;
+    QString show;
+    QString enable;
+    QString colour;
+    QString align;
+    QSize natural;
+};
+
 QWidget* LayoutBuilder::buildItem(QXmlStreamReader& reader, LayoutPanel* panel)
 {
-    const UiResources& resources = UiResources::instance();
-    const QString kind = reader.name().toString();
-    const QString idText = attr(reader, "id");
-    const int id = idText.toInt();
     const auto position = LayoutPosition::parse(attr(reader, "pos").isEmpty() ? QStringLiteral("0,0,-0,-0")
                                                                                : attr(reader, "pos"));
     if (!position)
         return nullptr;
-    const QString cls = attr(reader, "class");
-    const QString skin = attr(reader, "skin");
-    const QString show = attr(reader, "show");
-    const QString enable = attr(reader, "enable");
-    const QString colour = attr(reader, "crtext");
-    const QString align = attr(reader, "align");
-    QSize natural(attr(reader, "width").toInt(), attr(reader, "height").toInt());
-    // The builder is gone by the time of a click: the handlers hold the view.
-    LayoutView* view = &m_view;
-    auto click = [view, id] { view->emitItemClicked(id); };
+    ItemAttributes attributes;
+    attributes.kind = reader.name().toString();
+    attributes.idText = attr(reader, "id");
+    attributes.id = attributes.idText.toInt();
+    attributes.cls = attr(reader, "class");
+    attributes.skin = attr(reader, "skin");
+    attributes.show = attr(reader, "show");
+    attributes.enable = attr(reader, "enable");
+    attributes.colour = attr(reader, "crtext");
+    attributes.align = attr(reader, "align");
+    attributes.natural = QSize(attr(reader, "width").toInt(), attr(reader, "height").toInt());
 
-    QWidget* item = nullptr;
-    if (kind == QLatin1String("tabctrl")) {
-        item = buildTabs(reader, panel);
-    } else if (kind == QLatin1String("dlg")) {
+    QWidget* item = createItem(reader, panel, attributes);
+    if (!item)
+        return nullptr;
+    placeItem(item, panel, *position, attributes);
+    return item;
+}
+
+QWidget* LayoutBuilder::createItem(QXmlStreamReader& reader, LayoutPanel* panel, ItemAttributes& attributes)
+{
+    const UiResources& resources = UiResources::instance();
+    const QString& kind = attributes.kind;
+    if (kind == QLatin1String("tabctrl"))
+        return buildTabs(reader, panel);
+    if (kind == QLatin1String("dlg")) {
         auto* group = new LayoutPanel(panel);
-        item = group;
-        if (!buildBand(reader, group))
-            return nullptr;
-    } else if (kind == QLatin1String("realwnd")) {
-        item = new QWidget(panel);
+        return buildBand(reader, group) ? group : nullptr;
+    }
+    if (kind == QLatin1String("realwnd")) {
+        auto* placeholder = new QWidget(panel);
         reader.skipCurrentElement();
-    } else if (kind == QLatin1String("img")) {
+        return placeholder;
+    }
+    if (kind == QLatin1String("img")) {
         auto* image = new QLabel(panel);
-        image->setPixmap(resources.skins().pixmap(skin));
-        image->setProperty("skin", skin);
-        item = image;
-        if (natural.isEmpty())
-            natural = resources.skins().size(skin);
+        image->setPixmap(resources.skins().pixmap(attributes.skin));
+        image->setProperty("skin", attributes.skin);
+        if (attributes.natural.isEmpty())
+            attributes.natural = resources.skins().size(attributes.skin);
         reader.skipCurrentElement();
-    } else if (kind == QLatin1String("imgbtn")) {
+        return image;
+    }
+    if (kind == QLatin1String("imgbtn")) {
         auto* button = new CImgButton(panel);
-        button->setSkin(skin);
-        QObject::connect(button, &QAbstractButton::clicked, &m_view, click);
-        item = button;
+        button->setSkin(attributes.skin);
+        QObject::connect(button, &QAbstractButton::clicked, &m_view, clickReporter(&m_view, attributes.id));
         reader.skipCurrentElement();
-    } else if (kind == QLatin1String("progress")) {
+        return button;
+    }
+    if (kind == QLatin1String("progress")) {
         auto* bar = new QProgressBar(panel);
         bar->setRange(0, 100);
         bar->setValue(0);
         bar->setAlignment(Qt::AlignCenter);
-        item = bar;
         reader.skipCurrentElement();
-    } else {
-        const QString text = resources.expand(reader.readElementText());
-        if (kind == QLatin1String("text")) {
-            auto* label = new QLabel(text, panel);
-            item = label;
-            resources.styles().apply(cls, label, resources.fontFace());
-            if (!align.isEmpty())
-                label->setAlignment((align == QLatin1String("center")  ? Qt::AlignHCenter
-                                     : align == QLatin1String("right") ? Qt::AlignRight
-                                                                       : Qt::AlignLeft)
-                                    | Qt::AlignVCenter);
-        } else if (kind == QLatin1String("link")) {
-            item = new LayoutLink(text, click, panel);
-        } else if (kind == QLatin1String("button")) {
-            auto* button = new QPushButton(text, panel);
-            // Enter activates only the button a dialog names as its main one (LayoutDialog).
-            button->setAutoDefault(false);
-            QObject::connect(button, &QAbstractButton::clicked, &m_view, click);
-            item = button;
-        } else if (kind == QLatin1String("check")) {
-            auto* check = new QCheckBox(text, panel);
-            QObject::connect(check, &QAbstractButton::clicked, &m_view, click);
-            item = check;
-        } else {
-            return nullptr;
-        }
+        return bar;
     }
-    if (!item)
-        return nullptr;
-    if (kind != QLatin1String("text") && !cls.isEmpty())
-        resources.styles().apply(cls, item, resources.fontFace());
-    if (!colour.isEmpty())
-        item->setStyleSheet(item->styleSheet() + QStringLiteral("color:#%1;").arg(colour));
-    if (natural.isEmpty())
-        natural = item->sizeHint();
-    panel->place(item, *position, natural);
-    if (show == QLatin1String("0"))
+    return createTextItem(resources.expand(reader.readElementText()), panel, attributes);
+}
+
+QWidget* LayoutBuilder::createTextItem(const QString& text, LayoutPanel* panel, const ItemAttributes& attributes)
+{
+    const QString& kind = attributes.kind;
+    const auto click = clickReporter(&m_view, attributes.id);
+    if (kind == QLatin1String("text")) {
+        const UiResources& resources = UiResources::instance();
+        auto* label = new QLabel(text, panel);
+        resources.styles().apply(attributes.cls, label, resources.fontFace());
+        const QString& align = attributes.align;
+        if (!align.isEmpty())
+            label->setAlignment((align == QLatin1String("center")  ? Qt::AlignHCenter
+                                 : align == QLatin1String("right") ? Qt::AlignRight
+                                                                   : Qt::AlignLeft)
+                                | Qt::AlignVCenter);
+        return label;
+    }
+    if (kind == QLatin1String("link"))
+        return new LayoutLink(text, click, panel);
+    if (kind == QLatin1String("button")) {
+        auto* button = new QPushButton(text, panel);
+        // Enter activates only the button a dialog names as its main one (LayoutDialog).
+        button->setAutoDefault(false);
+        QObject::connect(button, &QAbstractButton::clicked, &m_view, click);
+        return button;
+    }
+    if (kind == QLatin1String("check")) {
+        auto* check = new QCheckBox(text, panel);
+        QObject::connect(check, &QAbstractButton::clicked, &m_view, click);
+        return check;
+    }
+    return nullptr;
+}
+
+void LayoutBuilder::placeItem(QWidget* item, LayoutPanel* panel, const LayoutPosition& position,
+                              const ItemAttributes& attributes)
+{
+    const UiResources& resources = UiResources::instance();
+    // A text item took its class when it was made.
+    if (attributes.kind != QLatin1String("text") && !attributes.cls.isEmpty())
+        resources.styles().apply(attributes.cls, item, resources.fontFace());
+    if (!attributes.colour.isEmpty())
+        item->setStyleSheet(item->styleSheet() + QStringLiteral("color:#%1;").arg(attributes.colour));
+    const QSize natural = attributes.natural.isEmpty() ? item->sizeHint() : attributes.natural;
+    panel->place(item, position, natural);
+    if (attributes.show == QLatin1String("0"))
         item->hide();
-    if (enable == QLatin1String("0"))
+    if (attributes.enable == QLatin1String("0"))
         item->setEnabled(false);
-    if (!idText.isEmpty())
-        m_view.registerItem(id, item);
-    return item;
+    if (!attributes.idText.isEmpty())
+        m_view.registerItem(attributes.id, item);
 }
 
 QWidget* LayoutBuilder::buildTabs(QXmlStreamReader& reader, LayoutPanel* panel)

@@ -45,6 +45,7 @@
 
 class LayoutView;
 class LayoutPanel;
+class LayoutPosition;
 class QXmlStreamReader;
 class QWidget;
 
@@ -56,9 +57,17 @@ public:
     bool build(const QByteArray& xml);
 
 private:
+    struct ItemAttributes;
+
     bool buildBand(QXmlStreamReader& reader, LayoutPanel* panel);
     void includeLayout(int layoutId, LayoutPanel* panel);
     QWidget* buildItem(QXmlStreamReader& reader, LayoutPanel* panel);
+    // The widget of one item, its content read; nullptr for an unknown kind or a broken group.
+    QWidget* createItem(QXmlStreamReader& reader, LayoutPanel* panel, ItemAttributes& attributes);
+    QWidget* createTextItem(const QString& text, LayoutPanel* panel, const ItemAttributes& attributes);
+    // Styles, places and registers a created item as its common attributes say.
+    void placeItem(QWidget* item, LayoutPanel* panel, const LayoutPosition& position,
+                   const ItemAttributes& attributes);
     QWidget* buildTabs(QXmlStreamReader& reader, LayoutPanel* panel);
     void decoratePanel(LayoutPanel* panel, const QString& skin, const QString& cls, const QString& colour);
 
