@@ -11,7 +11,8 @@ class DataFileInformation
 public:
     // Adds the record as a downloaded recording (status 5) of `userNumber`. 1 or 0 (logged).
     int InsertFileInfo(const QString& userNumber) const;
-    // Sets the row's status; `namePrefix` is put in front of the stored file name. 1 or 0 (logged).
+    // ("UpDateLoadStatus": update the transfer status.) Sets the row's status; `namePrefix` is put in front
+    // of the stored file name. 1 or 0 (logged).
     int UpDateLoadStatus(int status, const QString& namePrefix, const QString& userNumber) const;
     // 1 when the local copy exists; otherwise removes the row and returns 0.
     int CheckLocalValid(const QString& userNumber) const;
