@@ -1,5 +1,6 @@
 #include "clisession.h"
 #include "commands.h"
+#include "usages.h"
 
 #include "core/data/currentuser.h"
 #include "core/service/passwordhash.h"
@@ -40,7 +41,7 @@ int userShow(CliContext& context, QStringList args)
 {
     const bool json = takeFlag(args, QStringLiteral("--json"));
     if (!args.isEmpty()) {
-        return usageError(context, QStringLiteral("user show [--json]"));
+        return usageError(context, CliUsage::UserShow);
     }
     const std::shared_ptr<UserInformation> user = cliAutoLogin(context);
     if (!user) {
@@ -64,8 +65,7 @@ int userModify(CliContext& context, QStringList args)
     const QString city = takeOption(args, QStringLiteral("--city")).value_or(user->city());
     const QString address = takeOption(args, QStringLiteral("--address")).value_or(user->address());
     if (!args.isEmpty()) {
-        return usageError(context, QStringLiteral("user modify [--name N] [--id-card C] [--phone P] [--email E] "
-                                                  "[--city C] [--address A]"));
+        return usageError(context, CliUsage::UserModify);
     }
     QString message;
     if (user->userModify(user->userNumber(), name, idCard, phone, email, city, address, user->deviceNumber(), message)
@@ -78,7 +78,7 @@ int userModify(CliContext& context, QStringList args)
 int userPassword(CliContext& context, const QStringList& args)
 {
     if (!args.isEmpty()) {
-        return usageError(context, QStringLiteral("user password   (old and new password on stdin, one per line)"));
+        return usageError(context, CliUsage::UserPassword);
     }
     const std::shared_ptr<UserInformation> user = cliAutoLogin(context);
     if (!user) {
@@ -99,7 +99,7 @@ int userPassword(CliContext& context, const QStringList& args)
 int userBind(CliContext& context, const QStringList& args)
 {
     if (args.size() != 1) {
-        return usageError(context, QStringLiteral("user bind DEVICE"));
+        return usageError(context, CliUsage::UserBind);
     }
     const std::shared_ptr<UserInformation> user = cliAutoLogin(context);
     if (!user) {
@@ -119,7 +119,7 @@ int runLogin(CliContext& context, QStringList args)
     const bool remember = takeFlag(args, QStringLiteral("--remember"));
     const bool autoLogin = takeFlag(args, QStringLiteral("--auto"));
     if (args.size() != 1) {
-        return usageError(context, QStringLiteral("login USER [--remember] [--auto]   (password on stdin)"));
+        return usageError(context, CliUsage::Login);
     }
     const QString hash = hashed(readSecretLine(context, QStringLiteral("Password: ")));
     auto user = UserInformation::create();
@@ -133,8 +133,6 @@ int runLogin(CliContext& context, QStringList args)
 
 int runRegister(CliContext& context, QStringList args)
 {
-    const QString usage = QStringLiteral("register --name N --id-card C --phone P --city C [--email E] [--address A]"
-                                         "   (password on stdin)");
     const std::optional<QString> name = takeOption(args, QStringLiteral("--name"));
     const std::optional<QString> idCard = takeOption(args, QStringLiteral("--id-card"));
     const std::optional<QString> phone = takeOption(args, QStringLiteral("--phone"));
@@ -142,7 +140,7 @@ int runRegister(CliContext& context, QStringList args)
     const QString email = takeOption(args, QStringLiteral("--email")).value_or(QString());
     const QString address = takeOption(args, QStringLiteral("--address")).value_or(QString());
     if (!args.isEmpty() || !name || !idCard || !phone || !city) {
-        return usageError(context, usage);
+        return usageError(context, CliUsage::Register);
     }
     const QString password = readSecretLine(context, QStringLiteral("Password: "));
     if (password.isEmpty()) {
@@ -178,7 +176,7 @@ int runUser(CliContext& context, QStringList args)
 int runRecorder(CliContext& context, QStringList args)
 {
     if (args.size() != 2 || args.at(0) != QLatin1String("owner")) {
-        return usageError(context, QStringLiteral("recorder owner DEVICE"));
+        return usageError(context, CliUsage::RecorderOwner);
     }
     auto user = UserInformation::create();
     QString owner;

@@ -1,5 +1,6 @@
 #include "clistartup.h"
 #include "commands.h"
+#include "usages.h"
 
 #include "core/common/dbcontrol.h"
 #include "core/data/datafileinfolist.h"
@@ -9,10 +10,6 @@
 #include <QJsonObject>
 
 namespace {
-
-const QString Usage = QStringLiteral(
-    "catalogue list --user N [--page P] [--from \"YYYY-MM-DD HH:MM:SS\"] [--to \"YYYY-MM-DD HH:MM:SS\"] "
-    "[--status all|uploaded|not-uploaded|other] [--json]");
 
 QString statusText(int status)
 {
@@ -56,7 +53,7 @@ int runCatalogue(CliContext& context, QStringList args)
         {QStringLiteral("other"), DataFileInfoList::StatusFilter::Other}};
     if (args != QStringList {QStringLiteral("list")} || user.isEmpty() || !pageOk || from < 0 || to < 0
         || !filters.contains(status)) {
-        return usageError(context, Usage);
+        return usageError(context, CliUsage::Catalogue);
     }
     DataFileInfoList list;
     list.m_userNumber = user;

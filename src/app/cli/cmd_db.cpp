@@ -1,5 +1,6 @@
 #include "clistartup.h"
 #include "commands.h"
+#include "usages.h"
 
 #include "core/common/dbcontrol.h"
 
@@ -42,10 +43,9 @@ std::vector<TableCount> countRows(DbConnection& db)
 
 int runDb(CliContext& context, QStringList args)
 {
-    const QString usage = QStringLiteral("db check [--json]");
     const bool json = takeFlag(args, QStringLiteral("--json"));
     if (args != QStringList{QStringLiteral("check")}) {
-        return usageError(context, usage);
+        return usageError(context, CliUsage::Db);
     }
     DbConnection& db = DbControl::connection();
     if (!db.isOpen()) {

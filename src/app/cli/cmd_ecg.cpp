@@ -1,6 +1,7 @@
 // movira-cli ecg: render a recording as the ECG view shows it, print its summary, dump a lead.
 #include "cli.h"
 #include "commands.h"
+#include "usages.h"
 #include "core/ecg/ecgloader.h"
 #include "render/ecg/waveview.h"
 #include "render/ecg/zoomsteps.h"
@@ -16,9 +17,6 @@
 
 namespace {
 
-const QString PngUsage = QStringLiteral("ecg png FILE OUT.png [--at SECONDS] [--zoom STEP] [--size WxH]");
-const QString InfoUsage = QStringLiteral("ecg info FILE [--json]");
-const QString SamplesUsage = QStringLiteral("ecg samples FILE --lead NAME [--raw] [--from I] [--count N]");
 // The word for days in the corner text and durations (string 3016).
 const QString DayWord = QStringLiteral("天");
 
@@ -60,7 +58,7 @@ int png(CliContext& context, QStringList args)
     const std::optional<qint64> step = number(zoom, ZoomSteps::Default);
     const std::optional<QSize> client = pictureSize(size);
     if (args.size() != 2 || !seconds || !step || !ZoomSteps::valid(static_cast<int>(*step)) || !client) {
-        return usageError(context, PngUsage);
+        return usageError(context, CliUsage::EcgPng);
     }
     const EcgLoader::Result loaded = EcgLoader::load(args.at(0));
     if (!loaded.recording) {
@@ -104,7 +102,7 @@ int info(CliContext& context, QStringList args)
 {
     const bool json = takeFlag(args, QStringLiteral("--json"));
     if (args.size() != 1) {
-        return usageError(context, InfoUsage);
+        return usageError(context, CliUsage::EcgInfo);
     }
     const EcgLoader::Result loaded = EcgLoader::load(args.at(0));
     if (!loaded.recording) {
@@ -148,7 +146,7 @@ int samples(CliContext& context, QStringList args)
     const std::optional<qint64> count = number(takeOption(args, QStringLiteral("--count")), -1);
     const int lead = leadName ? EcgLeads::indexOf(*leadName) : -1;
     if (args.size() != 1 || lead < 0 || !from || !count) {
-        return usageError(context, SamplesUsage);
+        return usageError(context, CliUsage::EcgSamples);
     }
     const EcgLoader::Result loaded =
         EcgLoader::load(args.at(0), nullptr, raw ? EcgLoader::Filter::None : EcgLoader::Filter::Baseline);
@@ -183,5 +181,5 @@ int runEcg(CliContext& context, QStringList args)
     if (sub == QLatin1String("samples")) {
         return samples(context, args);
     }
-    return usageError(context, QStringLiteral("%1 | %2 | %3").arg(PngUsage, InfoUsage, SamplesUsage));
+    return usageError(context, CliUsage::Ecg);
 }

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "usages.h"
 
 #include "core/common/appsettings.h"
 #include "core/import/importengine.h"
@@ -15,12 +16,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-const QString Usage = QStringLiteral(
-    "import ROOT --user N [--user-type T] [--bound-device D] [--merge|--no-merge] [--yes] "
-    "[--subject-name NAME] [--subject-age AGE] [--subject-location TEXT] [--subject-telephone TEL] "
-    "[--subject-service-type CODE] [--subject-sex CODE] [--subject-id-card ID] [--subject-remarks TEXT] "
-    "[--subject-start \"YYYY-MM-DD HH:MM:SS\"]");
 
 // The user given on the command line stands for the logged-in account: a general user (type 4) whose
 // bound recorder is the one being imported, unless told otherwise. Binding needs the service and is
@@ -107,7 +102,7 @@ int runImport(CliContext& context, QStringList args)
     // User numbers are decimal (the catalogue stores them as integers) and name a folder of the store.
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
     if (args.size() != 1 || !digits.match(account.user).hasMatch() || (merge && noMerge)) {
-        return usageError(context, Usage);
+        return usageError(context, CliUsage::Import);
     }
 
     PresetImportPrompter prompter;
@@ -117,7 +112,7 @@ int runImport(CliContext& context, QStringList args)
     if (start) {
         const QDateTime when = QDateTime::fromString(*start, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (!when.isValid()) {
-            return usageError(context, Usage);
+            return usageError(context, CliUsage::Import);
         }
         prompter.setStartTime(when.toSecsSinceEpoch());
     }

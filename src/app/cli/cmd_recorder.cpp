@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "usages.h"
 
 #include "core/recorder/clockfile.h"
 #include "core/recorder/recorderidentity.h"
@@ -13,10 +14,9 @@ int runRecorderFiles(CliContext& context, QStringList args)
     if (args.value(0) == QLatin1String("owner")) {
         return runRecorder(context, args);
     }
-    const QString usage = QStringLiteral("recorder info ROOT [--json] | recorder sync-clock ROOT | recorder owner DEVICE");
     const bool json = takeFlag(args, QStringLiteral("--json"));
     if (args.size() != 2) {
-        return usageError(context, usage);
+        return usageError(context, CliUsage::Recorder);
     }
     const QString verb = args.at(0);
     const QString root = args.at(1);
@@ -46,5 +46,5 @@ int runRecorderFiles(CliContext& context, QStringList args)
         context.out << ClockFile::successText() << Qt::endl;
         return CliExit::Ok;
     }
-    return usageError(context, usage);
+    return usageError(context, CliUsage::Recorder);
 }

@@ -1,5 +1,6 @@
 #include "clisession.h"
 #include "commands.h"
+#include "usages.h"
 
 #include "core/common/appsettings.h"
 #include "core/data/downloadquery.h"
@@ -107,13 +108,12 @@ QList<std::pair<QString, QString>> reportFields(const ReportInformation& r)
 
 int runRemote(CliContext& context, QStringList args)
 {
-    const QString usage = QStringLiteral("remote list [--page P] [--from TIME] [--to TIME] [--json]");
     const bool json = takeFlag(args, QStringLiteral("--json"));
     const std::optional<PageOptions> options = args.value(0) == QLatin1String("list")
         ? takePageOptions(args)
         : std::nullopt;
     if (!options || args.size() != 1) {
-        return usageError(context, usage);
+        return usageError(context, CliUsage::Remote);
     }
     const PageOptions paging = *options;
     if (!cliAutoLogin(context)) {
@@ -141,8 +141,6 @@ int runRemote(CliContext& context, QStringList args)
 
 int runReports(CliContext& context, QStringList args)
 {
-    const QString usage = QStringLiteral("reports list [--page P] [--state 11|10|01] [--name N] [--phone P] "
-                                         "[--from TIME] [--to TIME] [--json]");
     const bool json = takeFlag(args, QStringLiteral("--json"));
     const QString state = takeOption(args, QStringLiteral("--state")).value_or(QStringLiteral("11"));
     const QString name = takeOption(args, QStringLiteral("--name")).value_or(QString());
@@ -152,7 +150,7 @@ int runReports(CliContext& context, QStringList args)
         : std::nullopt;
     const QStringList states{QStringLiteral("11"), QStringLiteral("10"), QStringLiteral("01")};
     if (!options || args.size() != 1 || !states.contains(state)) {
-        return usageError(context, usage);
+        return usageError(context, CliUsage::Reports);
     }
     const PageOptions paging = *options;
     if (!cliAutoLogin(context)) {
@@ -186,7 +184,7 @@ int runReport(CliContext& context, QStringList args)
 {
     const bool json = takeFlag(args, QStringLiteral("--json"));
     if (args.size() != 2 || args.at(0) != QLatin1String("show")) {
-        return usageError(context, QStringLiteral("report show DS [--json]"));
+        return usageError(context, CliUsage::Report);
     }
     if (!cliAutoLogin(context)) {
         return CliExit::Failed;

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "usages.h"
 
 #include "core/common/appsettings.h"
 #include "core/common/profilefile.h"
@@ -6,7 +7,6 @@
 
 int runSettings(CliContext& context, QStringList args)
 {
-    const QString usage = QStringLiteral("settings get SECTION KEY | settings set SECTION KEY VALUE");
     const QString verb = args.value(0);
     if (verb == QStringLiteral("get") && args.size() == 3) {
         context.out << AppSettings::ReadValue(args.at(1), args.at(2)) << Qt::endl;
@@ -17,7 +17,7 @@ int runSettings(CliContext& context, QStringList args)
             if (!ProfileFile::isValidName(name)) {
                 context.err << "invalid section or key name (a line break, '[', ']' or '=' in it): " << name
                             << Qt::endl;
-                return usageError(context, usage);
+                return usageError(context, CliUsage::Settings);
             }
         }
         AppSettings::WriteValue(args.at(1), args.at(2), args.at(3));
@@ -26,5 +26,5 @@ int runSettings(CliContext& context, QStringList args)
         }
         return CliExit::Ok;
     }
-    return usageError(context, usage);
+    return usageError(context, CliUsage::Settings);
 }

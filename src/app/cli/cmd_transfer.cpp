@@ -1,5 +1,6 @@
 #include "clisession.h"
 #include "commands.h"
+#include "usages.h"
 
 #include "core/data/datafileinfolist.h"
 #include "core/transfer/downloadcontroller.h"
@@ -7,12 +8,6 @@
 #include "core/transfer/uploadcontroller.h"
 
 namespace {
-
-const QString UploadUsage = QStringLiteral(
-    "upload FILE-NAME --device D [--user N] | upload --all-pending [--user N]   [--subject-name NAME] "
-    "[--subject-age AGE] [--subject-location TEXT] [--subject-telephone TEL] [--subject-service-type CODE] "
-    "[--subject-sex CODE] [--subject-id-card ID] [--subject-remarks TEXT]");
-const QString DownloadUsage = QStringLiteral("download DS");
 
 // Progress on stderr, and how the transfer ended.
 class CliTransferPage : public UploadController::Page
@@ -92,7 +87,7 @@ int runUpload(CliContext& context, QStringList args)
     const SubjectInfo subject = takeSubject(args);
     const bool oneFile = !all && args.size() == 1 && !device.isEmpty();
     if (!(oneFile || (all && args.isEmpty() && device.isEmpty()))) {
-        return usageError(context, UploadUsage);
+        return usageError(context, CliUsage::Upload);
     }
     const std::shared_ptr<UserInformation> account = cliAutoLogin(context);
     if (!account) {
@@ -139,7 +134,7 @@ int runUpload(CliContext& context, QStringList args)
 int runDownload(CliContext& context, QStringList args)
 {
     if (args.size() != 1) {
-        return usageError(context, DownloadUsage);
+        return usageError(context, CliUsage::Download);
     }
     const std::shared_ptr<UserInformation> user = cliAutoLogin(context);
     if (!user) {

@@ -2,9 +2,8 @@
 
 #include "core/common/log.h"
 #include "core/data/currentuser.h"
+#include "core/data/remotepage.h"
 #include "core/data/remotepaging.h"
-#include "core/data/remotequerytime.h"
-#include "core/service/servicereply.h"
 
 #include <QDir>
 
@@ -60,34 +59,15 @@ int DownloadQuery::GetDownLoadQueryData(int page)
     MLOG_INFO(QStringLiteral("用户查询下载文件清单列表通讯"));
     const int p = RemotePaging::requestPage(page, m_pageCount);
     m_rows.clear();
-    std::optional<ServiceRequest> request = ServiceRequest::withToken(QStringLiteral("/api/datalistquery"));
-    if (request) {
-        AppendRemotePageKeys(*request, m_fromTime, m_toTime, p);
-    }
-    const ServiceReply reply = ServiceReply::fetch(request);
-    QString message;
-    if (!reply.succeeded(QStringLiteral("用户信息查询通讯失败"),
-                         QStringLiteral("用户信息查询失败[%1]"), 0, 0, message)) {
-        return 0;
-    }
-    const ReplyObject root = reply.root();
-    const int total = root.decimalText("cu", true);
     std::vector<RemoteDataRow> rows;
-    const qsizetype count = root.arraySize("vl");
-    for (qsizetype i = 0; i < count; ++i) {
-        const ReplyObject element = root.element("vl", i);
-        RemoteDataRow row;
-        row.dataId = element.string("ds");
-        row.fileName = element.string("dn");
+    int total = 0;
+    const auto readOwnKeys = [](const ReplyObject& element, RemoteDataRow& row) {
         row.size = element.number("das");
-        row.startTime = element.string("dst");
-        row.duration = element.decimalText("dct", true);
-        row.uploadTime = element.string("dlt");
         row.deviceNumber = element.string("ec");
         row.personName = element.string("en");
-        rows.push_back(row);
-    }
-    if (!reply.keysUsable(message)) {
+    };
+    if (!RemotePage::fetchRows(QStringLiteral("/api/datalistquery"), {}, m_fromTime, m_toTime, p, readOwnKeys, rows,
+                               total)) {
         return 0;
     }
     // Folders are made only for a reply that was usable as a whole.
