@@ -5,7 +5,7 @@
 //
 // movira-bench-import [WORK_FOLDER] [ROUNDS]
 
-#include "core/common/dbcontrol.h"
+#include "core/db/dbcontrol.h"
 #include "core/data/subjectinfo.h"
 #include "core/import/importjob.h"
 #include "core/import/importobserver.h"

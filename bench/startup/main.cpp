@@ -3,7 +3,7 @@
 // per round, against showing an empty dialog of the same size on the same platform. Run it with
 // QT_QPA_PLATFORM=offscreen or under xvfb-run.
 
-#include "core/common/dbcontrol.h"
+#include "core/db/dbcontrol.h"
 #include "core/common/programpaths.h"
 #include "ui/app/moviramodule.h"
 #include "ui/main/moviramaindlg.h"

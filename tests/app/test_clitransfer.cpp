@@ -1,4 +1,4 @@
-#include "core/common/dbcontrol.h"
+#include "core/db/dbcontrol.h"
 #include "core/data/datafileinfolist.h"
 #include "support/referenceservice.h"
 

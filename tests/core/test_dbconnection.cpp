@@ -1,4 +1,4 @@
-#include "core/common/dbcontrol.h"
+#include "core/db/dbcontrol.h"
 #include "core/dbcodec/pagecipher.h"
 #include "support/dbtestfiles.h"
 #include "support/testpaths.h"

@@ -1,6 +1,6 @@
-#include "core/common/dbconnection.h"
-#include "core/common/dbexception.h"
-#include "core/common/dbtransaction.h"
+#include "core/db/dbconnection.h"
+#include "core/db/dbexception.h"
+#include "core/db/dbtransaction.h"
 #include "support/dbtestfiles.h"
 
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "core/common/dbcontrol.h"
+#include "core/db/dbcontrol.h"
 #include "core/import/copyfilercd.h"
 #include "core/import/importengine.h"
 #include "core/import/importjob.h"

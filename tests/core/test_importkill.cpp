@@ -2,7 +2,7 @@
 // the recorder or whole in the local store. Each trial runs an import in a forked child and kills it,
 // either from its own progress report (the n-th one) or from the parent after a random delay.
 
-#include "core/common/dbcontrol.h"
+#include "core/db/dbcontrol.h"
 #include "core/import/importjob.h"
 #include "core/import/importobserver.h"
 #include "core/import/presetimportprompter.h"

@@ -1,4 +1,4 @@
-#include "core/common/dbcontrol.h"
+#include "core/db/dbcontrol.h"
 #include "core/data/currentuser.h"
 #include "core/data/loginhistory.h"
 #include "core/data/storedpassword.h"

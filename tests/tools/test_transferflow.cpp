@@ -1,5 +1,5 @@
 #include "core/common/appsettings.h"
-#include "core/common/dbcontrol.h"
+#include "core/db/dbcontrol.h"
 #include "core/common/programpaths.h"
 #include "core/data/currentuser.h"
 #include "core/data/datafileinfolist.h"

@@ -1,4 +1,4 @@
-#include "core/common/dbcontrol.h"
+#include "core/db/dbcontrol.h"
 #include "core/common/programpaths.h"
 #include "core/service/passwordhash.h"
 #include "support/recordingprompter.h"

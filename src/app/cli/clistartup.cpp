@@ -2,7 +2,7 @@
 
 #include "core/common/ansiencoding.h"
 #include "core/common/appsettings.h"
-#include "core/common/dbcontrol.h"
+#include "core/db/dbcontrol.h"
 #include "core/common/log.h"
 #include "core/service/serviceconfig.h"
 

@@ -2,7 +2,7 @@
 #include "commands.h"
 #include "usages.h"
 
-#include "core/common/dbcontrol.h"
+#include "core/db/dbcontrol.h"
 
 #include <QJsonObject>
 

@@ -1,7 +1,7 @@
 #include "core/data/datafileinfolist.h"
 
 #include "core/common/appsettings.h"
-#include "core/common/dbcontrol.h"
+#include "core/db/dbcontrol.h"
 #include "core/common/log.h"
 
 #include <algorithm>

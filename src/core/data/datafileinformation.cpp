@@ -1,6 +1,6 @@
 #include "core/data/datafileinformation.h"
 
-#include "core/common/dbcontrol.h"
+#include "core/db/dbcontrol.h"
 #include "core/common/log.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "core/data/loginhistory.h"
 
-#include "core/common/dbcontrol.h"
-#include "core/common/dbtransaction.h"
+#include "core/db/dbcontrol.h"
+#include "core/db/dbtransaction.h"
 #include "core/common/lenientint.h"
 #include "core/common/log.h"
 

@@ -1,6 +1,6 @@
 #include "core/import/addrcdinfo.h"
 
-#include "core/common/dbcontrol.h"
+#include "core/db/dbcontrol.h"
 #include "core/common/log.h"
 
 bool AddRcdInfo(const QString& fileName, const DATA_HEAD& head, const QString& path, const QString& personName,

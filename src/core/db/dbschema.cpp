@@ -1,6 +1,6 @@
-#include "core/common/dbschema.h"
+#include "core/db/dbschema.h"
 
-#include "core/common/dbconnection.h"
+#include "core/db/dbconnection.h"
 
 #include <QString>
 

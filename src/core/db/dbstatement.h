@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/common/dbquery.h"
+#include "core/db/dbquery.h"
 
 #include <QString>
 

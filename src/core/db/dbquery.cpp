@@ -1,6 +1,6 @@
-#include "core/common/dbquery.h"
+#include "core/db/dbquery.h"
 
-#include "core/common/dbsession.h"
+#include "core/db/dbsession.h"
 
 DbQuery::DbQuery(std::shared_ptr<DbStatementHandle> statement, bool eof)
     : m_statement(std::move(statement))

@@ -1,7 +1,7 @@
-#include "core/common/dbcontrol.h"
+#include "core/db/dbcontrol.h"
 
 #include "core/common/appsettings.h"
-#include "core/common/dbschema.h"
+#include "core/db/dbschema.h"
 #include "core/common/log.h"
 
 #include <QMutex>

@@ -1,6 +1,6 @@
-#include "core/common/dbstatement.h"
+#include "core/db/dbstatement.h"
 
-#include "core/common/dbsession.h"
+#include "core/db/dbsession.h"
 
 DbStatement::DbStatement(std::shared_ptr<DbStatementHandle> statement)
     : m_statement(std::move(statement))

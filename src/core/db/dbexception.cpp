@@ -1,4 +1,4 @@
-#include "core/common/dbexception.h"
+#include "core/db/dbexception.h"
 
 #include <iterator>
 

@@ -1,6 +1,6 @@
-#include "core/common/dbsession.h"
+#include "core/db/dbsession.h"
 
-#include "core/common/dbexception.h"
+#include "core/db/dbexception.h"
 
 DbSessionLock::DbSessionLock(const std::shared_ptr<DbSession>& session)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/common/dbconnection.h"
-#include "core/common/dbexception.h"
-#include "core/common/dbquery.h"
-#include "core/common/dbstatement.h"
+#include "core/db/dbconnection.h"
+#include "core/db/dbexception.h"
+#include "core/db/dbquery.h"
+#include "core/db/dbstatement.h"
 
 #include <QString>
 

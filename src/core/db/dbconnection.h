@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/common/dbquery.h"
-#include "core/common/dbstatement.h"
+#include "core/db/dbquery.h"
+#include "core/db/dbstatement.h"
 
 #include <QByteArray>
 #include <QString>

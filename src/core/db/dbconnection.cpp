@@ -1,7 +1,7 @@
-#include "core/common/dbconnection.h"
+#include "core/db/dbconnection.h"
 
-#include "core/common/dbexception.h"
-#include "core/common/dbsession.h"
+#include "core/db/dbexception.h"
+#include "core/db/dbsession.h"
 #include "core/dbcodec/codecvfs.h"
 
 DbConnection::DbConnection() = default;

@@ -1,8 +1,8 @@
-#include "core/common/dbtransaction.h"
+#include "core/db/dbtransaction.h"
 
-#include "core/common/dbconnection.h"
-#include "core/common/dbexception.h"
-#include "core/common/dbsession.h"
+#include "core/db/dbconnection.h"
+#include "core/db/dbexception.h"
+#include "core/db/dbsession.h"
 
 DbTransaction::DbTransaction(DbConnection& connection)
     : m_session(connection.session())
