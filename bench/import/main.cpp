@@ -5,8 +5,8 @@
 //
 // movira-bench-import [WORK_FOLDER] [ROUNDS]
 
-#include "core/db/dbcontrol.h"
 #include "core/data/subjectinfo.h"
+#include "core/db/dbcontrol.h"
 #include "core/import/importjob.h"
 #include "core/import/importobserver.h"
 #include "core/import/presetimportprompter.h"
@@ -117,7 +117,7 @@ Times round(const QString& work, const QString& master)
         NoUploads uploads;
         SubjectInfo subject;
         ImportJob job({recorder, QStringLiteral("QTR-205A1"), QStringLiteral("1"), settings}, subject, prompter,
-            observer, uploads);
+                      observer, uploads);
         timer.start();
         merge ? job.dataMergeCopy() : job.dataCopy();
         (merge ? t.merge : t.plain) = seconds(timer);
@@ -149,11 +149,11 @@ int main(int argc, char* argv[])
         const QString master = work.filePath(QStringLiteral("master"));
         shell(QStringLiteral("rm -rf '%1'").arg(master));
         makeMaster(master, c.files, c.bytes);
-        Times best {1e9, 1e9, 1e9, 1e9};
+        Times best{1e9, 1e9, 1e9, 1e9};
         for (int r = 0; r < rounds; ++r) {
             const Times t = round(work.path(), master);
             best = {std::min(best.cp, t.cp), std::min(best.cpSync, t.cpSync), std::min(best.plain, t.plain),
-                std::min(best.merge, t.merge)};
+                    std::min(best.merge, t.merge)};
         }
         // Throughput ratio = time of the baseline / time of the import.
         out << c.name << '\t' << best.cp << '\t' << best.cpSync << '\t' << best.plain << '\t' << best.merge << '\t'

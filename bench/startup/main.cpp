@@ -3,8 +3,8 @@
 // per round, against showing an empty dialog of the same size on the same platform. Run it with
 // QT_QPA_PLATFORM=offscreen or under xvfb-run.
 
-#include "core/db/dbcontrol.h"
 #include "core/common/programpaths.h"
+#include "core/db/dbcontrol.h"
 #include "ui/app/moviramodule.h"
 #include "ui/main/moviramaindlg.h"
 

@@ -51,7 +51,8 @@ QByteArray ecgLikeBlock()
     QByteArray block(16 * 500 * 60, '\0');
     for (int i = 0; i < block.size() / 2; ++i) {
         const double t = (i / 8) / 500.0;
-        const auto v = static_cast<qint16>(400 * std::exp(-std::pow(std::fmod(t, 0.8) - 0.4, 2) * 2000) + 20 * std::sin(t * 7) + (i % 8) * 3);
+        const auto v = static_cast<qint16>(400 * std::exp(-std::pow(std::fmod(t, 0.8) - 0.4, 2) * 2000)
+                                           + 20 * std::sin(t * 7) + (i % 8) * 3);
         block[2 * i] = char(v & 0xFF);
         block[2 * i + 1] = char((v >> 8) & 0xFF);
     }
@@ -112,7 +113,8 @@ int main(int argc, char** argv)
     QByteArray inflated(BodySizeLimit, '\0');
     for (int chunk = 1; !file.atEnd(); ++chunk) {
         const QByteArray data = file.read(ChunkSize);
-        const QByteArray request = buildRequest("bench", KindRecording, qint32(size), chunk, data.constData(), int(data.size()));
+        const QByteArray request =
+            buildRequest("bench", KindRecording, qint32(size), chunk, data.constData(), int(data.size()));
         QByteArray out(qsizetype(compressBound(uLong(request.size()))), '\0');
         uLongf length = uLongf(out.size());
         timer.start();
@@ -121,8 +123,8 @@ int main(int argc, char** argv)
         compressNs += timer.nsecsElapsed();
         uLongf inflatedLength = BodySizeLimit;
         timer.start();
-        uncompress(reinterpret_cast<Bytef*>(inflated.data()), &inflatedLength, reinterpret_cast<const Bytef*>(out.constData()),
-                   length);
+        uncompress(reinterpret_cast<Bytef*>(inflated.data()), &inflatedLength,
+                   reinterpret_cast<const Bytef*>(out.constData()), length);
         decompressNs += timer.nsecsElapsed();
         // A reply of the endpoint carries the bare chunk at the fastest level.
         length = uLongf(out.size());
@@ -130,8 +132,8 @@ int main(int argc, char** argv)
                   uLong(data.size()), Z_BEST_SPEED);
         inflatedLength = BodySizeLimit;
         timer.start();
-        uncompress(reinterpret_cast<Bytef*>(inflated.data()), &inflatedLength, reinterpret_cast<const Bytef*>(out.constData()),
-                   length);
+        uncompress(reinterpret_cast<Bytef*>(inflated.data()), &inflatedLength,
+                   reinterpret_cast<const Bytef*>(out.constData()), length);
         replyDecompressNs += timer.nsecsElapsed();
     }
     const double compressSeconds = double(compressNs) / 1e9;

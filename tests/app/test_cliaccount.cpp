@@ -48,7 +48,8 @@ void TestCliAccount::initTestCase()
 int TestCliAccount::run(const QStringList& args, const QByteArray& input, QByteArray* out, QByteArray* err)
 {
     QProcess cli;
-    cli.start(QStringLiteral(MOVIRA_CLI_PATH), QStringList{QStringLiteral("--program-dir"), m_programDir.path()} + args);
+    cli.start(QStringLiteral(MOVIRA_CLI_PATH),
+              QStringList{QStringLiteral("--program-dir"), m_programDir.path()} + args);
     cli.write(input);
     cli.closeWriteChannel();
     cli.waitForFinished(30000);
@@ -96,8 +97,8 @@ void TestCliAccount::usageErrors_data()
     QTest::newRow("login without user") << QStringList{QStringLiteral("login")};
     QTest::newRow("register without fields")
         << QStringList{QStringLiteral("register"), QStringLiteral("--name"), QStringLiteral("x")};
-    QTest::newRow("reports bad state")
-        << QStringList{QStringLiteral("reports"), QStringLiteral("list"), QStringLiteral("--state"), QStringLiteral("00")};
+    QTest::newRow("reports bad state") << QStringList{QStringLiteral("reports"), QStringLiteral("list"),
+                                                      QStringLiteral("--state"), QStringLiteral("00")};
     QTest::newRow("remote bad time") << QStringList{QStringLiteral("remote"), QStringLiteral("list"),
                                                     QStringLiteral("--from"), QStringLiteral("yesterday")};
     QTest::newRow("report without ds") << QStringList{QStringLiteral("report"), QStringLiteral("show")};
@@ -113,9 +114,10 @@ void TestCliAccount::usageErrors()
 void TestCliAccount::rememberDemoUser(const QString& password)
 {
     QByteArray err;
-    QCOMPARE(run({QStringLiteral("login"), m_service.demoUser(), QStringLiteral("--remember"), QStringLiteral("--auto")},
-                 password.toUtf8() + '\n', nullptr, &err),
-             0);
+    QCOMPARE(
+        run({QStringLiteral("login"), m_service.demoUser(), QStringLiteral("--remember"), QStringLiteral("--auto")},
+            password.toUtf8() + '\n', nullptr, &err),
+        0);
 }
 
 void TestCliAccount::commandsLogInAutomatically_data()
@@ -143,7 +145,8 @@ void TestCliAccount::commandsLogInAutomatically()
     if (args.contains(QStringLiteral("DS"))) {
         QByteArray reports;
         QCOMPARE(run({QStringLiteral("reports"), QStringLiteral("list"), QStringLiteral("--json")}, {}, &reports), 0);
-        const QString ds = QJsonDocument::fromJson(reports).array().at(0).toObject().value(QLatin1String("ds")).toString();
+        const QString ds =
+            QJsonDocument::fromJson(reports).array().at(0).toObject().value(QLatin1String("ds")).toString();
         QVERIFY(!ds.isEmpty());
         args.replace(args.indexOf(QStringLiteral("DS")), ds);
     }

@@ -35,7 +35,7 @@ private:
     static bool prepare(const QTemporaryDir& dir, const QString& fixture)
     {
         return copyFixture(fixture, dir.filePath(QStringLiteral("movira.db")))
-            && writeAll(dir.filePath(QStringLiteral("MOVIRA.ini")), "[DATABASE]\nKey=Mv7#qL2@xZ9p\n");
+               && writeAll(dir.filePath(QStringLiteral("MOVIRA.ini")), "[DATABASE]\nKey=Mv7#qL2@xZ9p\n");
     }
 
 private Q_SLOTS:

@@ -30,11 +30,12 @@ private:
     }
     Result cli(const QStringList& args) const
     {
-        return run(QStringLiteral(MOVIRA_CLI_PATH), QStringList {QStringLiteral("--program-dir"), m_programDir->path()} + args);
+        return run(QStringLiteral(MOVIRA_CLI_PATH),
+                   QStringList{QStringLiteral("--program-dir"), m_programDir->path()} + args);
     }
     void simulate(const QStringList& args) const
     {
-        QCOMPARE(run(QStringLiteral(MOVIRA_RECORDER_SIM_PATH), QStringList {m_recorderDir->path()} + args).code, 0);
+        QCOMPARE(run(QStringLiteral(MOVIRA_RECORDER_SIM_PATH), QStringList{m_recorderDir->path()} + args).code, 0);
     }
 
     std::unique_ptr<QTemporaryDir> m_programDir;
@@ -56,7 +57,8 @@ private Q_SLOTS:
         QCOMPARE(cli({QStringLiteral("recorder"), QStringLiteral("sync-clock"), m_recorderDir->path()}).code, 0);
         QFile clock(m_recorderDir->filePath(QStringLiteral("time.txt")));
         QVERIFY(clock.open(QIODevice::ReadOnly));
-        QVERIFY(QRegularExpression(QStringLiteral("^20\\d{12}$")).match(QString::fromLatin1(clock.readAll())).hasMatch());
+        QVERIFY(
+            QRegularExpression(QStringLiteral("^20\\d{12}$")).match(QString::fromLatin1(clock.readAll())).hasMatch());
         QCOMPARE(cli({QStringLiteral("recorder"), QStringLiteral("info"), m_programDir->path()}).code, 1);
     }
 
@@ -71,10 +73,12 @@ private Q_SLOTS:
         const QString root = m_recorderDir->path();
         const QString missing = m_programDir->filePath(QStringLiteral("gone"));
         const std::pair<QStringList, QString> cases[] = {
-            {{QStringLiteral("recorder"), QStringLiteral("info"), root}, identity + QStringLiteral(": 配置文件信息错误")},
+            {{QStringLiteral("recorder"), QStringLiteral("info"), root},
+             identity + QStringLiteral(": 配置文件信息错误")},
             {{QStringLiteral("import"), root, QStringLiteral("--user"), QStringLiteral("1")},
              identity + QStringLiteral(": 配置文件信息错误")},
-            {{QStringLiteral("recorder"), QStringLiteral("sync-clock"), missing}, missing + QStringLiteral("/time.txt: ")},
+            {{QStringLiteral("recorder"), QStringLiteral("sync-clock"), missing},
+             missing + QStringLiteral("/time.txt: ")},
         };
         for (const auto& [args, expected] : cases) {
             const Result result = cli(args);
@@ -86,27 +90,30 @@ private Q_SLOTS:
     void unansweredQuestionFails()
     {
         simulate({QStringLiteral("--duration"), QStringLiteral("2")});
-        const Result r = cli({QStringLiteral("import"), m_recorderDir->path(), QStringLiteral("--user"), QStringLiteral("7"),
-            QStringLiteral("--user-type"), QStringLiteral("3"), QStringLiteral("--no-merge")});
+        const Result r =
+            cli({QStringLiteral("import"), m_recorderDir->path(), QStringLiteral("--user"), QStringLiteral("7"),
+                 QStringLiteral("--user-type"), QStringLiteral("3"), QStringLiteral("--no-merge")});
         QCOMPARE(r.code, 1);
-        QVERIFY(QString::fromUtf8(r.err).contains(QStringLiteral("登录用户是机构用户,是否加载数据，共有1个心电数据文件!")));
+        QVERIFY(
+            QString::fromUtf8(r.err).contains(QStringLiteral("登录用户是机构用户,是否加载数据，共有1个心电数据文件!")));
         QCOMPARE(QDir(m_recorderDir->path()).entryList({QStringLiteral("*.rcd")}).size(), 1);
     }
 
     void mergeImportThenList()
     {
         // Three segments of one 2-hour recording: merged into one file, long enough for automatic upload.
-        simulate({QStringLiteral("--duration"), QStringLiteral("7200"), QStringLiteral("--segments"), QStringLiteral("3"),
-            QStringLiteral("--rate"), QStringLiteral("250"), QStringLiteral("--flags"), QStringLiteral("100000000000"),
-            QStringLiteral("--start"), QStringLiteral("2024-03-01 10:00:00")});
-        const Result r = cli({QStringLiteral("import"), m_recorderDir->path(), QStringLiteral("--user"), QStringLiteral("7"),
-            QStringLiteral("--merge"), QStringLiteral("--subject-name"), QStringLiteral("张三")});
+        simulate({QStringLiteral("--duration"), QStringLiteral("7200"), QStringLiteral("--segments"),
+                  QStringLiteral("3"), QStringLiteral("--rate"), QStringLiteral("250"), QStringLiteral("--flags"),
+                  QStringLiteral("100000000000"), QStringLiteral("--start"), QStringLiteral("2024-03-01 10:00:00")});
+        const Result r =
+            cli({QStringLiteral("import"), m_recorderDir->path(), QStringLiteral("--user"), QStringLiteral("7"),
+                 QStringLiteral("--merge"), QStringLiteral("--subject-name"), QStringLiteral("张三")});
         QCOMPARE(r.code, 0);
         QVERIFY(r.out.contains("20240301100000R.rcd"));
         QVERIFY(QDir(m_recorderDir->path()).entryList({QStringLiteral("*.rcd")}).isEmpty());
 
         const Result list = cli({QStringLiteral("catalogue"), QStringLiteral("list"), QStringLiteral("--user"),
-            QStringLiteral("7"), QStringLiteral("--json")});
+                                 QStringLiteral("7"), QStringLiteral("--json")});
         QCOMPARE(list.code, 0);
         const QJsonArray rows = QJsonDocument::fromJson(list.out).array();
         QCOMPARE(rows.size(), 1);
@@ -119,11 +126,13 @@ private Q_SLOTS:
         QCOMPARE(row.value(QStringLiteral("bytes")).toInt(), 500 + 7200 * 250 * 2);
 
         const Result uploaded = cli({QStringLiteral("catalogue"), QStringLiteral("list"), QStringLiteral("--user"),
-            QStringLiteral("7"), QStringLiteral("--status"), QStringLiteral("uploaded")});
+                                     QStringLiteral("7"), QStringLiteral("--status"), QStringLiteral("uploaded")});
         QCOMPARE(uploaded.code, 0);
         QVERIFY(uploaded.out.isEmpty());
-        QCOMPARE(cli({QStringLiteral("catalogue"), QStringLiteral("list"), QStringLiteral("--user"), QStringLiteral("7"),
-                     QStringLiteral("--status"), QStringLiteral("bogus")}).code, 2);
+        QCOMPARE(cli({QStringLiteral("catalogue"), QStringLiteral("list"), QStringLiteral("--user"),
+                      QStringLiteral("7"), QStringLiteral("--status"), QStringLiteral("bogus")})
+                     .code,
+                 2);
     }
 };
 

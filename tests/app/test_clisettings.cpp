@@ -32,10 +32,11 @@ private Q_SLOTS:
                                   QStringLiteral("Footer"), QStringLiteral("心电中心")}),
                  0);
         QByteArray out;
-        QCOMPARE(run(dir.path(), {QStringLiteral("settings"), QStringLiteral("get"), QStringLiteral("server"),
-                                  QStringLiteral("footer")},
-                     &out),
-                 0);
+        QCOMPARE(
+            run(dir.path(),
+                {QStringLiteral("settings"), QStringLiteral("get"), QStringLiteral("server"), QStringLiteral("footer")},
+                &out),
+            0);
         QCOMPARE(out, QByteArray("心电中心\n"));
         QFile ini(dir.filePath(QStringLiteral("MOVIRA.ini")));
         QVERIFY(ini.open(QIODevice::ReadOnly));
@@ -46,10 +47,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
-        QTest::newRow("line break in the section") << "SERVER]\n[DATABASE" << "Key";
-        QTest::newRow("bracket in the section") << "SERVER]" << "Key";
-        QTest::newRow("line break in the key") << "SERVER" << "x\n[DATABASE]\nKey";
-        QTest::newRow("equals sign in the key") << "DATABASE" << "Key=x";
+        QTest::newRow("line break in the section") << "SERVER]\n[DATABASE"
+                                                   << "Key";
+        QTest::newRow("bracket in the section") << "SERVER]"
+                                                << "Key";
+        QTest::newRow("line break in the key") << "SERVER"
+                                               << "x\n[DATABASE]\nKey";
+        QTest::newRow("equals sign in the key") << "DATABASE"
+                                                << "Key=x";
     }
 
     // Refused with the reason before anything is written.
@@ -104,7 +109,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args");
         QTest::newRow("no verb") << QStringList{QStringLiteral("settings")};
-        QTest::newRow("get without key") << QStringList{QStringLiteral("settings"), QStringLiteral("get"), QStringLiteral("A")};
+        QTest::newRow("get without key") << QStringList{QStringLiteral("settings"), QStringLiteral("get"),
+                                                        QStringLiteral("A")};
         QTest::newRow("unknown command") << QStringList{QStringLiteral("no-such-command")};
     }
 

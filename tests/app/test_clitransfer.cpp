@@ -1,5 +1,5 @@
-#include "core/db/dbcontrol.h"
 #include "core/data/datafileinfolist.h"
+#include "core/db/dbcontrol.h"
 #include "support/referenceservice.h"
 
 #include <QCryptographicHash>
@@ -45,15 +45,17 @@ void TestCliTransfer::initTestCase()
                   .arg(m_service.tcpPort())
                   .toUtf8());
     ini.close();
-    QCOMPARE(run({QStringLiteral("login"), m_service.demoUser(), QStringLiteral("--remember"), QStringLiteral("--auto")},
-                 m_service.demoPassword().toUtf8() + '\n'),
-             0);
+    QCOMPARE(
+        run({QStringLiteral("login"), m_service.demoUser(), QStringLiteral("--remember"), QStringLiteral("--auto")},
+            m_service.demoPassword().toUtf8() + '\n'),
+        0);
 }
 
 int TestCliTransfer::run(const QStringList& args, const QByteArray& input, QByteArray* out, QByteArray* err)
 {
     QProcess cli;
-    cli.start(QStringLiteral(MOVIRA_CLI_PATH), QStringList{QStringLiteral("--program-dir"), m_programDir.path()} + args);
+    cli.start(QStringLiteral(MOVIRA_CLI_PATH),
+              QStringList{QStringLiteral("--program-dir"), m_programDir.path()} + args);
     cli.write(input);
     cli.closeWriteChannel();
     cli.waitForFinished(60000);
@@ -68,8 +70,8 @@ int TestCliTransfer::run(const QStringList& args, const QByteArray& input, QByte
 
 QString TestCliTransfer::storePath(const QString& fileName) const
 {
-    return QDir(m_programDir.path()).filePath(m_service.demoUser() + QLatin1Char('/') + m_service.demoDevice()
-                                               + QLatin1Char('/') + fileName);
+    return QDir(m_programDir.path())
+        .filePath(m_service.demoUser() + QLatin1Char('/') + m_service.demoDevice() + QLatin1Char('/') + fileName);
 }
 
 QByteArray TestCliTransfer::addRecording(const QString& fileName, qint64 size)
@@ -94,7 +96,7 @@ QByteArray TestCliTransfer::addRecording(const QString& fileName, qint64 size)
     record.m_duration = 3600;
     record.m_localPath = path;
     const bool added = record.InsertFileInfo(m_service.demoUser()) == 1
-        && record.UpDateLoadStatus(0, QString(), m_service.demoUser()) == 1;
+                       && record.UpDateLoadStatus(0, QString(), m_service.demoUser()) == 1;
     DbControl::DBDeInit();
     return added ? QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) : QByteArray();
 }
@@ -124,7 +126,7 @@ void TestCliTransfer::usageErrors_data()
     QTest::newRow("upload without a device") << QStringList{QStringLiteral("upload"), QStringLiteral("a.rcd")};
     QTest::newRow("upload of nothing") << QStringList{QStringLiteral("upload")};
     QTest::newRow("pending and a file") << QStringList{QStringLiteral("upload"), QStringLiteral("--all-pending"),
-                                                        QStringLiteral("a.rcd")};
+                                                       QStringLiteral("a.rcd")};
     QTest::newRow("download without DS") << QStringList{QStringLiteral("download")};
 }
 

@@ -89,8 +89,9 @@ void TestCmdEcg::rawSamplesAreTheComputedLead()
     file.fill(5, 8, [](int f, int c) { return c < 2 ? (c == 0 ? 100 + f : -7 * f - 101) : 0; });
     const QString path = dir.filePath(QStringLiteral("raw.rcd"));
     QVERIFY(file.write(path));
-    const Run run = cli({QStringLiteral("ecg"), QStringLiteral("samples"), path, QStringLiteral("--lead"),
-                         QStringLiteral("aVR"), QStringLiteral("--raw"), QStringLiteral("--from"), QStringLiteral("3")});
+    const Run run =
+        cli({QStringLiteral("ecg"), QStringLiteral("samples"), path, QStringLiteral("--lead"), QStringLiteral("aVR"),
+             QStringLiteral("--raw"), QStringLiteral("--from"), QStringLiteral("3")});
     QCOMPARE(run.code, 0);
     // aVR = -((I + II) / 2), the division truncating toward zero: I + II = -19 at f = 3 and -25 at f = 4.
     QCOMPARE(run.out, QStringLiteral("9\n12\n"));
@@ -101,9 +102,9 @@ void TestCmdEcg::pngHasTheRequestedSize()
     REQUIRE_FIXTURES();
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("strip.png"));
-    const Run run = cli({QStringLiteral("ecg"), QStringLiteral("png"), fixture(), out, QStringLiteral("--at"),
-                         QStringLiteral("5"), QStringLiteral("--zoom"), QStringLiteral("11"), QStringLiteral("--size"),
-                         QStringLiteral("640x480")});
+    const Run run =
+        cli({QStringLiteral("ecg"), QStringLiteral("png"), fixture(), out, QStringLiteral("--at"), QStringLiteral("5"),
+             QStringLiteral("--zoom"), QStringLiteral("11"), QStringLiteral("--size"), QStringLiteral("640x480")});
     QCOMPARE(run.code, 0);
     QFile png(out);
     QVERIFY(png.open(QIODevice::ReadOnly));
@@ -142,8 +143,8 @@ void TestCmdEcg::pngOfADamagedRateFails()
     const QString path = dir.filePath(QStringLiteral("damaged.rcd"));
     QVERIFY(RecordingFiles::write(path, head.toBytes() + real.mid(DATA_HEAD::Size)));
     const QString out = dir.filePath(QStringLiteral("damaged.png"));
-    const Run run = cli({QStringLiteral("ecg"), QStringLiteral("png"), path, out, QStringLiteral("--size"),
-                         QStringLiteral("100x100")});
+    const Run run = cli(
+        {QStringLiteral("ecg"), QStringLiteral("png"), path, out, QStringLiteral("--size"), QStringLiteral("100x100")});
     QCOMPARE(run.code, 1);
     QVERIFY2(run.err.contains(QStringLiteral("数据文件头无效")), qPrintable(run.err));
     QVERIFY(!QFile::exists(out));
@@ -155,13 +156,13 @@ void TestCmdEcg::errors_data()
     QTest::addColumn<int>("code");
     const QString missing = QStringLiteral("/nonexistent/none.rcd");
     QTest::newRow("unknown sub-command") << QStringList{QStringLiteral("ecg"), QStringLiteral("view")} << 2;
-    QTest::newRow("zoom outside 6..14") << QStringList{QStringLiteral("ecg"), QStringLiteral("png"), missing,
-                                                       QStringLiteral("x.png"), QStringLiteral("--zoom"),
-                                                       QStringLiteral("15")}
-                                        << 2;
+    QTest::newRow("zoom outside 6..14")
+        << QStringList{QStringLiteral("ecg"),   QStringLiteral("png"),    missing,
+                       QStringLiteral("x.png"), QStringLiteral("--zoom"), QStringLiteral("15")}
+        << 2;
     const auto pngOfSize = [&missing](const char* size) {
-        return QStringList{QStringLiteral("ecg"), QStringLiteral("png"), missing, QStringLiteral("x.png"),
-                           QStringLiteral("--size"), QString::fromLatin1(size)};
+        return QStringList{QStringLiteral("ecg"),   QStringLiteral("png"),    missing,
+                           QStringLiteral("x.png"), QStringLiteral("--size"), QString::fromLatin1(size)};
     };
     QTest::newRow("size without width") << pngOfSize("0x600") << 2;
     QTest::newRow("size wider than any screen") << pngOfSize("7681x600") << 2;

@@ -115,7 +115,7 @@ void TestApiConnect::cancelEndsAWaitingRequest()
     // A stall window far longer than the test may wait: only the cancel can end the request.
     pointServiceClientAt(server.port(), 600);
     QString response = QStringLiteral("before");
-    std::atomic<int> result {-1};
+    std::atomic<int> result{-1};
     std::jthread request([&] { result = ApiConnect(QStringLiteral("/api/x"), response); });
     // Should the cancel fail, the held connection is let go before the request's thread is joined.
     const auto release = qScopeGuard([&] { server.releaseHeld(); });

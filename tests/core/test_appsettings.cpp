@@ -50,7 +50,8 @@ private Q_SLOTS:
     {
         writeIni("[DEFAULT]\nLANGUAGE=\n[SERVER]\nurl=svc.example\napiport=8080\nAutoHeBin=1\n");
         AppSettings::instance().Read();
-        QCOMPARE(readIni(), QByteArray("[DEFAULT]\nLANGUAGE=0\n[SERVER]\nurl=svc.example\napiport=8080\nAutoHeBin=1\n"));
+        QCOMPARE(readIni(),
+                 QByteArray("[DEFAULT]\nLANGUAGE=0\n[SERVER]\nurl=svc.example\napiport=8080\nAutoHeBin=1\n"));
         QCOMPARE(AppSettings::instance().url(), QStringLiteral("svc.example"));
         QCOMPARE(AppSettings::instance().apiPort(), QStringLiteral("8080"));
         QCOMPARE(AppSettings::instance().autoHeBin(), QStringLiteral("1"));

@@ -27,7 +27,13 @@ std::vector<qint16> blockFiltered(std::vector<qint16> data, int half)
     return data;
 }
 
-enum class Shape { Random, Extremes, Constant, SmallNoise };
+enum class Shape
+{
+    Random,
+    Extremes,
+    Constant,
+    SmallNoise
+};
 
 } // namespace
 

@@ -1,7 +1,7 @@
-#include "core/db/dbcontrol.h"
 #include "core/data/datafileinfolist.h"
 #include "core/data/datafileinformation.h"
 #include "core/data/datafiletransfer.h"
+#include "core/db/dbcontrol.h"
 #include "support/recordingfiles.h"
 
 #include <QDateTime>
@@ -13,13 +13,15 @@ namespace {
 // 2024-03-01 10:00:00 local time plus `minutes`.
 QString startText(int minutes)
 {
-    return QDateTime(QDate(2024, 3, 1), QTime(10, 0)).addSecs(minutes * 60LL).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QDateTime(QDate(2024, 3, 1), QTime(10, 0))
+        .addSecs(minutes * 60LL)
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 void addRow(const QString& user, int index, int status, const QString& path = QString())
 {
-    DbStatement s = DbControl::connection().compileStatement(QStringLiteral(
-        "INSERT INTO LOCALDATAFILEINFO VALUES(?,?,?,3000,?,?,datetime(?, '+600 seconds'),?,?,?);"));
+    DbStatement s = DbControl::connection().compileStatement(
+        QStringLiteral("INSERT INTO LOCALDATAFILEINFO VALUES(?,?,?,3000,?,?,datetime(?, '+600 seconds'),?,?,?);"));
     s.bind(1, QStringLiteral("f%1.rcd").arg(index, 2, 10, QLatin1Char('0')));
     s.bind(2, QStringLiteral("QTR-205A1"));
     s.bind(3, user);
@@ -75,8 +77,8 @@ void TestCatalogue::paging_data()
     QTest::addColumn<int>("pages");
     QTest::addColumn<QStringList>("names");
     QTest::newRow("none") << 0 << 1 << 0 << QStringList();
-    QTest::newRow("15 rows, page 2") << 15 << 2 << 2 << QStringList {QStringLiteral("f00.rcd")};
-    QTest::newRow("15 rows, page 3 capped") << 15 << 3 << 2 << QStringList {QStringLiteral("f00.rcd")};
+    QTest::newRow("15 rows, page 2") << 15 << 2 << 2 << QStringList{QStringLiteral("f00.rcd")};
+    QTest::newRow("15 rows, page 3 capped") << 15 << 3 << 2 << QStringList{QStringLiteral("f00.rcd")};
     QTest::newRow("14 rows") << 14 << 1 << 1 << QStringList();
     QTest::newRow("page 0 gives the first") << 15 << 0 << 2 << QStringList();
 }
@@ -118,14 +120,18 @@ void TestCatalogue::filters_data()
     using F = DataFileInfoList::StatusFilter;
     // Rows: f00 status 0, f01 status 2, f02 status 1, f03 status 4 (never listed), f04 status 5.
     QTest::newRow("all") << int(F::All) << -1 << -1
-                         << QStringList {QStringLiteral("f04.rcd"), QStringLiteral("f02.rcd"), QStringLiteral("f01.rcd"), QStringLiteral("f00.rcd")};
-    QTest::newRow("uploaded") << int(F::Uploaded) << -1 << -1 << QStringList {QStringLiteral("f01.rcd")};
-    QTest::newRow("not uploaded") << int(F::NotUploaded) << -1 << -1 << QStringList {QStringLiteral("f00.rcd")};
-    QTest::newRow("other") << int(F::Other) << -1 << -1 << QStringList {QStringLiteral("f04.rcd"), QStringLiteral("f02.rcd")};
-    QTest::newRow("from") << int(F::All) << 2 << -1 << QStringList {QStringLiteral("f04.rcd"), QStringLiteral("f02.rcd")};
+                         << QStringList{QStringLiteral("f04.rcd"), QStringLiteral("f02.rcd"), QStringLiteral("f01.rcd"),
+                                        QStringLiteral("f00.rcd")};
+    QTest::newRow("uploaded") << int(F::Uploaded) << -1 << -1 << QStringList{QStringLiteral("f01.rcd")};
+    QTest::newRow("not uploaded") << int(F::NotUploaded) << -1 << -1 << QStringList{QStringLiteral("f00.rcd")};
+    QTest::newRow("other") << int(F::Other) << -1 << -1
+                           << QStringList{QStringLiteral("f04.rcd"), QStringLiteral("f02.rcd")};
+    QTest::newRow("from") << int(F::All) << 2 << -1
+                          << QStringList{QStringLiteral("f04.rcd"), QStringLiteral("f02.rcd")};
     // The to bound applies to the stop time (start + 10 minutes).
-    QTest::newRow("to") << int(F::All) << -1 << 11 << QStringList {QStringLiteral("f01.rcd"), QStringLiteral("f00.rcd")};
-    QTest::newRow("both") << int(F::All) << 1 << 12 << QStringList {QStringLiteral("f02.rcd"), QStringLiteral("f01.rcd")};
+    QTest::newRow("to") << int(F::All) << -1 << 11 << QStringList{QStringLiteral("f01.rcd"), QStringLiteral("f00.rcd")};
+    QTest::newRow("both") << int(F::All) << 1 << 12
+                          << QStringList{QStringLiteral("f02.rcd"), QStringLiteral("f01.rcd")};
 }
 
 void TestCatalogue::filters()
@@ -144,7 +150,7 @@ void TestCatalogue::filters()
     list.m_fromTime = fromMinute < 0 ? 0 : base.addSecs(fromMinute * 60).toSecsSinceEpoch();
     list.m_toTime = toMinute < 0 ? 0 : base.addSecs(toMinute * 60).toSecsSinceEpoch();
     list.m_filterText = DataFileInfoList::UploadFilterText(fromMinute >= 0, toMinute >= 0,
-        static_cast<DataFileInfoList::StatusFilter>(status));
+                                                           static_cast<DataFileInfoList::StatusFilter>(status));
     QCOMPARE(list.m_filterText.contains(QLatin1String("?1")), fromMinute >= 0);
     QCOMPARE(list.GetUpLoadQueryPage(), names.isEmpty() ? 0 : 1);
     QVERIFY(list.GetUpLoadQueryData(1));
@@ -203,8 +209,8 @@ void TestCatalogue::insertDownloaded()
     record.m_personName = QStringLiteral("王五");
     QCOMPARE(record.InsertFileInfo(QStringLiteral("7")), 1);
     {
-        DbQuery q = DbControl::connection().execQuery(
-            QStringLiteral("SELECT i_userid,i_size,t_starttime,t_stoptime,i_istatus,PersonName FROM LOCALDATAFILEINFO"));
+        DbQuery q = DbControl::connection().execQuery(QStringLiteral(
+            "SELECT i_userid,i_size,t_starttime,t_stoptime,i_istatus,PersonName FROM LOCALDATAFILEINFO"));
         QCOMPARE(q.getIntField(0), 7);
         QCOMPARE(q.getIntField(1), 4096);
         QCOMPARE(q.getStringField(2), startText(0));
@@ -248,12 +254,15 @@ void TestCatalogue::startTimeText()
     record.m_fileName = QStringLiteral("d.rcd");
     record.m_startTime = text;
     record.m_duration = 60;
-    const qint64 expected
-        = catalogued.isEmpty() ? 0 : QDateTime::fromString(catalogued, QStringLiteral("yyyy-MM-dd HH:mm:ss")).toSecsSinceEpoch();
+    const qint64 expected =
+        catalogued.isEmpty()
+            ? 0
+            : QDateTime::fromString(catalogued, QStringLiteral("yyyy-MM-dd HH:mm:ss")).toSecsSinceEpoch();
     QCOMPARE(record.StartInstant(), expected);
     QCOMPARE(record.StopInstant(), expected + 60);
     QCOMPARE(record.InsertFileInfo(QStringLiteral("7")), 1);
-    DbQuery q = DbControl::connection().execQuery(QStringLiteral("SELECT strftime('%s', t_starttime, 'utc') FROM LOCALDATAFILEINFO"));
+    DbQuery q = DbControl::connection().execQuery(
+        QStringLiteral("SELECT strftime('%s', t_starttime, 'utc') FROM LOCALDATAFILEINFO"));
     QCOMPARE(q.getStringField(0).toLongLong(), expected);
 }
 

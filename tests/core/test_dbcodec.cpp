@@ -14,8 +14,7 @@ class TestDbCodec : public QObject
     Q_OBJECT
 
 private:
-    template<typename Bytes>
-    static QByteArray hex(const Bytes& bytes)
+    template <typename Bytes> static QByteArray hex(const Bytes& bytes)
     {
         return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())).toHex();
     }
@@ -25,10 +24,7 @@ private:
         return DbTestFiles::readAll(TestPaths::fixture(QStringLiteral("db/") + name));
     }
 
-    static std::uint8_t* bytes(QByteArray& data)
-    {
-        return reinterpret_cast<std::uint8_t*>(data.data());
-    }
+    static std::uint8_t* bytes(QByteArray& data) { return reinterpret_cast<std::uint8_t*>(data.data()); }
 
 private Q_SLOTS:
     void masterKey_data()
@@ -99,14 +95,18 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("passphrase");
         QTest::addColumn<int>("layout");
         QTest::addColumn<int>("pageSize");
-        QTest::newRow("A: legacy, 1024") << "fixture-A.db" << "plain-A.db" << QByteArray("Mv7#qL2@xZ9p")
-                                         << int(PageOneLayout::Legacy) << 1024;
-        QTest::newRow("B: current, 4096") << "fixture-B.db" << "plain-B.db" << QByteArray("Mv7#qL2@xZ9p")
-                                          << int(PageOneLayout::Current) << 4096;
-        QTest::newRow("D: legacy, own key") << "fixture-D.db" << "plain-A.db" << QByteArray("Wrong-Key-12")
-                                            << int(PageOneLayout::Legacy) << 1024;
-        QTest::newRow("E: current, 1024") << "fixture-E.db" << "plain-A.db" << QByteArray("Mv7#qL2@xZ9p")
-                                          << int(PageOneLayout::Current) << 1024;
+        QTest::newRow("A: legacy, 1024") << "fixture-A.db"
+                                         << "plain-A.db" << QByteArray("Mv7#qL2@xZ9p") << int(PageOneLayout::Legacy)
+                                         << 1024;
+        QTest::newRow("B: current, 4096")
+            << "fixture-B.db"
+            << "plain-B.db" << QByteArray("Mv7#qL2@xZ9p") << int(PageOneLayout::Current) << 4096;
+        QTest::newRow("D: legacy, own key")
+            << "fixture-D.db"
+            << "plain-A.db" << QByteArray("Wrong-Key-12") << int(PageOneLayout::Legacy) << 1024;
+        QTest::newRow("E: current, 1024")
+            << "fixture-E.db"
+            << "plain-A.db" << QByteArray("Mv7#qL2@xZ9p") << int(PageOneLayout::Current) << 1024;
     }
 
     // Decrypting page by page gives the plain copy; encrypting the plain copy gives the file back.

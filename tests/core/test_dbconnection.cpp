@@ -156,7 +156,7 @@ private Q_SLOTS:
         expectThrow([&db] { db.key(kFixtureKey); }, 26, QStringLiteral("SQLITE_NOTADB[26]: file is not a database"));
         QVERIFY(!db.isOpen());
         expectThrow([&db] { db.execDML(QStringLiteral("CREATE TABLE x (a)")); }, 1000,
-            QStringLiteral("CPPSQLITE_ERROR[1000]: Database not open"));
+                    QStringLiteral("CPPSQLITE_ERROR[1000]: Database not open"));
         QVERIFY(readAll(file) == content);
         QCOMPARE(QFile::exists(journal), hotJournal);
         if (hotJournal) {
@@ -204,7 +204,7 @@ private Q_SLOTS:
         }
         const QByteArray stored = readAll(file);
         const auto info = DbCodec::inspectPageOne(DbCodec::deriveMasterKey(kFixtureKey),
-            reinterpret_cast<const std::uint8_t*>(stored.constData()));
+                                                  reinterpret_cast<const std::uint8_t*>(stored.constData()));
         QVERIFY(info && info->layout == DbCodec::PageOneLayout::Legacy && info->pageSize == 1024);
         DbConnection db;
         db.open(file);
@@ -272,7 +272,7 @@ private Q_SLOTS:
         }
         DbConnection db;
         expectThrow([&] { db.open(file); }, 8,
-            QStringLiteral("SQLITE_READONLY[8]: attempt to write a readonly database"));
+                    QStringLiteral("SQLITE_READONLY[8]: attempt to write a readonly database"));
         QVERIFY(!db.isOpen());
     }
 
@@ -302,24 +302,24 @@ private Q_SLOTS:
     {
         DbConnection db;
         expectThrow([&] { db.execQuery(QStringLiteral("SELECT 1")); }, 1000,
-            QStringLiteral("CPPSQLITE_ERROR[1000]: Database not open"));
+                    QStringLiteral("CPPSQLITE_ERROR[1000]: Database not open"));
         db.open(path(QStringLiteral("errors.db")));
         db.key(kFixtureKey);
         db.execDML(QStringLiteral("CREATE TABLE t (id integer UNIQUE, note text)"));
         db.execDML(QStringLiteral("INSERT INTO t VALUES (1, NULL)"));
         expectThrow([&] { db.execDML(QStringLiteral("SELEC 1")); }, 1,
-            QStringLiteral("SQLITE_ERROR[1]: near \"SELEC\""));
+                    QStringLiteral("SQLITE_ERROR[1]: near \"SELEC\""));
         expectThrow([&] { db.execQuery(QStringLiteral("SELECT * FROM missing_table")); }, 1,
-            QStringLiteral("SQLITE_ERROR[1]: no such table: missing_table"));
+                    QStringLiteral("SQLITE_ERROR[1]: no such table: missing_table"));
         expectThrow([&] { db.execDML(QStringLiteral("INSERT INTO t VALUES (1, 'again')")); }, 19,
-            QStringLiteral("SQLITE_CONSTRAINT[19]"));
+                    QStringLiteral("SQLITE_CONSTRAINT[19]"));
         expectThrow([&] { db.execScalar(QStringLiteral("SELECT id FROM t WHERE id = 5")); }, 1000,
-            QStringLiteral("CPPSQLITE_ERROR[1000]: Invalid scalar query"));
+                    QStringLiteral("CPPSQLITE_ERROR[1000]: Invalid scalar query"));
         DbStatement statement = db.compileStatement(QStringLiteral("SELECT note FROM t WHERE id = ?1"));
         expectThrow([&] { statement.bind(2, 1); }, 1000,
-            QStringLiteral("CPPSQLITE_ERROR[1000]: Error binding int param"));
+                    QStringLiteral("CPPSQLITE_ERROR[1000]: Error binding int param"));
         expectThrow([&] { statement.bind(0, QStringLiteral("x")); }, 1000,
-            QStringLiteral("CPPSQLITE_ERROR[1000]: Error binding string param"));
+                    QStringLiteral("CPPSQLITE_ERROR[1000]: Error binding string param"));
         statement.bind(1, 1);
         DbQuery query = statement.execQuery();
         QVERIFY(query.fieldIsNull(0));

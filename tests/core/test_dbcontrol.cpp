@@ -1,7 +1,7 @@
 #include "core/common/appsettings.h"
-#include "core/db/dbcontrol.h"
 #include "core/common/log.h"
 #include "core/common/programpaths.h"
+#include "core/db/dbcontrol.h"
 #include "core/dbcodec/pagecipher.h"
 #include "support/dbtestfiles.h"
 #include "support/testpaths.h"
@@ -44,8 +44,8 @@ private:
     static bool encryptedWith(const QByteArray& stored, const QByteArray& passphrase)
     {
         return stored.size() >= 32
-            && DbCodec::inspectPageOne(DbCodec::deriveMasterKey(passphrase),
-                reinterpret_cast<const std::uint8_t*>(stored.constData()));
+               && DbCodec::inspectPageOne(DbCodec::deriveMasterKey(passphrase),
+                                          reinterpret_cast<const std::uint8_t*>(stored.constData()));
     }
 
 private Q_SLOTS:
@@ -53,7 +53,7 @@ private Q_SLOTS:
     {
         ProgramPaths::instance().setProgramDir(programDir());
         QVERIFY(QFile::copy(QStringLiteral(MOVIRA_SOURCE_DIR "/dist/log4cxx.properties"),
-            programDir() + QStringLiteral("log4cxx.properties")));
+                            programDir() + QStringLiteral("log4cxx.properties")));
         QVERIFY(Log::configure(programDir()));
     }
 
@@ -70,13 +70,13 @@ private Q_SLOTS:
         QVERIFY(DbControl::connection().isOpen());
         QCOMPARE(DbControl::openError(), QString());
         QCOMPARE(columns(QStringLiteral("loginuser")),
-            QStringLiteral("i_userid integer,c_password text,i_isdefaultuser integer,i_issavepasswd integer,"
-                           "i_isautologin integer,t_lastlogintime text")
-                .split(QLatin1Char(',')));
+                 QStringLiteral("i_userid integer,c_password text,i_isdefaultuser integer,i_issavepasswd integer,"
+                                "i_isautologin integer,t_lastlogintime text")
+                     .split(QLatin1Char(',')));
         QCOMPARE(columns(QStringLiteral("LOCALDATAFILEINFO")),
-            QStringLiteral("c_filename text,c_prono text,i_userid integer,i_type integer,i_size integer,"
-                           "t_starttime text,t_stoptime text,i_istatus integer,c_filepath text,PersonName text")
-                .split(QLatin1Char(',')));
+                 QStringLiteral("c_filename text,c_prono text,i_userid integer,i_type integer,i_size integer,"
+                                "t_starttime text,t_stoptime text,i_istatus integer,c_filepath text,PersonName text")
+                     .split(QLatin1Char(',')));
         DbControl::DBDeInit();
         QVERIFY(!DbControl::connection().isOpen());
         QVERIFY_THROWS_EXCEPTION(DbException, DbControl::connection().execScalar(QStringLiteral("SELECT 1")));
@@ -105,7 +105,7 @@ private Q_SLOTS:
         }
         DbControl::DBInit(dbPath());
         QCOMPARE(columns(QStringLiteral("LOCALDATAFILEINFO")),
-            QStringLiteral("c_filename text,c_prono text").split(QLatin1Char(',')));
+                 QStringLiteral("c_filename text,c_prono text").split(QLatin1Char(',')));
         QCOMPARE(columns(QStringLiteral("loginuser")).size(), 6);
         QCOMPARE(DbControl::connection().execScalar(QStringLiteral("SELECT count(*) FROM LOCALDATAFILEINFO")), 1);
     }

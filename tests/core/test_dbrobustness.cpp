@@ -117,7 +117,8 @@ private Q_SLOTS:
                 kept += id % 11 == 0 ? 0 : 1;
             }
             // A statement that fails half-way (a duplicate id) is undone on its own; the transaction goes on.
-            QVERIFY_THROWS_EXCEPTION(DbException,
+            QVERIFY_THROWS_EXCEPTION(
+                DbException,
                 db.execDML(QStringLiteral("INSERT INTO t SELECT id + 1, note FROM t WHERE id >= %1").arg(nextId)));
             QCOMPARE(db.execScalar(QStringLiteral("SELECT count(*) FROM t WHERE id >= %1").arg(nextId)), kept);
             db.execDML(commit ? QStringLiteral("commit transaction;") : QStringLiteral("rollback transaction;"));

@@ -2,8 +2,8 @@
 #include "core/ecg/dataprocess.h"
 #include "core/ecg/ecgloader.h"
 #include "core/recording/datahead.h"
-#include "support/ecgtestfile.h"
 #include "support/ecgreference.h"
+#include "support/ecgtestfile.h"
 #include "support/recordingfiles.h"
 #include "support/testpaths.h"
 
@@ -67,9 +67,10 @@ void TestEcgLoader::leadFlags_data()
     QTest::newRow("I, II, V1-V6 as bytes") << byteFlags("110000111111") << QStringLiteral("111111111111") << 8;
     QTest::newRow("all twelve as bytes") << byteFlags("111111111111") << QStringLiteral("111111111111") << 12;
     QTest::newRow("lead I alone") << QByteArray("100000000000") << QStringLiteral("100000000000") << 1;
-    QTest::newRow("II without I: nothing computed") << QByteArray("010000100000") << QStringLiteral("010000100000") << 2;
-    QTest::newRow("mixed characters and bytes") << (QByteArray("1") + byteFlags("1") + QByteArray("0000000001"))
-                                                << QStringLiteral("111111000001") << 3;
+    QTest::newRow("II without I: nothing computed")
+        << QByteArray("010000100000") << QStringLiteral("010000100000") << 2;
+    QTest::newRow("mixed characters and bytes")
+        << (QByteArray("1") + byteFlags("1") + QByteArray("0000000001")) << QStringLiteral("111111000001") << 3;
 }
 
 void TestEcgLoader::leadFlags()
@@ -334,7 +335,8 @@ void TestEcgLoader::derivedLeadsAgreeWithRecordedOnes()
     double squares = 0;
     for (std::size_t i = 0; i < derived.size(); ++i) {
         const int difference = derived[i] - recorded[i];
-        QVERIFY2(std::abs(difference) <= 2, qPrintable(QStringLiteral("sample %1 differs by %2").arg(i).arg(difference)));
+        QVERIFY2(std::abs(difference) <= 2,
+                 qPrintable(QStringLiteral("sample %1 differs by %2").arg(i).arg(difference)));
         squares += difference * difference;
     }
     QVERIFY(std::sqrt(squares / static_cast<double>(derived.size())) < 0.7);

@@ -42,7 +42,7 @@ QList<Row> catalogue()
         "ORDER BY c_filename"));
     for (; !q.eof(); q.nextRow()) {
         rows.append({q.getStringField(0), q.getIntField(1), q.getStringField(2), q.getStringField(3), q.getIntField(4),
-            q.getStringField(5), q.getStringField(6)});
+                     q.getStringField(5), q.getStringField(6)});
     }
     return rows;
 }
@@ -134,7 +134,7 @@ private Q_SLOTS:
 
 private:
     QString writeRecording(const QString& name, int mode, int rate, const QByteArray& flags, qint32 start,
-        qint64 dataBytes, int seed = 1);
+                           qint64 dataBytes, int seed = 1);
     ImportJob::Context context() const;
     void runImport(bool merge, const ImportJob::Context& context);
     // Every stored file has exactly one catalogue row, of its size and path, and every row its file.
@@ -159,7 +159,8 @@ void TestImport::init()
 {
     m_root = std::make_unique<QTemporaryDir>();
     m_data = std::make_unique<QTemporaryDir>();
-    QVERIFY(RecordingFiles::write(m_root->filePath(QStringLiteral("ecg_config.dat")), RecordingFiles::identity(Number)));
+    QVERIFY(
+        RecordingFiles::write(m_root->filePath(QStringLiteral("ecg_config.dat")), RecordingFiles::identity(Number)));
     DbControl::DBInit(m_data->filePath(QStringLiteral("movira.db")));
     RecorderState::instance().setRoot(m_root->path());
     RecorderState::instance().setNumber(QString::fromLatin1(Number));
@@ -173,10 +174,11 @@ void TestImport::cleanup()
 }
 
 QString TestImport::writeRecording(const QString& name, int mode, int rate, const QByteArray& flags, qint32 start,
-    qint64 dataBytes, int seed)
+                                   qint64 dataBytes, int seed)
 {
     const QString path = m_root->filePath(name);
-    RecordingFiles::write(path, RecordingFiles::file(RecordingFiles::header(mode, rate, flags, start), dataBytes, seed));
+    RecordingFiles::write(path,
+                          RecordingFiles::file(RecordingFiles::header(mode, rate, flags, start), dataBytes, seed));
     return path;
 }
 
@@ -234,7 +236,7 @@ void TestImport::plainImport()
     QCOMPARE(m_fakes->uploads.records().at(0).m_fileName, yearB);
     QCOMPARE(m_fakes->uploads.records().at(0).m_duration, 120);
     QCOMPARE(m_fakes->observer.values().constLast(), 100);
-    QCOMPARE(m_fakes->observer.visibility(), (QList<bool> {true, false}));
+    QCOMPARE(m_fakes->observer.visibility(), (QList<bool>{true, false}));
     QCOMPARE(kept.name, QStringLiteral("张三"));
 }
 
@@ -245,7 +247,9 @@ void TestImport::plainImportRefusals()
     const QString small = writeRecording(QStringLiteral("20240301100001R.rcd"), 12, 500, "110000111111", 1, 1547);
     const QString good = writeRecording(QStringLiteral("20240301100002R.rcd"), 12, 500, "110000111111", 1, 1548);
     const QString raw = m_root->path() + QLatin1Char('/');
-    const QByteArray badPath = QFile::encodeName(raw) + "2024\xff\xfe" "0301100R.rcd";
+    const QByteArray badPath = QFile::encodeName(raw)
+                               + "2024\xff\xfe"
+                                 "0301100R.rcd";
     FILE* f = std::fopen(badPath.constData(), "wb");
     QVERIFY(f);
     std::fwrite(QByteArray(4000, 'z').constData(), 1, 4000, f);
@@ -263,7 +267,8 @@ void TestImport::plainImportRefusals()
     ::unlink(badPath.constData()); // a name Qt cannot decode, which QTemporaryDir could not remove
     QVERIFY(QFile::exists(store() + QStringLiteral("20240301100002R.rcd")));
     const auto warnings = m_fakes->prompter.warnings();
-    QVERIFY(warnings.contains(qMakePair(QStringLiteral("不符合要求的文件名"),
+    QVERIFY(warnings.contains(qMakePair(
+        QStringLiteral("不符合要求的文件名"),
         QStringLiteral("文件2024030110000R.rcd长度不符合要求，不会上传。如有用则联系开发商，无用请手动删除!"))));
     QVERIFY(warnings.contains(qMakePair(QStringLiteral("提示"), QStringLiteral("存在小于2K采集文件，自动删除！"))));
     // A cancelled subject dialog: empty person name, nothing uploaded.
@@ -293,7 +298,8 @@ void TestImport::mergeImport()
     const QByteArray flags = "110000111111";
     const QString c = writeRecording(QStringLiteral("20000101000200R.rcd"), 12, 500, flags, 946684920, 8000 * 60, 3);
     const QString a = writeRecording(QStringLiteral("20000101000000R.rcd"), 12, 500, flags, 946684800, 8000 * 60, 1);
-    const QString b = writeRecording(QStringLiteral("20000101000100R.rcd"), 12, 500, flags, 946684860, 8000 * 60 + 7, 2);
+    const QString b =
+        writeRecording(QStringLiteral("20000101000100R.rcd"), 12, 500, flags, 946684860, 8000 * 60 + 7, 2);
     QByteArray expected = RecordingFiles::read(a);
     expected += RecordingFiles::read(b).mid(500, 8000 * 60); // the partial frame at the end is dropped
     expected += RecordingFiles::read(c).mid(500);
@@ -313,7 +319,7 @@ void TestImport::mergeImport()
     QCOMPARE(combined.size(), expected.size());
     QCOMPARE(combined.mid(500), expected.mid(500));
     const DATA_HEAD head = DATA_HEAD::fromBytes(combined);
-    QCOMPARE(head.startTime(), 946684805); // corrected in the subject dialog
+    QCOMPARE(head.startTime(), 946684805);    // corrected in the subject dialog
     QCOMPARE(head.endTime(), 946684800 + 60); // of the first segment, as read
     QVERIFY(!QFile::exists(a) && !QFile::exists(b) && !QFile::exists(c));
     const QList<Row> rows = catalogue();
@@ -389,11 +395,13 @@ void TestImport::copyResultCodes()
     const QString src = writeRecording(QStringLiteral("a.rcd"), 12, 500, "111111111111", 1, 18 * 100);
     const QString dst = m_data->filePath(QStringLiteral("out.rcd"));
     SegmentCopy io;
-    QCOMPARE(CopyFileRcd(progress, m_root->filePath(QStringLiteral("missing.rcd")), dst, head, 0, io), CopyResult::OpenFailed);
+    QCOMPARE(CopyFileRcd(progress, m_root->filePath(QStringLiteral("missing.rcd")), dst, head, 0, io),
+             CopyResult::OpenFailed);
     QCOMPARE(CopyFileRcd(progress, src, m_data->filePath(QStringLiteral("no/such/folder.rcd")), head, 0, io),
-        CopyResult::OpenFailed);
+             CopyResult::OpenFailed);
     QVERIFY(QFile::exists(src));
-    QCOMPARE(CopyFileRcd(progress, src, m_data->filePath(QStringLiteral("absent.rcd")), head, 1, io), CopyResult::OpenFailed);
+    QCOMPARE(CopyFileRcd(progress, src, m_data->filePath(QStringLiteral("absent.rcd")), head, 1, io),
+             CopyResult::OpenFailed);
     QCOMPARE(CopyFileRcd(progress, src, dst, head, 0, io), CopyResult::Done);
     QVERIFY(QFile::exists(src)); // deleted by the caller once the copy is catalogued
     QCOMPARE(io.destinationSize, 500u + 1800u);
@@ -401,7 +409,7 @@ void TestImport::copyResultCodes()
     const QByteArray stored = RecordingFiles::read(dst);
     QCOMPARE(CopyFileRcd(progress, src, dst, head, 0, io), CopyResult::OpenFailed);
     QCOMPARE(CopyFileRcd(progress, m_root->filePath(QStringLiteral("missing.rcd")), dst, head, 0, io),
-        CopyResult::OpenFailed);
+             CopyResult::OpenFailed);
     QCOMPARE(RecordingFiles::read(dst), stored);
     const QString tiny = writeRecording(QStringLiteral("b.rcd"), 12, 500, "111111111111", 1, 1000);
     QCOMPARE(CopyFileRcd(progress, tiny, dst, head, 1, io), CopyResult::TooShort);
@@ -418,7 +426,7 @@ void TestImport::copyResultCodes()
     const QString huge = writeRecording(QStringLiteral("d.rcd"), 1, 500, "110000000000", 1, 6 * 60000);
     SegmentCopy first;
     QCOMPARE(CopyFileRcd(progress, huge, m_data->filePath(QStringLiteral("first.rcd")), mode1, 0, first),
-        CopyResult::LimitReached);
+             CopyResult::LimitReached);
     QVERIFY(QFile::exists(huge));
     QVERIFY(first.destinationSize > 91u * 1024u);
     QCOMPARE(first.sourceStop - 500, qint64(first.destinationSize) - 500);
@@ -426,7 +434,7 @@ void TestImport::copyResultCodes()
     rest.sourceStart = first.sourceStop;
     // Complete now, but past the strict limit: still 253.
     QCOMPARE(CopyFileRcd(progress, huge, m_data->filePath(QStringLiteral("rest.rcd")), mode1, 0, rest),
-        CopyResult::LimitReached);
+             CopyResult::LimitReached);
     QCOMPARE(rest.sourceStop, qint64(500 + 6 * 60000));
     QCOMPARE(qint64(first.destinationSize) + rest.destinationSize - 1000, qint64(6 * 60000));
 }
@@ -436,7 +444,8 @@ void TestImport::oversizeSourceKeepsAllData()
     // A single recording larger than its lead mode's limit: mode 1 (90 units of 1024 bytes). The part
     // beyond the limit continues in a further file; the source goes only when all of it is stored.
     RecordingRules::setMebibyteForTests(1024);
-    const QString src = writeRecording(QStringLiteral("20240301100000R.rcd"), 1, 500, "110000000000", 1709287200, 6 * 42666, 4);
+    const QString src =
+        writeRecording(QStringLiteral("20240301100000R.rcd"), 1, 500, "110000000000", 1709287200, 6 * 42666, 4);
     const QByteArray source = RecordingFiles::read(src);
     SubjectInfo kept;
     ImportJob job(context(), kept, m_fakes->prompter, m_fakes->observer, m_fakes->uploads);
@@ -467,21 +476,23 @@ void TestImport::arrivalCheck_data()
     QTest::newRow("not logged in") << false << 4 << QString() << false << 1 << QString() << 0 << false << QString();
     QTest::newRow("no files") << true << 4 << n << false << 0 << QString() << 0 << false
                               << QStringLiteral("设备中无心电监测文件");
-    QTest::newRow("trial, merge, 2 files") << true << 1 << QString() << true << 2 << QString() << 1 << false
+    QTest::newRow("trial, merge, 2 files")
+        << true << 1 << QString() << true << 2 << QString() << 1 << false
         << QStringLiteral("登录用户是体验用户,是否加载数据，共有2个心电数据文件,  将自动合并！");
-    QTest::newRow("organisation, merge, 1 file") << true << 3 << QString() << true << 1 << QString() << 1 << false
+    QTest::newRow("organisation, merge, 1 file")
+        << true << 3 << QString() << true << 1 << QString() << 1 << false
         << QStringLiteral("登录用户是机构用户,是否加载数据，共有1个心电数据文件！");
     QTest::newRow("organisation, plain") << true << 3 << QString() << false << 2 << QString() << 1 << false
-        << QStringLiteral("登录用户是机构用户,是否加载数据，共有2个心电数据文件!");
-    QTest::newRow("organisation confirms") << true << 3 << QString() << false << 1 << QStringLiteral("确认加载数据")
-                                           << 1 << true << QString();
+                                         << QStringLiteral("登录用户是机构用户,是否加载数据，共有2个心电数据文件!");
+    QTest::newRow("organisation confirms")
+        << true << 3 << QString() << false << 1 << QStringLiteral("确认加载数据") << 1 << true << QString();
     QTest::newRow("own recorder") << true << 4 << n << false << 1 << QString() << 1 << true << QString();
-    QTest::newRow("other recorder") << true << 4 << QStringLiteral("QTR-205B") << false << 1 << QString() << 1
-                                    << false << QStringLiteral("登录用户与设备不匹配，不能加载数据");
+    QTest::newRow("other recorder") << true << 4 << QStringLiteral("QTR-205B") << false << 1 << QString() << 1 << false
+                                    << QStringLiteral("登录用户与设备不匹配，不能加载数据");
     QTest::newRow("bind declined") << true << 4 << QString() << false << 1 << QString() << 1 << false
                                    << QStringLiteral("是否绑定设备QTR-205A0012345");
-    QTest::newRow("bind then import") << true << 4 << QString() << false << 1 << QStringLiteral("确认绑定") << 1
-                                      << true << QString();
+    QTest::newRow("bind then import") << true << 4 << QString() << false << 1 << QStringLiteral("确认绑定") << 1 << true
+                                      << QString();
 }
 
 void TestImport::arrivalCheck()
@@ -512,10 +523,11 @@ void TestImport::arrivalCheck()
     QCOMPARE(catalogue().size() > 0, imported);
     QVERIFY(!RecorderState::instance().importInProgress());
     if (!loggedIn) {
-        QCOMPARE(m_fakes->account.recorderLogins, QStringList {QString::fromLatin1(Number)});
+        QCOMPARE(m_fakes->account.recorderLogins, QStringList{QString::fromLatin1(Number)});
     }
     if (!text.isEmpty()) {
-        const bool warned = !m_fakes->prompter.warnings().isEmpty() && m_fakes->prompter.warnings().constFirst().second == text;
+        const bool warned =
+            !m_fakes->prompter.warnings().isEmpty() && m_fakes->prompter.warnings().constFirst().second == text;
         QVERIFY2(warned || m_fakes->prompter.unanswered() == text, qPrintable(m_fakes->prompter.unanswered()));
     }
 }
@@ -586,7 +598,7 @@ void TestImport::failedFirstSegmentKeepsStoredCopy()
     job.dataMergeCopy();
 
     QCOMPARE(RecordingFiles::read(store() + name), stored);
-    QCOMPARE(recordingsIn(store()), QStringList {name});
+    QCOMPARE(recordingsIn(store()), QStringList{name});
     checkStoreMatchesCatalogue();
 }
 
@@ -608,15 +620,15 @@ void TestImport::sameNameOtherRecording_data()
     for (const bool merge : {false, true}) {
         const char* variant = merge ? "merge" : "plain";
         QTest::addRow("%s, names meet on the recorder", variant)
-            << merge << QStringList {unset, name} << QStringList {} << small << QStringList {second, name};
+            << merge << QStringList{unset, name} << QStringList{} << small << QStringList{second, name};
         QTest::addRow("%s, name already stored", variant)
-            << merge << QStringList {name} << QStringList {name} << small << QStringList {second, name};
+            << merge << QStringList{name} << QStringList{name} << small << QStringList{second, name};
         QTest::addRow("%s, corrected name already stored", variant)
-            << merge << QStringList {name} << QStringList {unset} << small << QStringList {second, name};
+            << merge << QStringList{name} << QStringList{unset} << small << QStringList{second, name};
     }
     QTest::newRow("merge, further part of a renamed recording")
-        << true << QStringList {name} << QStringList {name} << oversize
-        << QStringList {second, year + QStringLiteral("0101000000R-2_2.rcd"), name};
+        << true << QStringList{name} << QStringList{name} << oversize
+        << QStringList{second, year + QStringLiteral("0101000000R-2_2.rcd"), name};
 }
 
 void TestImport::sameNameOtherRecording()
@@ -629,11 +641,11 @@ void TestImport::sameNameOtherRecording()
     RecordingRules::setMebibyteForTests(1024);
     QMap<QString, QByteArray> originals;
     int seed = 1;
-    const QList<QPair<QStringList, qint64>> imports {{firstImport, 60000}, {secondImport, secondBytes}};
+    const QList<QPair<QStringList, qint64>> imports{{firstImport, 60000}, {secondImport, secondBytes}};
     for (const auto& [names, bytes] : imports) {
         for (const QString& name : names) {
-            originals.insert(QString::number(seed) + name,
-                RecordingFiles::read(writeRecording(name, 1, 500, "110000000000", 1709287200, bytes, seed)));
+            originals.insert(QString::number(seed) + name, RecordingFiles::read(writeRecording(
+                                                               name, 1, 500, "110000000000", 1709287200, bytes, seed)));
             ++seed;
         }
         runImport(merge, context());
@@ -660,10 +672,10 @@ void TestImport::sameRecordingAgain_data()
     const qint64 oversize = 6 * 42666;
     for (const bool rowsLost : {false, true}) {
         const char* lost = rowsLost ? ", rows lost" : "";
-        QTest::addRow("plain, two recordings%s", lost) << false << QList<qint64> {small, small} << rowsLost;
-        QTest::addRow("merge, combined file%s", lost) << true << QList<qint64> {small / 3, small / 3} << rowsLost;
-        QTest::addRow("merge, separate files%s", lost) << true << QList<qint64> {small, small} << rowsLost;
-        QTest::addRow("merge, recording in parts%s", lost) << true << QList<qint64> {oversize, small} << rowsLost;
+        QTest::addRow("plain, two recordings%s", lost) << false << QList<qint64>{small, small} << rowsLost;
+        QTest::addRow("merge, combined file%s", lost) << true << QList<qint64>{small / 3, small / 3} << rowsLost;
+        QTest::addRow("merge, separate files%s", lost) << true << QList<qint64>{small, small} << rowsLost;
+        QTest::addRow("merge, recording in parts%s", lost) << true << QList<qint64>{oversize, small} << rowsLost;
     }
 }
 
@@ -678,7 +690,7 @@ void TestImport::sameRecordingAgain()
     for (int i = 0; i < sampleBytes.size(); ++i) {
         const QString name = QStringLiteral("2024030110%1000R.rcd").arg(i, 2, 10, QLatin1Char('0'));
         originals.insert(name, RecordingFiles::read(writeRecording(name, 1, 500, "110000000000", 1709287200 + 600 * i,
-                                   sampleBytes.at(i), i + 1)));
+                                                                   sampleBytes.at(i), i + 1)));
     }
     SubjectInfo subject;
     subject.name = QStringLiteral("王五");
@@ -727,13 +739,14 @@ void TestImport::refusedDeletion()
     QMap<QString, QByteArray> originals;
     for (int i = 0; i < 3; ++i) {
         const QString name = QStringLiteral("2024030110%1000R.rcd").arg(i, 2, 10, QLatin1Char('0'));
-        originals.insert(name, RecordingFiles::read(writeRecording(name, 12, 500, "110000111111",
-                                   1709287200 + 600 * i, 8000, i + 1)));
+        originals.insert(name, RecordingFiles::read(
+                                   writeRecording(name, 12, 500, "110000111111", 1709287200 + 600 * i, 8000, i + 1)));
     }
     ImportJob::Context refusing = context();
     refusing.removeFromRecorder = [](const QString&) { return false; };
     const auto told = [this] {
-        return m_fakes->prompter.warnings().count(qMakePair(QStringLiteral("提示"),
+        return m_fakes->prompter.warnings().count(qMakePair(
+            QStringLiteral("提示"),
             QStringLiteral("心电数据文件已保存到本地，但无法从设备中删除。请检查设备后重新插入，或手动删除！")));
     };
 
@@ -776,11 +789,11 @@ void TestImport::stopMidway()
     // each fill one.
     RecordingRules::setMebibyteForTests(1024);
     QMap<QString, QByteArray> originals;
-    const QList<qint64> sampleBytes {6 * 42666, 60000, 60000, 60000};
+    const QList<qint64> sampleBytes{6 * 42666, 60000, 60000, 60000};
     for (int i = 0; i < sampleBytes.size(); ++i) {
         const QString name = QStringLiteral("2024030110%1000R.rcd").arg(i, 2, 10, QLatin1Char('0'));
         originals.insert(name, RecordingFiles::read(writeRecording(name, 1, 500, "110000000000", 1709287200 + 600 * i,
-                                   sampleBytes.at(i), i + 1)));
+                                                                   sampleBytes.at(i), i + 1)));
     }
     m_fakes->account.bound = QString::fromLatin1(Number);
     ImportEngine* running = nullptr;

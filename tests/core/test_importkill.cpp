@@ -97,7 +97,7 @@ void TestImportKill::killedImport()
         RecordingUploadQueue uploads;
         SubjectInfo subject;
         ImportJob job({root.path(), QStringLiteral("QTR-205A1"), QStringLiteral("7"), settings}, subject, prompter,
-            observer, uploads);
+                      observer, uploads);
         merge ? job.dataMergeCopy() : job.dataCopy();
         ::_exit(0);
     }
@@ -110,7 +110,7 @@ void TestImportKill::killedImport()
 
     QByteArray stored;
     for (QDirIterator it(data.path() + QStringLiteral("/7"), {QStringLiteral("*.rcd")}, QDir::Files,
-             QDirIterator::Subdirectories);
+                         QDirIterator::Subdirectories);
          it.hasNext();) {
         stored += RecordingFiles::read(it.next()) + QByteArray("|");
     }

@@ -1,8 +1,8 @@
-#include "core/db/dbcontrol.h"
 #include "core/data/currentuser.h"
 #include "core/data/loginhistory.h"
 #include "core/data/storedpassword.h"
 #include "core/data/userinformation.h"
+#include "core/db/dbcontrol.h"
 #include "core/service/passwordhash.h"
 #include "core/service/servicetoken.h"
 #include "support/fakehttpserver.h"
@@ -29,8 +29,7 @@ QString hashed(const QString& password)
 QList<Row> rows()
 {
     QList<Row> result;
-    DbQuery query = DbControl::connection().execQuery(
-        QStringLiteral("SELECT * FROM loginuser ORDER BY i_userid"));
+    DbQuery query = DbControl::connection().execQuery(QStringLiteral("SELECT * FROM loginuser ORDER BY i_userid"));
     for (; !query.eof(); query.nextRow()) {
         result.append({query.getIntField(0), query.getStringField(1), query.getIntField(2), query.getIntField(3),
                        query.getIntField(4)});
@@ -40,8 +39,8 @@ QList<Row> rows()
 
 void insertRow(const Row& row, const QString& time = QStringLiteral("2014-05-06 13:07:00"))
 {
-    DbStatement insert = DbControl::connection().compileStatement(
-        QStringLiteral("INSERT INTO loginuser VALUES(?, ?, ?, ?, ?, ?)"));
+    DbStatement insert =
+        DbControl::connection().compileStatement(QStringLiteral("INSERT INTO loginuser VALUES(?, ?, ?, ?, ?, ?)"));
     insert.bind(1, std::get<0>(row));
     insert.bind(2, std::get<1>(row));
     insert.bind(3, std::get<2>(row));
@@ -154,9 +153,9 @@ void TestLoginHistory::autoLoginChoiceMovesDefault()
     QCOMPARE(UserInformation::create()->userLogin(m_service.demoUser(), demoHash(), autoLogin, 1, message), 1);
     expected.append({demoUser(), demoHash(), autoLogin, 1, autoLogin});
     QCOMPARE(rows(), expected);
-    QCOMPARE(DbControl::connection().execScalar(
-                 QStringLiteral("SELECT count(*) FROM loginuser WHERE i_isdefaultuser = 1")),
-             1);
+    QCOMPARE(
+        DbControl::connection().execScalar(QStringLiteral("SELECT count(*) FROM loginuser WHERE i_isdefaultuser = 1")),
+        1);
 }
 
 void TestLoginHistory::autoLogin_data()
@@ -207,7 +206,12 @@ void TestLoginHistory::autoLogin()
 namespace {
 
 // Where an automatic login is sent.
-enum class Target { ReferenceService, Nobody, ScriptedServer };
+enum class Target
+{
+    ReferenceService,
+    Nobody,
+    ScriptedServer
+};
 
 } // namespace
 
@@ -222,15 +226,16 @@ void TestLoginHistory::autoLoginKeepsDefaultUnlessRefused_data()
     const auto scripted = static_cast<int>(Target::ScriptedServer);
     QTest::newRow("unknown user number") << static_cast<int>(Target::ReferenceService) << QStringLiteral("99999")
                                          << none << 200 << 0;
-    QTest::newRow("wrong password, scripted") << scripted << QString() << QByteArrayList{R"({"en":2,"msg":"pw"})"}
-                                              << 200 << 0;
+    QTest::newRow("wrong password, scripted")
+        << scripted << QString() << QByteArrayList{R"({"en":2,"msg":"pw"})"} << 200 << 0;
     QTest::newRow("service unreachable") << static_cast<int>(Target::Nobody) << QString() << none << 200 << 1;
     QTest::newRow("server error status") << scripted << QString() << QByteArrayList{"{}"} << 500 << 1;
     QTest::newRow("reply not JSON") << scripted << QString() << QByteArrayList{"<html>busy</html>"} << 200 << 1;
-    QTest::newRow("service's own failure") << scripted << QString() << QByteArrayList{R"({"en":5,"msg":"db"})"}
-                                           << 200 << 1;
-    QTest::newRow("details query fails")
-        << scripted << QString() << QByteArrayList{R"({"en":0,"tk":"T1"})", R"({"en":3,"msg":"token"})"} << 200 << 1;
+    QTest::newRow("service's own failure")
+        << scripted << QString() << QByteArrayList{R"({"en":5,"msg":"db"})"} << 200 << 1;
+    QTest::newRow("details query fails") << scripted << QString()
+                                         << QByteArrayList{R"({"en":0,"tk":"T1"})", R"({"en":3,"msg":"token"})"} << 200
+                                         << 1;
 }
 
 // A stored automatic login is given up only when the service refuses its credentials; a service that
@@ -266,8 +271,8 @@ void TestLoginHistory::autoLoginKeepsDefaultUnlessRefused()
 void TestLoginHistory::failingStatementRollsBack()
 {
     insertRow({7, QStringLiteral("a"), 1, 1, 1});
-    DbControl::connection().execDML(QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE INSERT ON loginuser BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    DbControl::connection().execDML(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON loginuser BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     QString message;
     auto user = UserInformation::create();
     // The default of user 7 was cleared inside the transaction before the insertion failed.

@@ -35,22 +35,54 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("plain") << QByteArray("[SERVER]\nurl=example.org\n") << "SERVER" << "url" << "example.org";
-        QTest::newRow("case-insensitive names") << QByteArray("[server]\nURL=a\n") << "SERVER" << "url" << "a";
-        QTest::newRow("crlf") << QByteArray("[SERVER]\r\nurl=a\r\napiport=80\r\n") << "SERVER" << "apiport" << "80";
-        QTest::newRow("bom") << QByteArray("\xEF\xBB\xBF[DEFAULT]\nLANGUAGE=1\n") << "DEFAULT" << "LANGUAGE" << "1";
-        QTest::newRow("blanks trimmed") << QByteArray("[S]\n  k  =  v w  \n") << "S" << "k" << "v w";
-        QTest::newRow("quotes removed") << QByteArray("[S]\nk=\"quoted\"\n") << "S" << "k" << "quoted";
-        QTest::newRow("first duplicate key wins") << QByteArray("[S]\nk=1\nk=2\n") << "S" << "k" << "1";
-        QTest::newRow("first duplicate section wins") << QByteArray("[S]\nk=1\n[S]\nk=2\nj=3\n") << "S" << "j" << "";
-        QTest::newRow("line without =") << QByteArray("[S]\nnonsense\nk=v\n") << "S" << "k" << "v";
-        QTest::newRow("comment") << QByteArray("[S]\n;k=x\nk=v\n") << "S" << "k" << "v";
-        QTest::newRow("key in other section") << QByteArray("[A]\nk=1\n[B]\n") << "B" << "k" << "";
-        QTest::newRow("missing section") << QByteArray("[A]\nk=1\n") << "C" << "k" << "";
-        QTest::newRow("utf-8 value") << QByteArray("[S]\nk=心电报告\n") << "S" << "k" << QStringLiteral("心电报告");
-        QTest::newRow("invalid utf-8") << QByteArray("[S]\nk=a\xFF\xFE" "b\n") << "S" << "k" << QStringLiteral("a\uFFFD\uFFFDb");
-        QTest::newRow("no final newline") << QByteArray("[S]\nk=v") << "S" << "k" << "v";
-        QTest::newRow("value with =") << QByteArray("[S]\nk=a=b\n") << "S" << "k" << "a=b";
+        QTest::newRow("plain") << QByteArray("[SERVER]\nurl=example.org\n") << "SERVER"
+                               << "url"
+                               << "example.org";
+        QTest::newRow("case-insensitive names") << QByteArray("[server]\nURL=a\n") << "SERVER"
+                                                << "url"
+                                                << "a";
+        QTest::newRow("crlf") << QByteArray("[SERVER]\r\nurl=a\r\napiport=80\r\n") << "SERVER"
+                              << "apiport"
+                              << "80";
+        QTest::newRow("bom") << QByteArray("\xEF\xBB\xBF[DEFAULT]\nLANGUAGE=1\n") << "DEFAULT"
+                             << "LANGUAGE"
+                             << "1";
+        QTest::newRow("blanks trimmed") << QByteArray("[S]\n  k  =  v w  \n") << "S"
+                                        << "k"
+                                        << "v w";
+        QTest::newRow("quotes removed") << QByteArray("[S]\nk=\"quoted\"\n") << "S"
+                                        << "k"
+                                        << "quoted";
+        QTest::newRow("first duplicate key wins") << QByteArray("[S]\nk=1\nk=2\n") << "S"
+                                                  << "k"
+                                                  << "1";
+        QTest::newRow("first duplicate section wins") << QByteArray("[S]\nk=1\n[S]\nk=2\nj=3\n") << "S"
+                                                      << "j"
+                                                      << "";
+        QTest::newRow("line without =") << QByteArray("[S]\nnonsense\nk=v\n") << "S"
+                                        << "k"
+                                        << "v";
+        QTest::newRow("comment") << QByteArray("[S]\n;k=x\nk=v\n") << "S"
+                                 << "k"
+                                 << "v";
+        QTest::newRow("key in other section") << QByteArray("[A]\nk=1\n[B]\n") << "B"
+                                              << "k"
+                                              << "";
+        QTest::newRow("missing section") << QByteArray("[A]\nk=1\n") << "C"
+                                         << "k"
+                                         << "";
+        QTest::newRow("utf-8 value") << QByteArray("[S]\nk=心电报告\n") << "S"
+                                     << "k" << QStringLiteral("心电报告");
+        QTest::newRow("invalid utf-8") << QByteArray("[S]\nk=a\xFF\xFE"
+                                                     "b\n")
+                                       << "S"
+                                       << "k" << QStringLiteral("a\uFFFD\uFFFDb");
+        QTest::newRow("no final newline") << QByteArray("[S]\nk=v") << "S"
+                                          << "k"
+                                          << "v";
+        QTest::newRow("value with =") << QByteArray("[S]\nk=a=b\n") << "S"
+                                      << "k"
+                                      << "a=b";
     }
 
     void read()
@@ -66,7 +98,8 @@ private Q_SLOTS:
     {
         const QByteArray longValue(1024 * 1024, 'x');
         const QString path = writeFile("[S]\nk=" + longValue + "\nj=after\n");
-        QCOMPARE(ProfileFile::readString(path, QStringLiteral("S"), QStringLiteral("k")), QString(259, QLatin1Char('x')));
+        QCOMPARE(ProfileFile::readString(path, QStringLiteral("S"), QStringLiteral("k")),
+                 QString(259, QLatin1Char('x')));
         QCOMPARE(ProfileFile::readString(path, QStringLiteral("S"), QStringLiteral("j")), QStringLiteral("after"));
     }
 
@@ -85,22 +118,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QByteArray>("after");
 
-        QTest::newRow("new file") << QByteArray() << "DEFAULT" << "LANGUAGE" << "0" << QByteArray("[DEFAULT]\nLANGUAGE=0\n");
+        QTest::newRow("new file") << QByteArray() << "DEFAULT"
+                                  << "LANGUAGE"
+                                  << "0" << QByteArray("[DEFAULT]\nLANGUAGE=0\n");
         QTest::newRow("replace keeps key spelling and comments")
-            << QByteArray("; deployment\n[server]\nAutoHeBin=1 ; old\nurl=h\n") << "SERVER" << "autohebin" << "0"
-            << QByteArray("; deployment\n[server]\nAutoHeBin=0\nurl=h\n");
-        QTest::newRow("new key after the section's last key")
-            << QByteArray("[A]\nx=1\n\n[B]\ny=2\n") << "A" << "z" << "3" << QByteArray("[A]\nx=1\nz=3\n\n[B]\ny=2\n");
-        QTest::newRow("new section at the end, crlf kept")
-            << QByteArray("[A]\r\nx=1\r\n") << "B" << "k" << "v" << QByteArray("[A]\r\nx=1\r\n[B]\r\nk=v\r\n");
-        QTest::newRow("no final newline") << QByteArray("[A]\nx=1") << "A" << "y" << "2" << QByteArray("[A]\nx=1\ny=2\n");
+            << QByteArray("; deployment\n[server]\nAutoHeBin=1 ; old\nurl=h\n") << "SERVER"
+            << "autohebin"
+            << "0" << QByteArray("; deployment\n[server]\nAutoHeBin=0\nurl=h\n");
+        QTest::newRow("new key after the section's last key") << QByteArray("[A]\nx=1\n\n[B]\ny=2\n") << "A"
+                                                              << "z"
+                                                              << "3" << QByteArray("[A]\nx=1\nz=3\n\n[B]\ny=2\n");
+        QTest::newRow("new section at the end, crlf kept") << QByteArray("[A]\r\nx=1\r\n") << "B"
+                                                           << "k"
+                                                           << "v" << QByteArray("[A]\r\nx=1\r\n[B]\r\nk=v\r\n");
+        QTest::newRow("no final newline") << QByteArray("[A]\nx=1") << "A"
+                                          << "y"
+                                          << "2" << QByteArray("[A]\nx=1\ny=2\n");
         QTest::newRow("bom and unknown lines kept")
-            << QByteArray("\xEF\xBB\xBF[A]\nodd line\n\xFF\xFE=bytes\nx=1\n") << "A" << "x" << "9"
-            << QByteArray("\xEF\xBB\xBF[A]\nodd line\n\xFF\xFE=bytes\nx=9\n");
-        QTest::newRow("line break ends the value")
-            << QByteArray("[A]\n") << "A" << "x" << "1\n[SERVER]\nurl=evil" << QByteArray("[A]\nx=1\n");
-        QTest::newRow("first duplicate is the one written")
-            << QByteArray("[A]\nx=1\nx=2\n") << "A" << "x" << "3" << QByteArray("[A]\nx=3\nx=2\n");
+            << QByteArray("\xEF\xBB\xBF[A]\nodd line\n\xFF\xFE=bytes\nx=1\n") << "A"
+            << "x"
+            << "9" << QByteArray("\xEF\xBB\xBF[A]\nodd line\n\xFF\xFE=bytes\nx=9\n");
+        QTest::newRow("line break ends the value") << QByteArray("[A]\n") << "A"
+                                                   << "x"
+                                                   << "1\n[SERVER]\nurl=evil" << QByteArray("[A]\nx=1\n");
+        QTest::newRow("first duplicate is the one written") << QByteArray("[A]\nx=1\nx=2\n") << "A"
+                                                            << "x"
+                                                            << "3" << QByteArray("[A]\nx=3\nx=2\n");
     }
 
     void write()
@@ -125,13 +168,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
-        QTest::newRow("line break in the section") << "SERVER]\n[DATABASE" << "Key";
-        QTest::newRow("carriage return in the section") << "A\rB" << "k";
-        QTest::newRow("bracket ends the section early") << "A]x" << "k";
-        QTest::newRow("bracket opens the section") << "[A" << "k";
-        QTest::newRow("line break in the key") << "SERVER" << "k\n[DATABASE]\nKey";
-        QTest::newRow("equals sign in the key") << "SERVER" << "Key=x";
-        QTest::newRow("key that reads as a section") << "SERVER" << "[DATABASE]";
+        QTest::newRow("line break in the section") << "SERVER]\n[DATABASE"
+                                                   << "Key";
+        QTest::newRow("carriage return in the section") << "A\rB"
+                                                        << "k";
+        QTest::newRow("bracket ends the section early") << "A]x"
+                                                        << "k";
+        QTest::newRow("bracket opens the section") << "[A"
+                                                   << "k";
+        QTest::newRow("line break in the key") << "SERVER"
+                                               << "k\n[DATABASE]\nKey";
+        QTest::newRow("equals sign in the key") << "SERVER"
+                                                << "Key=x";
+        QTest::newRow("key that reads as a section") << "SERVER"
+                                                     << "[DATABASE]";
     }
 
     // Refused before anything is written: the file keeps its bytes, and a missing file stays missing.

@@ -55,7 +55,12 @@ void TestRecordingFile::storedLeadCount_data()
     QTest::addColumn<int>("count");
     QTest::newRow("characters") << QByteArray("110000111111") << 8;
     QTest::newRow("bytes") << QByteArray::fromHex("010100000000010101010101") << 8;
-    QTest::newRow("mixed") << QByteArray("1\x01" "0\x00" "1\x01" "000000", 12) << 4;
+    QTest::newRow("mixed") << QByteArray("1\x01"
+                                         "0\x00"
+                                         "1\x01"
+                                         "000000",
+                                         12)
+                           << 4;
     QTest::newRow("all zero") << QByteArray(12, '\0') << 0;
     QTest::newRow("all twelve") << QByteArray("111111111111") << 12;
     // Bytes above 0x7f are negative as signed bytes and count as themselves.
@@ -108,20 +113,22 @@ void TestRecordingFile::readFileHead_data()
     QTest::addColumn<QByteArray>("flagsAfter");
     QTest::newRow("8 leads 500 Hz") << 12 << 500 << QByteArray("110000111111") << false << qint64(16000500) << 2000
                                     << QByteArray("110000111111");
-    QTest::newRow("bytes same count") << 12 << 500 << QByteArray("110000111111") << true << qint64(16000500)
-                                      << 2000 << QByteArray::fromHex("010100000000010101010101");
+    QTest::newRow("bytes same count") << 12 << 500 << QByteArray("110000111111") << true << qint64(16000500) << 2000
+                                      << QByteArray::fromHex("010100000000010101010101");
     QTest::newRow("250 Hz") << 12 << 250 << QByteArray("110000111111") << false << qint64(16000500) << 4000
                             << QByteArray("110000111111");
-    QTest::newRow("200 Hz counts as 500") << 12 << 200 << QByteArray("110000111111") << false << qint64(16000500)
-                                          << 2000 << QByteArray("110000111111");
+    QTest::newRow("200 Hz counts as 500")
+        << 12 << 200 << QByteArray("110000111111") << false << qint64(16000500) << 2000 << QByteArray("110000111111");
     QTest::newRow("zero rate") << 12 << 0 << QByteArray("110000111111") << false << qint64(16000500) << 2000
                                << QByteArray("110000111111");
-    QTest::newRow("negative rate") << 12 << -250 << QByteArray("110000111111") << false << qint64(16000500)
-                                   << 2000 << QByteArray("110000111111");
-    QTest::newRow("no flags use 8") << 12 << 500 << QByteArray("000000000000") << false << qint64(16000500)
-                                    << 2000 << QByteArray("000000000000");
-    QTest::newRow("mode 1 correction") << 1 << 500 << QByteArray("111110000000") << false << qint64(10000500)
-                                       << 2000 << QByteArray("1111\0" "00000100", 12);
+    QTest::newRow("negative rate") << 12 << -250 << QByteArray("110000111111") << false << qint64(16000500) << 2000
+                                   << QByteArray("110000111111");
+    QTest::newRow("no flags use 8") << 12 << 500 << QByteArray("000000000000") << false << qint64(16000500) << 2000
+                                    << QByteArray("000000000000");
+    QTest::newRow("mode 1 correction") << 1 << 500 << QByteArray("111110000000") << false << qint64(10000500) << 2000
+                                       << QByteArray("1111\0"
+                                                     "00000100",
+                                                     12);
     QTest::newRow("2048 bytes") << 12 << 500 << QByteArray("110000111111") << false << qint64(2048) << 0
                                 << QByteArray("110000111111");
 }

@@ -57,10 +57,10 @@ void TestRemoteLists::reportListRequest_data()
     QTest::addColumn<QString>("target");
     QTest::newRow("page 1, no filters") << 0 << 1 << QString() << qint64(0)
                                         << QStringLiteral("/api/reportlistquery?tk=T1&rs=11&pg=0&ppg=14&srt=&od=");
-    QTest::newRow("page 3 of 2 asks the last") << 2 << 3 << QString() << qint64(0)
-                                               << QStringLiteral("/api/reportlistquery?tk=T1&rs=11&pg=1&ppg=14&srt=&od=");
-    QTest::newRow("page 3 before the count is known") << 0 << 3 << QString() << qint64(0)
-                                                      << QStringLiteral("/api/reportlistquery?tk=T1&rs=11&pg=2&ppg=14&srt=&od=");
+    QTest::newRow("page 3 of 2 asks the last")
+        << 2 << 3 << QString() << qint64(0) << QStringLiteral("/api/reportlistquery?tk=T1&rs=11&pg=1&ppg=14&srt=&od=");
+    QTest::newRow("page 3 before the count is known")
+        << 0 << 3 << QString() << qint64(0) << QStringLiteral("/api/reportlistquery?tk=T1&rs=11&pg=2&ppg=14&srt=&od=");
     QTest::newRow("page 0 sends -1") << 0 << 0 << QString() << qint64(0)
                                      << QStringLiteral("/api/reportlistquery?tk=T1&rs=11&pg=-1&ppg=14&srt=&od=");
     QTest::newRow("name escaped, from time") << 0 << 1 << QStringLiteral("王 五&") << qint64(1704067200)
@@ -243,8 +243,7 @@ void TestRemoteLists::reportDetailsFailures_data()
     QTest::newRow("hbc a string") << 200 << QByteArray(R"({"en":0,"vl":[{"dct":"1","hbc":"7"}]})") << serverError;
     QTest::newRow("ea a number") << 200 << QByteArray(R"({"en":0,"vl":[{"dct":"1","ea":7}]})") << serverError;
     QTest::newRow("dct missing") << 200 << QByteArray(R"({"en":0,"vl":[{"hbc":7}]})") << serverError;
-    QTest::newRow("huge array") << 200
-                                << (QByteArray(R"({"en":0,"vl":[)") + QByteArray("{},").repeated(20000) + "{}]}")
+    QTest::newRow("huge array") << 200 << (QByteArray(R"({"en":0,"vl":[)") + QByteArray("{},").repeated(20000) + "{}]}")
                                 << serverError;
 }
 

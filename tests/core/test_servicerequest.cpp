@@ -23,7 +23,8 @@ void TestServiceRequest::escapes_data()
     QTest::addColumn<QString>("escaped");
     QTest::newRow("digits unchanged") << QStringLiteral("10086") << QStringLiteral("10086");
     QTest::newRow("hash unchanged") << QStringLiteral("8d969eef6ecad3c2") << QStringLiteral("8d969eef6ecad3c2");
-    QTest::newRow("delimiters") << QStringLiteral("a&b=c+d?e#f;g$h,i@j") << QStringLiteral("a%26b%3Dc%2Bd%3Fe%23f%3Bg%24h%2Ci%40j");
+    QTest::newRow("delimiters") << QStringLiteral("a&b=c+d?e#f;g$h,i@j")
+                                << QStringLiteral("a%26b%3Dc%2Bd%3Fe%23f%3Bg%24h%2Ci%40j");
     QTest::newRow("percent and space") << QStringLiteral("5% x") << QStringLiteral("5%25%20x");
     QTest::newRow("chinese as utf-8") << QStringLiteral("张三") << QStringLiteral("%E5%BC%A0%E4%B8%89");
     QTest::newRow("slash and control") << QStringLiteral("a/b\n") << QStringLiteral("a%2Fb%0A");

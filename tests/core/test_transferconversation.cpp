@@ -137,7 +137,8 @@ private Q_SLOTS:
         QTest::newRow("all held") << 3000000 << QByteArray("\xFF") << QList<int>{} << QList<int>{};
         QTest::newRow("0x7F, 1-byte file") << 1 << QByteArray("\x7F") << QList<int>{1} << QList<int>{1};
         QTest::newRow("exactly one chunk") << ChunkSize << QByteArray("\x7F") << QList<int>{1} << QList<int>{ChunkSize};
-        QTest::newRow("one byte more") << ChunkSize + 1 << QByteArray("\x3F") << QList<int>{1, 2} << QList<int>{ChunkSize, 1};
+        QTest::newRow("one byte more") << ChunkSize + 1 << QByteArray("\x3F") << QList<int>{1, 2}
+                                       << QList<int>{ChunkSize, 1};
         QTest::newRow("chunk past the end") << 10 << QByteArray("\x3F") << QList<int>{1, 2} << QList<int>{10, 0};
         QTest::newRow("second bitmap byte") << 10 << QByteArray("\xFF\xFE") << QList<int>{16} << QList<int>{0};
     }
@@ -201,7 +202,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, fileContent);
         QFETCH(QByteArray, statusReply);
         QFETCH(bool, fileExists);
-        const QString path = fileExists ? writeFile(QStringLiteral("f.rcd"), fileContent) : m_dir.filePath(QStringLiteral("none"));
+        const QString path =
+            fileExists ? writeFile(QStringLiteral("f.rcd"), fileContent) : m_dir.filePath(QStringLiteral("none"));
         FakeTransferPeer peer([&](int, const FakeTransferPeer::Request&) { return statusReply; });
         TransferJob upload = job(peer.port(), path, int(fileContent.size()));
         QCOMPARE(runUploadConversation(upload), 0);
@@ -236,7 +238,8 @@ private Q_SLOTS:
     void downloadOfACompleteFileOnlyAsksTheSize()
     {
         const QString path = writeFile(QStringLiteral("c.rcd"), QByteArray(5000, 'c'));
-        FakeTransferPeer peer([](int, const FakeTransferPeer::Request&) { return FakeTransferPeer::reply(le32(5000)); });
+        FakeTransferPeer peer(
+            [](int, const FakeTransferPeer::Request&) { return FakeTransferPeer::reply(le32(5000)); });
         TransferJob download = job(peer.port(), path);
         QCOMPARE(runDownloadConversation(download), 1);
         QCOMPARE(peer.requests().size(), 1);
@@ -277,10 +280,11 @@ private Q_SLOTS:
         QFETCH(qint32, total);
         QFETCH(int, sizeReplyLength);
         QFETCH(int, dataLength);
-        const QString path = m_dir.filePath(QStringLiteral("broken-%1.rcd").arg(QString::fromLatin1(QTest::currentDataTag())));
+        const QString path =
+            m_dir.filePath(QStringLiteral("broken-%1.rcd").arg(QString::fromLatin1(QTest::currentDataTag())));
         FakeTransferPeer peer([&](int, const FakeTransferPeer::Request& request) {
             return FakeTransferPeer::reply(field(request.content, 64) == 0 ? le32(total).left(sizeReplyLength)
-                                                                         : QByteArray(dataLength, 'z'));
+                                                                           : QByteArray(dataLength, 'z'));
         });
         TransferJob download = job(peer.port(), path);
         QCOMPARE(runDownloadConversation(download), 0);

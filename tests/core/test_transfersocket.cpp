@@ -69,7 +69,8 @@ private Q_SLOTS:
         // Token, NUL-terminated, then zeros; command 2; flag 1; two reserved zero bytes.
         QCOMPARE(sent.header.left(60), QByteArray("0123456789abcdef") + zeros(40) + bytes({2, 1, 0, 0}));
         // Status query: identifier, kind 1, file size 1500000 (0x0016E360), chunk 0.
-        QCOMPARE(sent.content, QByteArray("ds123") + zeros(51) + bytes({1, 0, 0, 0, 0x60, 0xE3, 0x16, 0x00, 0, 0, 0, 0}));
+        QCOMPARE(sent.content,
+                 QByteArray("ds123") + zeros(51) + bytes({1, 0, 0, 0, 0x60, 0xE3, 0x16, 0x00, 0, 0, 0, 0}));
     }
 
     void tokenFieldRepeatsThePreviousReply()
@@ -98,15 +99,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("capacity");
         QTest::addColumn<int>("expectedLength");
 
-        QTest::newRow("flag 2 with a good body") << FakeTransferPeer::reply(bytes({1, 2, 3})) .replace(57, 1, "\x02")
-                                                 << 100 << 3;
+        QTest::newRow("flag 2 with a good body")
+            << FakeTransferPeer::reply(bytes({1, 2, 3})).replace(57, 1, "\x02") << 100 << 3;
         QTest::newRow("length field 0") << FakeTransferPeer::replyWithRawBody({}, 0) << 100 << 0;
         QTest::newRow("length past the buffer")
             << FakeTransferPeer::replyWithRawBody(QByteArray(16, 'x'), BufferSize) << 100 << 0;
         QTest::newRow("not a zlib stream") << FakeTransferPeer::replyWithRawBody("garbage", 7) << 100 << 0;
         QTest::newRow("inflates past the capacity") << FakeTransferPeer::reply(QByteArray(101, 'a')) << 100 << 0;
         QTest::newRow("closed inside the header") << FakeTransferPeer::reply(bytes({1})).left(30) << 100 << 0;
-        QTest::newRow("closed inside the body") << FakeTransferPeer::reply(QByteArray(5000, 'a')).left(70) << 10000 << 0;
+        QTest::newRow("closed inside the body")
+            << FakeTransferPeer::reply(QByteArray(5000, 'a')).left(70) << 10000 << 0;
     }
 
     void failedReplies()

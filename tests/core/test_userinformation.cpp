@@ -102,14 +102,15 @@ void TestUserInformation::requestStrings_data()
             + QStringLiteral("&ph=13800000000&ct=%E5%8C%97%E4%BA%AC"));
     QTest::newRow("user query") << QStringLiteral("query") << QStringLiteral("/api/userquery?tk=T1&lc=10086");
     QTest::newRow("modify: only changed details, an emptied one with '='")
-        << QStringLiteral("modify-changed") << QStringLiteral("/api/usermodify?tk=T1&lc=10086&ph=13900000000&em=a%40b.c&ct=");
-    QTest::newRow("modify: nothing changed") << QStringLiteral("modify-same")
-                                             << QStringLiteral("/api/usermodify?tk=T1&lc=10086");
+        << QStringLiteral("modify-changed")
+        << QStringLiteral("/api/usermodify?tk=T1&lc=10086&ph=13900000000&em=a%40b.c&ct=");
+    QTest::newRow("modify: nothing changed")
+        << QStringLiteral("modify-same") << QStringLiteral("/api/usermodify?tk=T1&lc=10086");
     QTest::newRow("password") << QStringLiteral("password")
                               << (QStringLiteral("/api/passwordmodify?tk=T1&lc=10086&pw=") + kHash
                                   + QStringLiteral("&npw=") + kNewHash);
-    QTest::newRow("bind: device number escaped") << QStringLiteral("bind-escaped")
-                                                 << QStringLiteral("/api/usermodify?tk=T1&lc=10086&ec=MVR%2F1%261");
+    QTest::newRow("bind: device number escaped")
+        << QStringLiteral("bind-escaped") << QStringLiteral("/api/usermodify?tk=T1&lc=10086&ec=MVR%2F1%261");
     QTest::newRow("owner of a recorder") << QStringLiteral("owner")
                                          << QStringLiteral("/api/equipmentquery?ec=MVR1200A0001");
     QTest::newRow("task counters") << QStringLiteral("task") << QStringLiteral("/api/taskquery?tk=T1");
@@ -121,7 +122,8 @@ void TestUserInformation::requestStrings()
     FakeHttpServer server;
     const std::shared_ptr<UserInformation> user = loggedIn(server);
     QVERIFY(user);
-    QCOMPARE(server.targets().value(0), QStringLiteral("/api/userlogin?lc=10086&pw=") + kHash + QStringLiteral("&lct=1"));
+    QCOMPARE(server.targets().value(0),
+             QStringLiteral("/api/userlogin?lc=10086&pw=") + kHash + QStringLiteral("&lct=1"));
     QCOMPARE(server.targets().value(1), QStringLiteral("/api/userquery?tk=T1&lc=10086"));
     QString message;
     QString owner;
@@ -134,7 +136,8 @@ void TestUserInformation::requestStrings()
         user->userQuery(QStringLiteral("10086"), message);
     } else if (operation == QLatin1String("modify-changed")) {
         user->userModify(QStringLiteral("10086"), QStringLiteral("张三"), QStringLiteral("110101199001011234"),
-                         QStringLiteral("13900000000"), QStringLiteral("a@b.c"), QString(), QString(), QString(), message);
+                         QStringLiteral("13900000000"), QStringLiteral("a@b.c"), QString(), QString(), QString(),
+                         message);
     } else if (operation == QLatin1String("modify-same")) {
         user->userModify(QStringLiteral("10086"), user->name(), user->idCard(), user->phone(), user->email(),
                          user->city(), user->address(), user->deviceNumber(), message);
@@ -160,7 +163,8 @@ void TestUserInformation::loginOlderFormPasswordIsHashed()
     QString message;
     // "476103" is "123456" with every character XOR 0x05.
     QCOMPARE(user->userLogin(QStringLiteral("10086"), QStringLiteral("476103"), 0, 0, message), 0);
-    QCOMPARE(server.targets().value(0), QStringLiteral("/api/userlogin?lc=10086&pw=") + kHash + QStringLiteral("&lct=1"));
+    QCOMPARE(server.targets().value(0),
+             QStringLiteral("/api/userlogin?lc=10086&pw=") + kHash + QStringLiteral("&lct=1"));
     QCOMPARE(message, QStringLiteral("登录密码错误"));
 }
 
@@ -210,7 +214,7 @@ void TestUserInformation::badRepliesLeaveStateAlone_data()
     QTest::addColumn<QByteArray>("body");
     const QByteArray notJson = "<html>";
     const QStringList operations{QStringLiteral("login"), QStringLiteral("query"), QStringLiteral("password"),
-                                 QStringLiteral("bind"), QStringLiteral("owner"), QStringLiteral("task")};
+                                 QStringLiteral("bind"),  QStringLiteral("owner"), QStringLiteral("task")};
     for (const QString& operation : operations) {
         QTest::addRow("%s not json", qPrintable(operation)) << operation << 200 << notJson;
         QTest::addRow("%s status 500", qPrintable(operation)) << operation << 500 << QByteArray("{\"en\":0}");
@@ -225,8 +229,8 @@ void TestUserInformation::badRepliesLeaveStateAlone_data()
     QTest::newRow("owner lc a number") << QStringLiteral("owner") << 200 << QByteArray(R"({"en":0,"lc":10086})");
     QTest::newRow("task vl an object") << QStringLiteral("task") << 200 << QByteArray(R"({"en":0,"vl":{"uc":"1"}})");
     QTest::newRow("task uc a number") << QStringLiteral("task") << 200 << QByteArray(R"({"en":0,"vl":[{"uc":1}]})");
-    QTest::newRow("deep nesting") << QStringLiteral("query") << 200
-                                  << (QByteArray(R"({"en":0,"un":)") + QByteArray(5000, '[') + QByteArray(5000, ']') + "}");
+    QTest::newRow("deep nesting") << QStringLiteral(
+        "query") << 200 << (QByteArray(R"({"en":0,"un":)") + QByteArray(5000, '[') + QByteArray(5000, ']') + "}");
 }
 
 void TestUserInformation::badRepliesLeaveStateAlone()

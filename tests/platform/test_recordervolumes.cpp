@@ -127,14 +127,15 @@ void TestRecorderVolumes::realMountArrivalAndRemoval()
     QFile identity(staging + QStringLiteral("/ecg_config.dat"));
     const bool written = identity.open(QIODevice::WriteOnly) && identity.write(QByteArray(1000, '\0')) == 1000;
     identity.close();
-    const bool bound = written && ::mount(staging.toLocal8Bit().constData(), root.toLocal8Bit().constData(),
-                                          nullptr, MS_BIND, nullptr) == 0;
-    const bool sawArrival = bound && QTest::qWaitFor([&] { return arrived.contains(QVariantList {root}); }, 5000);
+    const bool bound =
+        written
+        && ::mount(staging.toLocal8Bit().constData(), root.toLocal8Bit().constData(), nullptr, MS_BIND, nullptr) == 0;
+    const bool sawArrival = bound && QTest::qWaitFor([&] { return arrived.contains(QVariantList{root}); }, 5000);
     const bool listed = watcher.mountedVolumes().contains(root);
     if (bound) {
         ::umount(root.toLocal8Bit().constData());
     }
-    const bool sawRemoval = bound && QTest::qWaitFor([&] { return removed.contains(QVariantList {root}); }, 5000);
+    const bool sawRemoval = bound && QTest::qWaitFor([&] { return removed.contains(QVariantList{root}); }, 5000);
     ::umount(staging.toLocal8Bit().constData());
     QVERIFY(written);
     QVERIFY(bound);

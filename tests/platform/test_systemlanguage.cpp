@@ -14,12 +14,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("lang");
         QTest::addColumn<QString>("expected");
         QTest::newRow("LANG") << QByteArray() << QByteArray() << QByteArray("zh_TW.UTF-8") << QStringLiteral("zh_TW");
-        QTest::newRow("LC_MESSAGES first") << QByteArray() << QByteArray("zh_CN.GBK") << QByteArray("en_US.UTF-8")
-                                           << QStringLiteral("zh_CN");
+        QTest::newRow("LC_MESSAGES first")
+            << QByteArray() << QByteArray("zh_CN.GBK") << QByteArray("en_US.UTF-8") << QStringLiteral("zh_CN");
         QTest::newRow("LC_ALL first") << QByteArray("de_DE@euro") << QByteArray("zh_CN") << QByteArray("en_US")
                                       << QStringLiteral("de_DE");
-        QTest::newRow("C is no language") << QByteArray("C.UTF-8") << QByteArray("POSIX") << QByteArray("zh_HK.UTF-8")
-                                          << QStringLiteral("zh_HK");
+        QTest::newRow("C is no language")
+            << QByteArray("C.UTF-8") << QByteArray("POSIX") << QByteArray("zh_HK.UTF-8") << QStringLiteral("zh_HK");
     }
     void followsThePosixVariables()
     {

@@ -227,7 +227,10 @@ void TestWaveView::zoomKeepsTheLeadsInView()
     // The whole row of that lead is on screen after the zoom.
     const int rowHeight = view.layout().rowHeight();
     QVERIFY2(row * rowHeight >= view.verticalOffset() && (row + 1) * rowHeight <= view.verticalOffset() + height,
-             qPrintable(QStringLiteral("offset %1, row %2..%3").arg(view.verticalOffset()).arg(row * rowHeight).arg((row + 1) * rowHeight)));
+             qPrintable(QStringLiteral("offset %1, row %2..%3")
+                            .arg(view.verticalOffset())
+                            .arg(row * rowHeight)
+                            .arg((row + 1) * rowHeight)));
     QVERIFY(view.verticalOffset() <= view.lastVerticalOffset());
 }
 

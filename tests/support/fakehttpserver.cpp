@@ -160,6 +160,7 @@ void FakeHttpServer::handle(int client)
         break;
     }
     const QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\nContent-Type: application/json\r\n"
-        + "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+                            + "Content-Length: " + QByteArray::number(reply.body.size())
+                            + "\r\nConnection: close\r\n\r\n";
     sendAll(client, head + reply.body);
 }

@@ -16,7 +16,12 @@ class FakeHttpServer
 public:
     struct Reply
     {
-        enum class Kind { Normal, NeverAnswer, Endless };
+        enum class Kind
+        {
+            Normal,
+            NeverAnswer,
+            Endless
+        };
         int status = 200;
         QByteArray body;
         Kind kind = Kind::Normal;

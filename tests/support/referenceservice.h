@@ -41,8 +41,8 @@ private:
 };
 
 // Fails the current test when the reference service cannot be started.
-#define REQUIRE_REFERENCE_SERVICE(service, seed)                                                             \
-    do {                                                                                                     \
-        if (!(service).start(seed))                                                                          \
-            QFAIL(qPrintable(QStringLiteral("reference service: ") + (service).error()));                   \
+#define REQUIRE_REFERENCE_SERVICE(service, seed)                                                                       \
+    do {                                                                                                               \
+        if (!(service).start(seed))                                                                                    \
+            QFAIL(qPrintable(QStringLiteral("reference service: ") + (service).error()));                              \
     } while (false)

@@ -13,8 +13,8 @@ bool haveFixtures();
 } // namespace TestPaths
 
 // Skips the current test with a clear message when the shared fixtures are not beside the repository.
-#define REQUIRE_FIXTURES()                                                                                   \
-    do {                                                                                                     \
-        if (!TestPaths::haveFixtures())                                                                      \
-            QSKIP("../shared/fixtures is absent: this test reads the shared fixtures in place");             \
+#define REQUIRE_FIXTURES()                                                                                             \
+    do {                                                                                                               \
+        if (!TestPaths::haveFixtures())                                                                                \
+            QSKIP("../shared/fixtures is absent: this test reads the shared fixtures in place");                       \
     } while (false)

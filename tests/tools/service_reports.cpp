@@ -10,11 +10,11 @@
 #include "service/reportfigures.h"
 #include "service/reportstrips.h"
 #include "service/stripfile.h"
-#include "syntheticecg.h"
 #include "support/ecgreference.h"
 #include "support/referenceservice.h"
 #include "support/servicetarget.h"
 #include "support/testpaths.h"
+#include "syntheticecg.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,8 +112,10 @@ void TestServiceReports::beatCountOfRealRecording()
     const int expected = countRPeaks(EcgReference::lead(QStringLiteral("I")));
     QVERIFY(expected > 40);
     const QJsonObject figures = ReportFigures::measured(QStringLiteral("abc"), *loaded.recording);
-    QVERIFY2(qAbs(figures.value(QLatin1String("hbc")).toInt() - expected) <= 1,
-             qPrintable(QStringLiteral("%1 beats, %2 R peaks").arg(figures.value(QLatin1String("hbc")).toInt()).arg(expected)));
+    QVERIFY2(
+        qAbs(figures.value(QLatin1String("hbc")).toInt() - expected) <= 1,
+        qPrintable(
+            QStringLiteral("%1 beats, %2 R peaks").arg(figures.value(QLatin1String("hbc")).toInt()).arg(expected)));
     // 38.4 s with about 52 beats: a steady rate near 82 per minute.
     const int average = figures.value(QLatin1String("hra")).toInt();
     QVERIFY(average >= 78 && average <= 86);
@@ -135,7 +137,8 @@ void TestServiceReports::syntheticRates()
 {
     QFETCH(int, rate);
     const int seconds = 60;
-    const std::unique_ptr<EcgRecording> recording = SyntheticEcg(500, rate).recording(0, seconds, {EcgLeads::II, EcgLeads::V1, EcgLeads::V5});
+    const std::unique_ptr<EcgRecording> recording =
+        SyntheticEcg(500, rate).recording(0, seconds, {EcgLeads::II, EcgLeads::V1, EcgLeads::V5});
     QVERIFY(recording);
     const QJsonObject figures = ReportFigures::measured(QStringLiteral("abc"), *recording);
     QVERIFY(qAbs(figures.value(QLatin1String("hbc")).toInt() - rate) <= 1);
@@ -148,7 +151,8 @@ void TestServiceReports::syntheticRates()
 
 void TestServiceReports::flatRecordingKeepsPlausibleFigures()
 {
-    std::unique_ptr<EcgRecording> recording = SyntheticEcg(500, 72).recording(0, 20, {EcgLeads::II, EcgLeads::V1, EcgLeads::V5});
+    std::unique_ptr<EcgRecording> recording =
+        SyntheticEcg(500, 72).recording(0, 20, {EcgLeads::II, EcgLeads::V1, EcgLeads::V5});
     QVERIFY(recording);
     for (int lead = 0; lead < EcgLeads::Count; ++lead) {
         if (recording->leads[static_cast<std::size_t>(lead)]) {
@@ -217,8 +221,8 @@ QByteArray TestServiceReports::fetchStrips(ReferenceService& service, const QStr
                    ServiceToken::instance().value().toLatin1());
     std::vector<char> reply(TransferProtocol::BodySizeLimit);
     const auto read = [&](qint32 offset, qint32 length) {
-        const QByteArray request
-            = TransferProtocol::buildRequest(dataId.toLatin1(), TransferProtocol::KindReportPages, offset, length);
+        const QByteArray request =
+            TransferProtocol::buildRequest(dataId.toLatin1(), TransferProtocol::KindReportPages, offset, length);
         int replyLength = static_cast<int>(reply.size());
         if (socket.Exchange(TransferProtocol::Command::ReadData, request.constData(), static_cast<int>(request.size()),
                             reply.data(), &replyLength)
@@ -234,8 +238,9 @@ QByteArray TestServiceReports::fetchStrips(ReferenceService& service, const QStr
     const qint32 size = static_cast<qint32>(TransferProtocol::readLe32(sizeReply.constData()));
     QByteArray file;
     while (file.size() < size) {
-        const QByteArray part = read(static_cast<qint32>(file.size()),
-                                     std::min<qint32>(TransferProtocol::ChunkSize, size - static_cast<qint32>(file.size())));
+        const QByteArray part =
+            read(static_cast<qint32>(file.size()),
+                 std::min<qint32>(TransferProtocol::ChunkSize, size - static_cast<qint32>(file.size())));
         if (part.isEmpty()) {
             return {};
         }

@@ -81,11 +81,12 @@ void TestReferenceService::loginOutcomes_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("message");
     QTest::newRow("demo") << QString() << QStringLiteral("123456") << 1 << QString();
-    QTest::newRow("wrong password (en 2)") << QString() << QStringLiteral("654321") << 0 << QStringLiteral("登录密码错误");
+    QTest::newRow("wrong password (en 2)")
+        << QString() << QStringLiteral("654321") << 0 << QStringLiteral("登录密码错误");
     QTest::newRow("unknown user (en 1)") << QStringLiteral("99999") << QStringLiteral("123456") << 0
                                          << QStringLiteral("用户登录编号不存在");
-    QTest::newRow("user number with delimiters") << QStringLiteral("10001&lc=10001") << QStringLiteral("123456") << 0
-                                                 << QStringLiteral("用户登录编号不存在");
+    QTest::newRow("user number with delimiters")
+        << QStringLiteral("10001&lc=10001") << QStringLiteral("123456") << 0 << QStringLiteral("用户登录编号不存在");
 }
 
 void TestReferenceService::loginOutcomes()
@@ -114,8 +115,9 @@ void TestReferenceService::registerThenLogIn()
 {
     auto user = UserInformation::create();
     QString message;
-    QCOMPARE(user->userRegist(QStringLiteral("赵&六 %"), QStringLiteral("110101198001010011"), hashOf(QStringLiteral("111111")),
-                              QStringLiteral("13700000000"), QString(), QStringLiteral("上海"), QString(), message),
+    QCOMPARE(user->userRegist(QStringLiteral("赵&六 %"), QStringLiteral("110101198001010011"),
+                              hashOf(QStringLiteral("111111")), QStringLiteral("13700000000"), QString(),
+                              QStringLiteral("上海"), QString(), message),
              1);
     QVERIFY(message.toInt() > 0);
     QCOMPARE(user->userNumber(), message);
@@ -134,8 +136,9 @@ void TestReferenceService::modifyBindAndOwner()
 {
     auto user = UserInformation::create();
     QString message;
-    QCOMPARE(user->userRegist(QStringLiteral("孙七"), QStringLiteral("110101198001010022"), hashOf(QStringLiteral("222222")),
-                              QStringLiteral("13600000000"), QString(), QStringLiteral("广州"), QString(), message),
+    QCOMPARE(user->userRegist(QStringLiteral("孙七"), QStringLiteral("110101198001010022"),
+                              hashOf(QStringLiteral("222222")), QStringLiteral("13600000000"), QString(),
+                              QStringLiteral("广州"), QString(), message),
              1);
     const QString number = user->userNumber();
     QCOMPARE(user->userModify(number, user->name(), user->idCard(), QStringLiteral("13611111111"),
@@ -166,17 +169,24 @@ void TestReferenceService::passwordChange()
 {
     auto user = UserInformation::create();
     QString message;
-    QCOMPARE(user->userRegist(QStringLiteral("周八"), QStringLiteral("110101198001010033"), hashOf(QStringLiteral("333333")),
-                              QStringLiteral("13500000000"), QString(), QStringLiteral("深圳"), QString(), message),
+    QCOMPARE(user->userRegist(QStringLiteral("周八"), QStringLiteral("110101198001010033"),
+                              hashOf(QStringLiteral("333333")), QStringLiteral("13500000000"), QString(),
+                              QStringLiteral("深圳"), QString(), message),
              1);
     const QString number = user->userNumber();
-    QCOMPARE(user->userUpdatePassword(number, hashOf(QStringLiteral("333333")), hashOf(QStringLiteral("444444")), message), 1);
+    QCOMPARE(
+        user->userUpdatePassword(number, hashOf(QStringLiteral("333333")), hashOf(QStringLiteral("444444")), message),
+        1);
     QCOMPARE(user->passwordHash(), hashOf(QStringLiteral("444444")));
     // The held hash is now the new one, the service's too: an old-hash check on the service fails (en 1).
     auto stale = UserInformation::create();
     QCOMPARE(stale->userLogin(number, hashOf(QStringLiteral("444444")), 0, 0, message), 1);
-    QCOMPARE(user->userUpdatePassword(number, hashOf(QStringLiteral("444444")), hashOf(QStringLiteral("555555")), message), 1);
-    QCOMPARE(stale->userUpdatePassword(number, hashOf(QStringLiteral("444444")), hashOf(QStringLiteral("666666")), message), 0);
+    QCOMPARE(
+        user->userUpdatePassword(number, hashOf(QStringLiteral("444444")), hashOf(QStringLiteral("555555")), message),
+        1);
+    QCOMPARE(
+        stale->userUpdatePassword(number, hashOf(QStringLiteral("444444")), hashOf(QStringLiteral("666666")), message),
+        0);
     QCOMPARE(message, QStringLiteral("旧密码匹配错误"));
 }
 

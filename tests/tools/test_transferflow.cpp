@@ -1,9 +1,9 @@
 #include "core/common/appsettings.h"
-#include "core/db/dbcontrol.h"
 #include "core/common/programpaths.h"
 #include "core/data/currentuser.h"
 #include "core/data/datafileinfolist.h"
 #include "core/data/userinformation.h"
+#include "core/db/dbcontrol.h"
 #include "core/service/passwordhash.h"
 #include "core/transfer/downloadcontroller.h"
 #include "core/transfer/transferjob.h"
@@ -244,15 +244,15 @@ void TestTransferFlow::forgetLocally(const DataFileInformation& record)
 QString TestTransferFlow::assembledPath(const ReferenceService& service, const QString& dataId)
 {
     return service.dataDir() + QStringLiteral("/recordings/recording-") + QString::fromLatin1(dataId.toLatin1().toHex())
-        + QStringLiteral(".rcd");
+           + QStringLiteral(".rcd");
 }
 
 int TestTransferFlow::chunkFilesOf(const ReferenceService& service, const QString& dataId)
 {
-    return int(QDir(service.dataDir() + QStringLiteral("/recordings/chunks-")
-                    + QString::fromLatin1(dataId.toLatin1().toHex()))
-                   .entryList(QDir::Files)
-                   .size());
+    return int(
+        QDir(service.dataDir() + QStringLiteral("/recordings/chunks-") + QString::fromLatin1(dataId.toLatin1().toHex()))
+            .entryList(QDir::Files)
+            .size());
 }
 
 void TestTransferFlow::uploadThenDownload_data()

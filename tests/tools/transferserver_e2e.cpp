@@ -68,7 +68,8 @@ private:
     std::atomic<qint64> m_remaining{0};
     QList<int> m_events;
 
-    TransferJob job(const QByteArray& dataId, const QString& path, qint32 size = 0, const QByteArray& token = "good-token")
+    TransferJob job(const QByteArray& dataId, const QString& path, qint32 size = 0,
+                    const QByteArray& token = "good-token")
     {
         TransferJob job;
         job.host = QStringLiteral("127.0.0.1");
@@ -180,7 +181,8 @@ private Q_SLOTS:
         const auto read = [&](qint32 offset, qint32 length) {
             const QByteArray request = buildRequest("report-1", KindReportPages, offset, length);
             int replyLength = sizeof reply;
-            const int ok = socket.Exchange(Command::ReadData, request.constData(), int(request.size()), reply, &replyLength);
+            const int ok =
+                socket.Exchange(Command::ReadData, request.constData(), int(request.size()), reply, &replyLength);
             return ok == 1 ? QByteArray(reply, replyLength) : QByteArray("failed");
         };
         QCOMPARE(read(0, 0), QByteArray("\x0F\x00\x00\x00", 4));

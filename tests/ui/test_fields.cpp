@@ -43,8 +43,7 @@ class TestFields : public QObject
     Q_OBJECT
 
 private:
-    template <typename Field>
-    Field* makeField()
+    template <typename Field> Field* makeField()
     {
         m_window = std::make_unique<QWidget>();
         auto* field = new Field(&m_prompter, m_window.get());

@@ -17,7 +17,7 @@ private Q_SLOTS:
     {
         GuiGate gate;
         QThread* ranOn = nullptr;
-        std::atomic<bool> done {false};
+        std::atomic<bool> done{false};
         bool result = false;
         std::thread worker([&] {
             result = gate.run([&] { ranOn = QThread::currentThread(); });
@@ -32,8 +32,8 @@ private Q_SLOTS:
     void closingReleasesAWaitingWorker()
     {
         GuiGate gate;
-        std::atomic<bool> ran {false};
-        std::atomic<bool> waiting {false};
+        std::atomic<bool> ran{false};
+        std::atomic<bool> waiting{false};
         bool result = true;
         std::thread worker([&] {
             waiting = true;

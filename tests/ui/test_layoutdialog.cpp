@@ -6,7 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-// The dialog base of every layout screen: which button Enter activates, the resize border of resizable layouts and the program icon.
+// The dialog base of every layout screen: which button Enter activates, the resize border of resizable layouts and the
+// program icon.
 class TestLayoutDialog : public QObject
 {
     Q_OBJECT

@@ -56,10 +56,10 @@ private Q_SLOTS:
         QTest::newRow("plain") << QStringLiteral("80,35,200,60") << box << QRect(80, 35, 120, 25);
         QTest::newRow("from right and bottom") << QStringLiteral("80,35,-60,-42") << box << QRect(80, 35, 460, 73);
         QTest::newRow("centred") << QStringLiteral("|-45,-35,|45,-5") << box << QRect(255, 115, 90, 30);
-        QTest::newRow("centred odd width") << QStringLiteral("|-105,-35,|-5,-5") << QSize(401, 150)
-                                           << QRect(95, 115, 100, 30);
-        QTest::newRow("minus zero is the edge") << QStringLiteral("-480,-25,-0,-5") << QSize(1000, 500)
-                                                << QRect(520, 475, 480, 20);
+        QTest::newRow("centred odd width")
+            << QStringLiteral("|-105,-35,|-5,-5") << QSize(401, 150) << QRect(95, 115, 100, 30);
+        QTest::newRow("minus zero is the edge")
+            << QStringLiteral("-480,-25,-0,-5") << QSize(1000, 500) << QRect(520, 475, 480, 20);
         QTest::newRow("corner only") << QStringLiteral("-44,2") << box << QRect(556, 2, 40, 24);
         QTest::newRow("centred corner") << QStringLiteral("|-354,40") << QSize(1000, 600) << QRect(146, 40, 40, 24);
         QTest::newRow("spaces") << QStringLiteral(" | -45 , -35 , | 45 , -5 ") << box << QRect(255, 115, 90, 30);

@@ -77,19 +77,22 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QList<int>>("widths");
         QTest::newRow("upload") << 0
-                                << QStringList{QStringLiteral("数据文件名"), QStringLiteral("文件大小"),
+                                << QStringList{QStringLiteral("数据文件名"),       QStringLiteral("文件大小"),
                                                QStringLiteral("数据采集开始时间"), QStringLiteral("数据采集持续时间"),
-                                               QStringLiteral("数据上传状态"), QStringLiteral("姓名")}
+                                               QStringLiteral("数据上传状态"),     QStringLiteral("姓名")}
                                 << QList<int>{200, 100, 155, 145, 125, 135};
         QTest::newRow("download") << 1
-                                  << QStringList{QStringLiteral("数据文件名"), QStringLiteral("文件大小"),
+                                  << QStringList{QStringLiteral("数据文件名"),       QStringLiteral("文件大小"),
                                                  QStringLiteral("数据采集开始时间"), QStringLiteral("数据采集持续时间"),
-                                                 QStringLiteral("数据上传时间"), QStringLiteral("姓名")}
+                                                 QStringLiteral("数据上传时间"),     QStringLiteral("姓名")}
                                   << QList<int>{190, 100, 155, 165, 155, 125};
         QTest::newRow("report") << 2
-                                << QStringList{QStringLiteral("状态"), QStringLiteral("数据文件名"),
-                                               QStringLiteral("数据采集开始时间"), QStringLiteral("数据采集持续时间"),
-                                               QStringLiteral("数据上传时间"), QStringLiteral("发布时间"),
+                                << QStringList{QStringLiteral("状态"),
+                                               QStringLiteral("数据文件名"),
+                                               QStringLiteral("数据采集开始时间"),
+                                               QStringLiteral("数据采集持续时间"),
+                                               QStringLiteral("数据上传时间"),
+                                               QStringLiteral("发布时间"),
                                                QStringLiteral("姓名")}
                                 << QList<int>{60, 5, 155, 130, 155, 155, 130};
     }

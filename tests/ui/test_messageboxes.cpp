@@ -176,8 +176,8 @@ private Q_SLOTS:
         GuiPrompter prompter;
         int result = 0;
         std::unique_ptr<QThread> worker(QThread::create([&] {
-            result = prompter.warn(Prompter::Text::ofId(4021), Prompter::Text::ofId(3000), Prompter::Text::ofId(2001),
-                                   500);
+            result =
+                prompter.warn(Prompter::Text::ofId(4021), Prompter::Text::ofId(3000), Prompter::Text::ofId(2001), 500);
         }));
         worker->start();
         QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 5000);

@@ -1,28 +1,28 @@
 #include "core/common/appsettings.h"
-#include "core/db/dbcontrol.h"
 #include "core/common/programpaths.h"
 #include "core/data/currentuser.h"
+#include "core/db/dbcontrol.h"
+#include "core/recorder/recorderstate.h"
 #include "core/service/apiconnect.h"
 #include "core/service/passwordhash.h"
 #include "core/service/servicetoken.h"
-#include "core/recorder/recorderstate.h"
 #include "platform/recordervolumes.h"
 #include "support/fakehttpserver.h"
 #include "support/recordingfiles.h"
 #include "support/referenceservice.h"
 #include "support/servicetarget.h"
 #include "ui/dialogs/colorstatic.h"
+#include "ui/ecg/pageecg.h"
 #include "ui/kui/layoutview.h"
 #include "ui/kui/uiresources.h"
 #include "ui/main/footerprogress.h"
-#include "ui/ecg/pageecg.h"
 #include "ui/main/moviramaindlg.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPlainTextEdit>
-#include <QSignalSpy>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,7 +32,8 @@
 
 namespace {
 
-enum Item : int {
+enum Item : int
+{
     Login = 1001,
     Register = 1002,
     UserInfo = 1003,
@@ -156,7 +157,7 @@ private Q_SLOTS:
 
     void remoteDataTabNeedsLogin()
     {
-        std::atomic<int> dialogs {0};
+        std::atomic<int> dialogs{0};
         MainWindowOptions options = quietOptions();
         options.account.loginDialog = [&dialogs](const QString&, LoginChoice&) {
             ++dialogs;
@@ -179,7 +180,7 @@ private Q_SLOTS:
     void oneAccountWorkerAtATime()
     {
         QSemaphore release;
-        std::atomic<int> dialogs {0};
+        std::atomic<int> dialogs{0};
         MainWindowOptions options = quietOptions();
         options.account.loginDialog = [&](const QString&, LoginChoice&) {
             ++dialogs;
@@ -207,7 +208,7 @@ private Q_SLOTS:
         pointServiceClientAt(service.httpPort());
         QString hash;
         HashPassword(service.demoPassword(), hash);
-        std::atomic<int> heartbeats {0};
+        std::atomic<int> heartbeats{0};
         MainWindowOptions options = quietOptions();
         options.account.loginDialog = [&](const QString& preset, LoginChoice& choice) {
             if (!preset.isEmpty())
@@ -231,8 +232,8 @@ private Q_SLOTS:
         QTRY_VERIFY(heartbeats.load() >= 1);
         QVERIFY(window.heartbeat().isRunning());
         // The ECG tab opens files in the user's folder of this recorder.
-        QCOMPARE(window.pageEcg()->recordingFolder(), AppSettings::instance().dataRoot() + service.demoUser()
-                                                          + QStringLiteral("/QTR-1010000042/"));
+        QCOMPARE(window.pageEcg()->recordingFolder(),
+                 AppSettings::instance().dataRoot() + service.demoUser() + QStringLiteral("/QTR-1010000042/"));
 
         // The heartbeat waits a minute between queries; logging out must not wait for that.
         QTest::mouseClick(window.view().item(Logout), Qt::LeftButton);
@@ -287,7 +288,7 @@ private Q_SLOTS:
 
     void heartbeatStopsAtOnce()
     {
-        std::atomic<int> queries {0};
+        std::atomic<int> queries{0};
         HeartbeatWorker heartbeat(std::chrono::hours(1));
         heartbeat.setQuery([&queries](UserInformation&) { ++queries; });
         heartbeat.start(UserInformation::create());
@@ -324,7 +325,7 @@ private Q_SLOTS:
         window.show();
         QTest::mouseClick(window.view().item(513), Qt::LeftButton);
         QTest::mouseClick(window.view().item(7001), Qt::LeftButton);
-        QCOMPARE(opened, (QStringList {UiResources::instance().text(10), UiResources::instance().text(2003)}));
+        QCOMPARE(opened, (QStringList{UiResources::instance().text(10), UiResources::instance().text(2003)}));
 
         window.showMaximized();
         QTRY_COMPARE(window.view().itemAttribute(Maximise, QStringLiteral("skin")), QStringLiteral("dlg_btn_normal"));

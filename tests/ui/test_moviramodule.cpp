@@ -1,7 +1,7 @@
 #include "core/common/appsettings.h"
-#include "core/db/dbcontrol.h"
 #include "core/common/programpaths.h"
 #include "core/common/textcodec.h"
+#include "core/db/dbcontrol.h"
 #include "support/testpaths.h"
 #include "ui/app/moviramodule.h"
 #include "ui/kui/uiresources.h"
@@ -27,7 +27,7 @@ private Q_SLOTS:
 
         QList<bool> openDuringRun;
         QList<UiResources::Language> languages;
-        const QList<int> endCodes {CMoviraModule::kRebuild, CMoviraModule::kRebuild, CMoviraModule::kLeave};
+        const QList<int> endCodes{CMoviraModule::kRebuild, CMoviraModule::kRebuild, CMoviraModule::kLeave};
         module.setWindowRunner([&] {
             openDuringRun.append(DbControl::connection().isOpen());
             languages.append(UiResources::instance().language());
@@ -38,10 +38,10 @@ private Q_SLOTS:
         });
         QCOMPARE(module.Main(), CMoviraModule::kLeave);
         QCOMPARE(module.windowsBuilt(), 3);
-        QCOMPARE(openDuringRun, (QList<bool> {true, true, true}));
-        QCOMPARE(languages, (QList<UiResources::Language> {UiResources::Language::SimplifiedChinese,
-                                                           UiResources::Language::English,
-                                                           UiResources::Language::TraditionalChinese}));
+        QCOMPARE(openDuringRun, (QList<bool>{true, true, true}));
+        QCOMPARE(languages,
+                 (QList<UiResources::Language>{UiResources::Language::SimplifiedChinese, UiResources::Language::English,
+                                               UiResources::Language::TraditionalChinese}));
         QVERIFY(!DbControl::connection().isOpen());
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("movira.db"))));
     }
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(secondWindows, 0);
         // The refused copy touched nothing: the first one's database was still open.
         QVERIFY(firstDatabaseOpen);
-        QCOMPARE(notice, (QStringList {QStringLiteral("提示"), QStringLiteral("程序已经在运行中，不能重复启动！!")}));
+        QCOMPARE(notice, (QStringList{QStringLiteral("提示"), QStringLiteral("程序已经在运行中，不能重复启动！!")}));
     }
 
     void twoProgramCopies()
@@ -118,7 +118,8 @@ private Q_SLOTS:
         QVERIFY(second.waitForFinished(20000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 1);
-        QVERIFY(QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("程序已经在运行中，不能重复启动！!")));
+        QVERIFY(QString::fromUtf8(second.readAllStandardError())
+                    .contains(QStringLiteral("程序已经在运行中，不能重复启动！!")));
         QCOMPARE(first.state(), QProcess::Running);
         first.kill();
         first.waitForFinished();

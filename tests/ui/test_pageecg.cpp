@@ -145,8 +145,8 @@ void TestPageEcg::summaryInEachLanguage()
 
 void TestPageEcg::buttonsAreDrawnFromTheirSkins()
 {
-    const std::pair<int, const char*> skins[] = {{3520, "btnopen"},  {3521, "btnclose"},   {3522, "btnrun"},
-                                                 {3523, "btnleft"},  {3524, "btnright"},   {3525, "btnenlarge"},
+    const std::pair<int, const char*> skins[] = {{3520, "btnopen"},  {3521, "btnclose"}, {3522, "btnrun"},
+                                                 {3523, "btnleft"},  {3524, "btnright"}, {3525, "btnenlarge"},
                                                  {3526, "btnnarrow"}};
     QSet<QByteArray> faces;
     for (const auto& [id, skin] : skins) {
@@ -284,8 +284,8 @@ void TestPageEcg::draggingMovesThePaper()
     openAndWait(path);
     QWidget* viewport = m_page->waveCtrl()->viewport();
     const auto send = [viewport](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, at, viewport->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          buttons, Qt::NoModifier);
+        QMouseEvent event(type, at, viewport->mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(viewport, &event);
     };
     send(QEvent::MouseButtonPress, QPointF(500, 300), Qt::LeftButton);

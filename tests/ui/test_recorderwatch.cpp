@@ -63,10 +63,10 @@ private Q_SLOTS:
             const QString path = dir.filePath(name);
             QDir().mkpath(path);
             if (name != QLatin1String("s"))
-                QVERIFY(RecordingFiles::write(path + QStringLiteral("/ecg_config.dat"),
-                                              RecordingFiles::identity(name == QLatin1String("x") ? "ABC-9990000001"
-                                                                                                  : "QTR-1010000042",
-                                                                       "HW2.1 FW3.4")));
+                QVERIFY(RecordingFiles::write(
+                    path + QStringLiteral("/ecg_config.dat"),
+                    RecordingFiles::identity(name == QLatin1String("x") ? "ABC-9990000001" : "QTR-1010000042",
+                                             "HW2.1 FW3.4")));
             if (event.startsWith(QLatin1Char('+')))
                 volumes.addSimulatedVolume(path);
             else if (!volumes.mountedVolumes().contains(path))

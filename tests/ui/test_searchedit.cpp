@@ -82,8 +82,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("days");
-        QTest::newRow("year resets month and day") << int(CDateTimePopPanel::Year) << 2 << QStringLiteral("2024-01-01 00:00:00") << 31;
-        QTest::newRow("month resets day") << int(CDateTimePopPanel::Month) << 1 << QStringLiteral("2026-02-01 00:00:00") << 28;
+        QTest::newRow("year resets month and day")
+            << int(CDateTimePopPanel::Year) << 2 << QStringLiteral("2024-01-01 00:00:00") << 31;
+        QTest::newRow("month resets day")
+            << int(CDateTimePopPanel::Month) << 1 << QStringLiteral("2026-02-01 00:00:00") << 28;
         QTest::newRow("day") << int(CDateTimePopPanel::Day) << 4 << QStringLiteral("2026-06-05 00:00:00") << 30;
         QTest::newRow("second") << int(CDateTimePopPanel::Second) << 59 << QStringLiteral("2026-06-14 00:00:59") << 30;
     }

@@ -80,13 +80,12 @@ private Q_SLOTS:
         const QSet<int> used = usedIds();
         QVERIFY(used.contains(4001) && used.contains(1047));
         const QSet<int> missing = used - idsOf(resource);
-        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("missing ids: %1").arg(
-                                        [&] {
-                                            QStringList list;
-                                            for (int id : missing)
-                                                list << QString::number(id);
-                                            return list.join(QLatin1Char(' '));
-                                        }())));
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("missing ids: %1").arg([&] {
+                     QStringList list;
+                     for (int id : missing)
+                         list << QString::number(id);
+                     return list.join(QLatin1Char(' '));
+                 }())));
     }
 
     void simplifiedChineseTextsAreTheSystemsOwn_data()

@@ -1,5 +1,5 @@
-#include "core/db/dbcontrol.h"
 #include "core/common/programpaths.h"
+#include "core/db/dbcontrol.h"
 #include "core/service/passwordhash.h"
 #include "support/recordingprompter.h"
 #include "ui/ctrl/pwedit.h"
@@ -44,8 +44,8 @@ void insertRows(const QList<Row>& rows)
 {
     DbControl::connection().execDML(QStringLiteral("DELETE FROM loginuser;"));
     for (const Row& row : rows) {
-        DbStatement insert = DbControl::connection().compileStatement(
-            QStringLiteral("INSERT INTO loginuser VALUES(?, ?, ?, ?, ?, ?)"));
+        DbStatement insert =
+            DbControl::connection().compileStatement(QStringLiteral("INSERT INTO loginuser VALUES(?, ?, ?, ?, ?, ?)"));
         insert.bind(1, row.user);
         insert.bind(2, row.password);
         insert.bind(3, row.isDefault);
@@ -98,19 +98,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("autoLogin");
         QTest::addColumn<bool>("storedPassword");
 
-        const QStringList ordered {QStringLiteral("222"), QStringLiteral("333"), QStringLiteral("111")};
-        QTest::newRow("empty history") << QList<Row>() << QString() << QStringList() << -1 << false << false
-                                       << false;
+        const QStringList ordered{QStringLiteral("222"), QStringLiteral("333"), QStringLiteral("111")};
+        QTest::newRow("empty history") << QList<Row>() << QString() << QStringList() << -1 << false << false << false;
         QTest::newRow("default user first") << threeUsers() << QString() << ordered << 0 << true << true << true;
-        QTest::newRow("preset in history") << threeUsers() << QStringLiteral("111") << ordered << 2 << true
-                                           << false << true;
+        QTest::newRow("preset in history")
+            << threeUsers() << QStringLiteral("111") << ordered << 2 << true << false << true;
         QTest::newRow("preset with auto-login only")
             << threeUsers() << QStringLiteral("333") << ordered << 1 << false << true << false;
         QTest::newRow("preset not in history")
-            << threeUsers() << QStringLiteral("999") << (ordered + QStringList {QStringLiteral("999")}) << 3
-            << false << false << false;
+            << threeUsers() << QStringLiteral("999") << (ordered + QStringList{QStringLiteral("999")}) << 3 << false
+            << false << false;
         QTest::newRow("preset, empty history") << QList<Row>() << QStringLiteral("999")
-                                               << QStringList {QStringLiteral("999")} << 0 << false << false << false;
+                                               << QStringList{QStringLiteral("999")} << 0 << false << false << false;
     }
 
     void opening()
@@ -234,10 +233,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("rememberAfter");
         QTest::addColumn<bool>("autoAfter");
         QTest::newRow("auto-login needs remember") << false << false << int(CUserLoginDlg::AutoLogin) << true << true;
-        QTest::newRow("forgetting stops auto-login") << true << true << int(CUserLoginDlg::RememberPassword) << false
-                                                     << false;
+        QTest::newRow("forgetting stops auto-login")
+            << true << true << int(CUserLoginDlg::RememberPassword) << false << false;
         QTest::newRow("remember alone") << false << false << int(CUserLoginDlg::RememberPassword) << true << false;
-        QTest::newRow("auto-login off keeps remember") << true << true << int(CUserLoginDlg::AutoLogin) << true << false;
+        QTest::newRow("auto-login off keeps remember")
+            << true << true << int(CUserLoginDlg::AutoLogin) << true << false;
     }
 
     void checkBoxCoupling()
@@ -321,7 +321,7 @@ private Q_SLOTS:
         // The list shows the change only at the next opening; only that user's row went.
         QCOMPARE(dialog.userBox()->count(), 3);
         CUserLoginDlg reopened(QString(), prompter);
-        QCOMPARE(items(reopened), (QStringList {QStringLiteral("222"), QStringLiteral("333")}));
+        QCOMPARE(items(reopened), (QStringList{QStringLiteral("222"), QStringLiteral("333")}));
         // A user number without a row still reports success.
         reopened.userBox()->setEditText(QStringLiteral("777"));
         reopened.clearHistory();

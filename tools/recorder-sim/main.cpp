@@ -38,9 +38,9 @@ QByteArray identityFile(const Options& options)
 {
     QByteArray bytes(RecorderIdentity::ConfigSize, '\0');
     std::memcpy(bytes.data() + RecorderIdentity::NumberOffset, options.number.constData(),
-        static_cast<size_t>(qMin<qsizetype>(options.number.size(), RecorderIdentity::NumberSize - 1)));
+                static_cast<size_t>(qMin<qsizetype>(options.number.size(), RecorderIdentity::NumberSize - 1)));
     std::memcpy(bytes.data() + RecorderIdentity::SecondOffset, options.second.constData(),
-        static_cast<size_t>(qMin<qsizetype>(options.second.size(), RecorderIdentity::SecondSize - 1)));
+                static_cast<size_t>(qMin<qsizetype>(options.second.size(), RecorderIdentity::SecondSize - 1)));
     return bytes;
 }
 
@@ -51,11 +51,11 @@ bool writeAll(QFile& file, const QByteArray& bytes)
 
 // One segment: header with its own start time and end time, then its frames.
 bool writeSegment(const Options& options, const SyntheticEcg& ecg, qint64 firstFrame, qint64 frames,
-    const std::array<bool, 12>& stored, QTextStream& err)
+                  const std::array<bool, 12>& stored, QTextStream& err)
 {
     const qint64 start = options.start + firstFrame / options.rate;
     const QString name = QDateTime::fromSecsSinceEpoch(start).toString(QStringLiteral("yyyyMMddHHmmss"))
-        + options.suffix + QStringLiteral(".rcd");
+                         + options.suffix + QStringLiteral(".rcd");
     DATA_HEAD head;
     head.setGainFactor(10000);
     head.setHeaderText("MOVIRA RECORDER SIMULATOR");
@@ -92,26 +92,27 @@ int main(int argc, char* argv[])
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("root folder of the simulated recorder"));
     const QCommandLineOption number(QStringLiteral("number"), QStringLiteral("recorder number"), QStringLiteral("text"),
-        QStringLiteral("QTR-205A0012345"));
+                                    QStringLiteral("QTR-205A0012345"));
     const QCommandLineOption second(QStringLiteral("second"), QStringLiteral("second identification text"),
-        QStringLiteral("text"), QStringLiteral("HW2.1 FW3.4"));
+                                    QStringLiteral("text"), QStringLiteral("HW2.1 FW3.4"));
     const QCommandLineOption noIdentity(QStringLiteral("no-identity"), QStringLiteral("write no ecg_config.dat"));
     const QCommandLineOption leadMode(QStringLiteral("lead-mode"), QStringLiteral("1, 7, 9 or 12"), QStringLiteral("n"),
-        QStringLiteral("12"));
+                                      QStringLiteral("12"));
     const QCommandLineOption flags(QStringLiteral("flags"), QStringLiteral("12 lead flags, e.g. 110000111111"),
-        QStringLiteral("flags"), QStringLiteral("110000111111"));
+                                   QStringLiteral("flags"), QStringLiteral("110000111111"));
     const QCommandLineOption flagBytes(QStringLiteral("flag-bytes"), QStringLiteral("write flags as bytes 0/1"));
     const QCommandLineOption rate(QStringLiteral("rate"), QStringLiteral("samples per second"), QStringLiteral("hz"),
-        QStringLiteral("500"));
+                                  QStringLiteral("500"));
     const QCommandLineOption duration(QStringLiteral("duration"), QStringLiteral("seconds in total"),
-        QStringLiteral("s"), QStringLiteral("60"));
+                                      QStringLiteral("s"), QStringLiteral("60"));
     const QCommandLineOption start(QStringLiteral("start"), QStringLiteral("start time, yyyy-MM-dd HH:mm:ss local"),
-        QStringLiteral("time"));
+                                   QStringLiteral("time"));
     const QCommandLineOption segments(QStringLiteral("segments"), QStringLiteral("number of files"),
-        QStringLiteral("n"), QStringLiteral("1"));
+                                      QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption suffix(QStringLiteral("suffix"), QStringLiteral("one character after the time"),
-        QStringLiteral("c"), QStringLiteral("R"));
-    parser.addOptions({number, second, noIdentity, leadMode, flags, flagBytes, rate, duration, start, segments, suffix});
+                                    QStringLiteral("c"), QStringLiteral("R"));
+    parser.addOptions(
+        {number, second, noIdentity, leadMode, flags, flagBytes, rate, duration, start, segments, suffix});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -132,8 +133,8 @@ int main(int argc, char* argv[])
     options.segments = parser.value(segments).toInt();
     options.suffix = parser.value(suffix);
     const QDateTime when = parser.isSet(start)
-        ? QDateTime::fromString(parser.value(start), QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-        : QDateTime::currentDateTime().addSecs(-options.duration);
+                               ? QDateTime::fromString(parser.value(start), QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                               : QDateTime::currentDateTime().addSecs(-options.duration);
     options.start = when.toSecsSinceEpoch();
     if (options.flags.size() != 12 || options.rate <= 0 || options.duration <= 0 || options.segments < 1
         || options.suffix.size() != 1 || !when.isValid()) {
@@ -152,7 +153,7 @@ int main(int argc, char* argv[])
             return 1;
         }
     }
-    std::array<bool, 12> stored {};
+    std::array<bool, 12> stored{};
     for (int lead = 0; lead < 12; ++lead) {
         stored[static_cast<size_t>(lead)] = options.flags.at(lead) != '0';
     }

@@ -31,12 +31,13 @@ HttpResponse AccountApi::userRegister(const HttpRequest& request)
     if (!existing->empty()) {
         return ApiReply::fail(1, QStringLiteral("identity card already registered"));
     }
-    const bool stored = db.exec(
-        QStringLiteral("INSERT INTO accounts(lc, un, ic, pw, ph, em, ct, ad, ut, ug, bd, ec) VALUES("
-                       "(SELECT COALESCE(MAX(lc), 10000) + 1 FROM accounts), ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, '', '')"),
-        {request.value(QStringLiteral("un")), idCard, hash, request.value(QStringLiteral("ph")),
-         request.value(QStringLiteral("em")), request.value(QStringLiteral("ct")), request.value(QStringLiteral("ad")),
-         kGeneralUser});
+    const bool stored =
+        db.exec(QStringLiteral(
+                    "INSERT INTO accounts(lc, un, ic, pw, ph, em, ct, ad, ut, ug, bd, ec) VALUES("
+                    "(SELECT COALESCE(MAX(lc), 10000) + 1 FROM accounts), ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, '', '')"),
+                {request.value(QStringLiteral("un")), idCard, hash, request.value(QStringLiteral("ph")),
+                 request.value(QStringLiteral("em")), request.value(QStringLiteral("ct")),
+                 request.value(QStringLiteral("ad")), kGeneralUser});
     if (!stored) {
         return ApiReply::storeError();
     }
@@ -106,7 +107,8 @@ HttpResponse AccountApi::userModify(const HttpRequest& request, qint64 account)
     SqliteDb& db = m_store.db();
     const QString device = request.value(QStringLiteral("ec"));
     if (request.has(QStringLiteral("ec")) && !device.isEmpty()) {
-        const auto owners = db.query(QStringLiteral("SELECT lc FROM accounts WHERE ec = ?1 AND lc <> ?2"), {device, account});
+        const auto owners =
+            db.query(QStringLiteral("SELECT lc FROM accounts WHERE ec = ?1 AND lc <> ?2"), {device, account});
         if (!owners) {
             return ApiReply::storeError();
         }
@@ -117,7 +119,8 @@ HttpResponse AccountApi::userModify(const HttpRequest& request, qint64 account)
     for (const char* key : {"un", "ic", "ph", "ec", "em", "ct", "ad"}) {
         const QString name = QLatin1String(key);
         if (request.has(name)
-            && !db.exec(QStringLiteral("UPDATE accounts SET %1 = ?1 WHERE lc = ?2").arg(name), {request.value(name), account})) {
+            && !db.exec(QStringLiteral("UPDATE accounts SET %1 = ?1 WHERE lc = ?2").arg(name),
+                        {request.value(name), account})) {
             return ApiReply::storeError();
         }
     }
@@ -127,7 +130,8 @@ HttpResponse AccountApi::userModify(const HttpRequest& request, qint64 account)
 HttpResponse AccountApi::equipmentQuery(const HttpRequest& request)
 {
     const QString device = request.value(QStringLiteral("ec"));
-    const auto rows = m_store.db().query(QStringLiteral("SELECT lc FROM accounts WHERE ec = ?1 AND ec <> ''"), {device});
+    const auto rows =
+        m_store.db().query(QStringLiteral("SELECT lc FROM accounts WHERE ec = ?1 AND ec <> ''"), {device});
     if (!rows) {
         return ApiReply::storeError();
     }
@@ -148,6 +152,6 @@ HttpResponse AccountApi::taskQuery(qint64 account)
         {QStringLiteral("uc"), count(QStringLiteral("SELECT COUNT(*) FROM recordings WHERE lc = ?1"))},
         {QStringLiteral("dc"), count(QStringLiteral("SELECT COUNT(*) FROM recordings WHERE lc = ?1"))},
         {QStringLiteral("rc"), count(QStringLiteral("SELECT COUNT(*) FROM reports JOIN recordings USING(ds) "
-                                                     "WHERE lc = ?1 AND rs = 5"))}};
+                                                    "WHERE lc = ?1 AND rs = 5"))}};
     return ApiReply::ok({{QStringLiteral("vl"), QJsonArray{counters}}});
 }

@@ -25,7 +25,13 @@ constexpr int kBadToken = 3;
 constexpr int kBadRequest = 4;
 constexpr int kStoreError = 5;
 
-inline HttpResponse badToken() { return fail(kBadToken, QStringLiteral("token invalid")); }
-inline HttpResponse storeError() { return fail(kStoreError, QStringLiteral("storage error")); }
+inline HttpResponse badToken()
+{
+    return fail(kBadToken, QStringLiteral("token invalid"));
+}
+inline HttpResponse storeError()
+{
+    return fail(kStoreError, QStringLiteral("storage error"));
+}
 
 } // namespace ApiReply

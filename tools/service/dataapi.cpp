@@ -64,7 +64,12 @@ QString pageClause(const HttpRequest& request)
 // A column of a list reply: the SQL expression, the JSON key and how its value is written.
 struct ListColumn
 {
-    enum class Kind { Text, Integer, IntegerAsText };
+    enum class Kind
+    {
+        Text,
+        Integer,
+        IntegerAsText
+    };
     const char* sql;
     const char* key;
     Kind kind;
@@ -85,7 +90,7 @@ QJsonValue columnValue(const QVariant& value, ListColumn::Kind kind)
 
 // One page of a list: the number of all matching rows ("cu", as text) and the page's rows ("vl").
 HttpResponse listPage(SqliteDb& db, std::initializer_list<ListColumn> columns, const QString& from,
-    const QString& order, const Filter& filter, const HttpRequest& request)
+                      const QString& order, const Filter& filter, const HttpRequest& request)
 {
     QStringList expressions;
     for (const ListColumn& column : columns) {
@@ -107,8 +112,8 @@ HttpResponse listPage(SqliteDb& db, std::initializer_list<ListColumn> columns, c
         }
         list.append(object);
     }
-    return ApiReply::ok({{QStringLiteral("cu"), QString::number(total->front().at(0).toLongLong())},
-                         {QStringLiteral("vl"), list}});
+    return ApiReply::ok(
+        {{QStringLiteral("cu"), QString::number(total->front().at(0).toLongLong())}, {QStringLiteral("vl"), list}});
 }
 
 } // namespace
@@ -151,7 +156,14 @@ HttpResponse DataApi::dataHashIdNew(const HttpRequest& request, qint64 account)
     const QString dataId = ServiceStore::newDataId();
     const qint64 duration = QDateTime::fromString(start, QLatin1String(kShownTime))
                                 .secsTo(QDateTime::fromString(stop, QLatin1String(kShownTime)));
-    QVariantList values{dataId, account, device, name, size, start, stop, qMax<qint64>(0, duration),
+    QVariantList values{dataId,
+                        account,
+                        device,
+                        name,
+                        size,
+                        start,
+                        stop,
+                        qMax<qint64>(0, duration),
                         QDateTime::currentDateTime().toString(QLatin1String(kShownTime))};
     for (const char* key : {"un", "ic", "ua", "ct", "ph", "ctp", "ug", "ii"}) {
         values.append(request.value(QLatin1String(key)));
@@ -177,10 +189,16 @@ HttpResponse DataApi::dataListQuery(const HttpRequest& request, qint64 account)
     }
     using Kind = ListColumn::Kind;
     return listPage(m_store.db(),
-        {{"ds", "ds", Kind::Text}, {"dn", "dn", Kind::Text}, {"das", "das", Kind::Integer},
-            {"dst", "dst", Kind::Text}, {"dct", "dct", Kind::IntegerAsText}, {"dlt", "dlt", Kind::Text},
-            {"ec", "ec", Kind::Text}, {"un", "en", Kind::Text}},
-        QStringLiteral(" FROM recordings r WHERE ") + filter.where(), QStringLiteral("dst DESC, ds"), filter, request);
+                    {{"ds", "ds", Kind::Text},
+                     {"dn", "dn", Kind::Text},
+                     {"das", "das", Kind::Integer},
+                     {"dst", "dst", Kind::Text},
+                     {"dct", "dct", Kind::IntegerAsText},
+                     {"dlt", "dlt", Kind::Text},
+                     {"ec", "ec", Kind::Text},
+                     {"un", "en", Kind::Text}},
+                    QStringLiteral(" FROM recordings r WHERE ") + filter.where(), QStringLiteral("dst DESC, ds"),
+                    filter, request);
 }
 
 HttpResponse DataApi::reportListQuery(const HttpRequest& request, qint64 account)
@@ -200,21 +218,27 @@ HttpResponse DataApi::reportListQuery(const HttpRequest& request, qint64 account
     }
     using Kind = ListColumn::Kind;
     return listPage(m_store.db(),
-        {{"p.ds", "ds", Kind::Text}, {"p.rs", "rs", Kind::Integer}, {"r.dn", "dn", Kind::Text},
-            {"r.dst", "dst", Kind::Text}, {"r.dct", "dct", Kind::IntegerAsText}, {"r.dlt", "dlt", Kind::Text},
-            {"p.rt", "rt", Kind::Text}, {"r.un", "un", Kind::Text}},
-        QStringLiteral(" FROM reports p JOIN recordings r ON r.ds = p.ds WHERE ") + filter.where(),
-        QStringLiteral("p.rt DESC, r.dst DESC"), filter, request);
+                    {{"p.ds", "ds", Kind::Text},
+                     {"p.rs", "rs", Kind::Integer},
+                     {"r.dn", "dn", Kind::Text},
+                     {"r.dst", "dst", Kind::Text},
+                     {"r.dct", "dct", Kind::IntegerAsText},
+                     {"r.dlt", "dlt", Kind::Text},
+                     {"p.rt", "rt", Kind::Text},
+                     {"r.un", "un", Kind::Text}},
+                    QStringLiteral(" FROM reports p JOIN recordings r ON r.ds = p.ds WHERE ") + filter.where(),
+                    QStringLiteral("p.rt DESC, r.dst DESC"), filter, request);
 }
 
 HttpResponse DataApi::reportQuery(const HttpRequest& request, qint64 account)
 {
     SqliteDb& db = m_store.db();
     const QString dataId = request.value(QStringLiteral("ds"));
-    const auto rows = db.query(QStringLiteral("SELECT p.figures, r.dn, r.dst, r.det, r.dct, r.un, r.ua, r.ug, r.ph, r.ec,"
-                                              " p.rt FROM reports p JOIN recordings r ON r.ds = p.ds"
-                                              " WHERE p.ds = ?1 AND r.lc = ?2"),
-                               {dataId, account});
+    const auto rows =
+        db.query(QStringLiteral("SELECT p.figures, r.dn, r.dst, r.det, r.dct, r.un, r.ua, r.ug, r.ph, r.ec,"
+                                " p.rt FROM reports p JOIN recordings r ON r.ds = p.ds"
+                                " WHERE p.ds = ?1 AND r.lc = ?2"),
+                 {dataId, account});
     if (!rows) {
         return ApiReply::storeError();
     }

@@ -49,22 +49,22 @@ namespace DemoSeed {
 std::optional<DemoAccount> seed(ServiceStore& store, ApiRouter& router)
 {
     DemoAccount demo{QString(), QLatin1String(kPassword), QLatin1String(kDevice)};
-    const auto existing = store.db().query(QStringLiteral("SELECT lc FROM accounts WHERE ic = ?1"),
-                                           {QLatin1String(kIdCard)});
+    const auto existing =
+        store.db().query(QStringLiteral("SELECT lc FROM accounts WHERE ic = ?1"), {QLatin1String(kIdCard)});
     if (existing && !existing->empty()) {
         demo.userNumber = QString::number(existing->front().at(0).toLongLong());
         return demo;
     }
     QJsonObject body;
-    if (replyCode(router.handle(request(QStringLiteral("/api/userregister"),
-                                        {{"un", QStringLiteral("演示用户")},
-                                         {"ic", QLatin1String(kIdCard)},
-                                         {"pw", hashOf(demo.password)},
-                                         {"ph", QStringLiteral("13800000000")},
-                                         {"em", QStringLiteral("demo@example.com")},
-                                         {"ct", QStringLiteral("北京")},
-                                         {"ad", QStringLiteral("演示路1号")}})),
-                  &body)
+    if (replyCode(
+            router.handle(request(QStringLiteral("/api/userregister"), {{"un", QStringLiteral("演示用户")},
+                                                                        {"ic", QLatin1String(kIdCard)},
+                                                                        {"pw", hashOf(demo.password)},
+                                                                        {"ph", QStringLiteral("13800000000")},
+                                                                        {"em", QStringLiteral("demo@example.com")},
+                                                                        {"ct", QStringLiteral("北京")},
+                                                                        {"ad", QStringLiteral("演示路1号")}})),
+            &body)
         != 0) {
         return std::nullopt;
     }
@@ -78,19 +78,20 @@ std::optional<DemoAccount> seed(ServiceStore& store, ApiRouter& router)
         const QDateTime start = first.addDays(i);
         const int duration = (20 + 2 * i) * 3600;
         const QString name = start.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral("_01.rcd");
-        if (replyCode(router.handle(request(QStringLiteral("/api/datahashidnew"),
-                                            {{"tk", token},
-                                             {"dt", QStringLiteral("1")},
-                                             {"ec", demo.deviceNumber},
-                                             {"dn", name},
-                                             {"ds", QString::number(86400000 + i)},
-                                             {"dst", start.toString(QStringLiteral("yyyyMMddHHmmss"))},
-                                             {"det", start.addSecs(duration).toString(QStringLiteral("yyyyMMddHHmmss"))},
-                                             {"un", QStringLiteral("受检者%1").arg(i + 1)},
-                                             {"ua", QString::number(40 + i)},
-                                             {"ug", QString::number(1 + i % 2)},
-                                             {"ph", QStringLiteral("1390000000%1").arg(i)}})),
-                      &body)
+        if (replyCode(
+                router.handle(request(QStringLiteral("/api/datahashidnew"),
+                                      {{"tk", token},
+                                       {"dt", QStringLiteral("1")},
+                                       {"ec", demo.deviceNumber},
+                                       {"dn", name},
+                                       {"ds", QString::number(86400000 + i)},
+                                       {"dst", start.toString(QStringLiteral("yyyyMMddHHmmss"))},
+                                       {"det", start.addSecs(duration).toString(QStringLiteral("yyyyMMddHHmmss"))},
+                                       {"un", QStringLiteral("受检者%1").arg(i + 1)},
+                                       {"ua", QString::number(40 + i)},
+                                       {"ug", QString::number(1 + i % 2)},
+                                       {"ph", QStringLiteral("1390000000%1").arg(i)}})),
+                &body)
             != 0) {
             return std::nullopt;
         }
@@ -99,9 +100,9 @@ std::optional<DemoAccount> seed(ServiceStore& store, ApiRouter& router)
             return std::nullopt;
         }
         // The demo recordings exist only as registrations: their strips show a made-up rhythm.
-        const std::unique_ptr<EcgRecording> rhythm
-            = SyntheticEcg(500, 64 + 4 * i)
-                  .recording(start.toSecsSinceEpoch(), kStripSeconds, {EcgLeads::II, EcgLeads::V1, EcgLeads::V5});
+        const std::unique_ptr<EcgRecording> rhythm =
+            SyntheticEcg(500, 64 + 4 * i)
+                .recording(start.toSecsSinceEpoch(), kStripSeconds, {EcgLeads::II, EcgLeads::V1, EcgLeads::V5});
         if (!rhythm || !ReportStrips::store(store.stripFolder(), dataId, StripFile::render(*rhythm, name))) {
             return std::nullopt;
         }

@@ -93,7 +93,8 @@ void HttpServer::readRequest(QTcpSocket* socket)
     }
     const std::optional<HttpRequest> request = parseHead(head);
     m_pending.remove(socket);
-    reply(socket, request ? m_handler(*request) : HttpResponse{400, QByteArrayLiteral("{\"en\":3,\"msg\":\"bad request\"}")});
+    reply(socket,
+          request ? m_handler(*request) : HttpResponse{400, QByteArrayLiteral("{\"en\":3,\"msg\":\"bad request\"}")});
 }
 
 void HttpServer::reply(QTcpSocket* socket, const HttpResponse& response)

@@ -36,8 +36,8 @@ int main(int argc, char** argv)
                                         QStringLiteral("K"));
     const QCommandLineOption failOption(QStringLiteral("fail-flag"),
                                         QStringLiteral("answer every transfer request with failure flag 1"));
-    const QCommandLineOption delayOption(QStringLiteral("delay-ms"),
-                                         QStringLiteral("wait before each transfer answer"), QStringLiteral("ms"));
+    const QCommandLineOption delayOption(QStringLiteral("delay-ms"), QStringLiteral("wait before each transfer answer"),
+                                         QStringLiteral("ms"));
     parser.addOptions({portOption, tcpPortOption, dataOption, seedOption, dropOption, failOption, delayOption});
     parser.process(app);
 

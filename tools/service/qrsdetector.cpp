@@ -39,8 +39,9 @@ float typicalPeak(const std::vector<float>& energy, qint64 block)
 {
     std::vector<float> maxima;
     for (std::size_t start = 0; start < energy.size(); start += static_cast<std::size_t>(block)) {
-        const auto end = energy.begin() + static_cast<std::ptrdiff_t>(
-                             std::min(energy.size(), start + static_cast<std::size_t>(block)));
+        const auto end =
+            energy.begin()
+            + static_cast<std::ptrdiff_t>(std::min(energy.size(), start + static_cast<std::size_t>(block)));
         maxima.push_back(*std::max_element(energy.begin() + static_cast<std::ptrdiff_t>(start), end));
     }
     if (maxima.empty()) {
@@ -61,8 +62,8 @@ std::vector<qint64> detect(const qint16* samples, qint64 count, int samplingRate
         return beats;
     }
     const std::vector<float> energy = slopeEnergy(samples, count, window);
-    const float threshold
-        = static_cast<float>(kThresholdFraction) * typicalPeak(energy, static_cast<qint64>(kBlockSeconds * samplingRate));
+    const float threshold =
+        static_cast<float>(kThresholdFraction) * typicalPeak(energy, static_cast<qint64>(kBlockSeconds * samplingRate));
     if (threshold <= 0) {
         return beats;
     }

@@ -64,7 +64,8 @@ QJsonObject plausible(const QString& dataId, int durationSeconds)
         {QStringLiteral("vb"), ventricular / 8},
         {QStringLiteral("vt"), ventricular / 8},
         {QStringLiteral("vtc"), 0},
-        {QStringLiteral("vc"), ventricular / 4 - 2 * (ventricular / 8) > 0 ? ventricular / 4 - 2 * (ventricular / 8) : 0},
+        {QStringLiteral("vc"),
+         ventricular / 4 - 2 * (ventricular / 8) > 0 ? ventricular / 4 - 2 * (ventricular / 8) : 0},
         {QStringLiteral("hrsv"), supraventricular},
         {QStringLiteral("svpb"), supraventricular - supraventricular / 5},
         {QStringLiteral("svb"), supraventricular / 10},
@@ -89,8 +90,8 @@ QJsonObject plausible(const QString& dataId, int durationSeconds)
 QJsonObject measured(const QString& dataId, const EcgRecording& recording)
 {
     QJsonObject figures = plausible(dataId, recording.duration);
-    const std::vector<qint64> beats
-        = QrsDetector::detect(analysedLead(recording), recording.samplesPerLead, recording.samplingRate);
+    const std::vector<qint64> beats =
+        QrsDetector::detect(analysedLead(recording), recording.samplesPerLead, recording.samplingRate);
     if (beats.size() < 2) {
         return figures;
     }
@@ -107,7 +108,8 @@ QJsonObject measured(const QString& dataId, const EcgRecording& recording)
     std::size_t slowestAt = 0;
     for (std::size_t first = 0; first + span <= intervals.size(); ++first) {
         const auto begin = intervals.begin() + static_cast<std::ptrdiff_t>(first);
-        const double mean = rate * static_cast<double>(span)
+        const double mean =
+            rate * static_cast<double>(span)
             / static_cast<double>(std::accumulate(begin, begin + static_cast<std::ptrdiff_t>(span), qint64(0)));
         if (first == 0 || mean > fastest) {
             fastest = mean;
@@ -129,7 +131,8 @@ QJsonObject measured(const QString& dataId, const EcgRecording& recording)
         }
     }
     figures.insert(QStringLiteral("hbc"), static_cast<int>(beats.size()));
-    figures.insert(QStringLiteral("hra"), qRound(rate * static_cast<double>(intervals.size()) / static_cast<double>(total)));
+    figures.insert(QStringLiteral("hra"),
+                   qRound(rate * static_cast<double>(intervals.size()) / static_cast<double>(total)));
     figures.insert(QStringLiteral("hrm"), qRound(fastest));
     figures.insert(QStringLiteral("hrmt"), clockAt(recording, beats[fastestAt]));
     figures.insert(QStringLiteral("hrmi"), qRound(slowest));

@@ -36,7 +36,8 @@ bool ServiceTransferStore::isIssuedToken(const QByteArray& token)
 std::optional<qint64> ServiceTransferStore::registeredSize(const QByteArray& dataId)
 {
     const QMutexLocker locker(&m_mutex);
-    const auto rows = m_db.query(QStringLiteral("SELECT das FROM recordings WHERE ds = ?1"), {QString::fromLatin1(dataId)});
+    const auto rows =
+        m_db.query(QStringLiteral("SELECT das FROM recordings WHERE ds = ?1"), {QString::fromLatin1(dataId)});
     if (!rows || rows->empty()) {
         return std::nullopt;
     }
@@ -68,7 +69,7 @@ void ServiceTransferStore::uploadComplete(const QByteArray& dataId, const QStrin
         figures = ReportFigures::plausible(id, duration);
         synthetic = SyntheticEcg(500, kSyntheticRate)
                         .recording(QDateTime::currentSecsSinceEpoch(), kSyntheticSeconds,
-                            {EcgLeads::II, EcgLeads::V1, EcgLeads::V5});
+                                   {EcgLeads::II, EcgLeads::V1, EcgLeads::V5});
         recording = synthetic.get();
     }
     if (recording != nullptr) {

@@ -33,9 +33,9 @@ constexpr int kBandPaintWidth = 1000;
 constexpr int kRowHeight = 6 * 20;
 
 // The leads a physician looks at first: rhythm lead II, then right and left chest leads.
-constexpr int kLeadPreference[] = {EcgLeads::II, EcgLeads::V1, EcgLeads::V5, EcgLeads::I,  EcgLeads::V2,
-                                   EcgLeads::V3, EcgLeads::V4, EcgLeads::V6, EcgLeads::III, EcgLeads::aVF,
-                                   EcgLeads::aVL, EcgLeads::aVR};
+constexpr int kLeadPreference[] = {EcgLeads::II,  EcgLeads::V1,  EcgLeads::V5,  EcgLeads::I,
+                                   EcgLeads::V2,  EcgLeads::V3,  EcgLeads::V4,  EcgLeads::V6,
+                                   EcgLeads::III, EcgLeads::aVF, EcgLeads::aVL, EcgLeads::aVR};
 
 // A recording of the chosen leads over the first sampleCount samples, for the view to paint.
 EcgRecording excerpt(const EcgRecording& recording, qint32 sampleCount)
@@ -80,10 +80,10 @@ QByteArray render(const EcgRecording& recording, const QString& caption)
         return {};
     }
     const qint64 bandSamples = qint64(kBandSeconds) * recording.samplingRate;
-    const qint64 bands = std::min<qint64>((recording.samplesPerLead + bandSamples - 1) / bandSamples,
-                                          qint64(kMaxPages) * kBandsPerPage);
-    const EcgRecording part
-        = excerpt(recording, static_cast<qint32>(std::min<qint64>(recording.samplesPerLead, bands * bandSamples)));
+    const qint64 bands =
+        std::min<qint64>((recording.samplesPerLead + bandSamples - 1) / bandSamples, qint64(kMaxPages) * kBandsPerPage);
+    const EcgRecording part =
+        excerpt(recording, static_cast<qint32>(std::min<qint64>(recording.samplesPerLead, bands * bandSamples)));
     if (part.displayedLeadCount == 0) {
         return {};
     }
@@ -106,8 +106,8 @@ QByteArray render(const EcgRecording& recording, const QString& caption)
         painter.setPen(Qt::black);
         painter.drawText(QRect(kMargin, 0, kPageWidth - 2 * kMargin, kCaptionHeight), Qt::AlignVCenter | Qt::AlignLeft,
                          caption);
-        painter.drawText(QRect(kMargin, 0, kPageWidth - 2 * kMargin, kCaptionHeight),
-                         Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("%1/%2").arg(pageIndex + 1).arg(pageCount));
+        painter.drawText(QRect(kMargin, 0, kPageWidth - 2 * kMargin, kCaptionHeight), Qt::AlignVCenter | Qt::AlignRight,
+                         QStringLiteral("%1/%2").arg(pageIndex + 1).arg(pageCount));
         int top = kCaptionHeight;
         for (int slot = 0; slot < kBandsPerPage; ++slot) {
             const qint64 bandIndex = qint64(pageIndex) * kBandsPerPage + slot;

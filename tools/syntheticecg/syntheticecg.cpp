@@ -69,7 +69,8 @@ QByteArray SyntheticEcg::frames(qint64 firstFrame, qint64 frames, const std::arr
     return out;
 }
 
-std::unique_ptr<EcgRecording> SyntheticEcg::recording(qint64 startTime, int seconds, std::initializer_list<int> leads) const
+std::unique_ptr<EcgRecording> SyntheticEcg::recording(qint64 startTime, int seconds,
+                                                      std::initializer_list<int> leads) const
 {
     auto recording = std::make_unique<EcgRecording>();
     recording->startTime = startTime;

@@ -208,8 +208,8 @@ std::optional<QByteArray> TransferConnection::handleRead(const QByteArray& dataI
     if (offset < 0 || length < 0 || offset > file.size() || !file.seek(offset)) {
         return std::nullopt;
     }
-    const QString key = ReplyCache::key(*path, file.size(), QFileInfo(file).lastModified().toMSecsSinceEpoch(), offset,
-                                        length);
+    const QString key =
+        ReplyCache::key(*path, file.size(), QFileInfo(file).lastModified().toMSecsSinceEpoch(), offset, length);
     if (std::optional<QByteArray> cached = m_replies.find(key)) {
         return cached;
     }

@@ -29,8 +29,8 @@ struct TransferCounters
 class TransferConnection
 {
 public:
-    TransferConnection(int fd, TransferStore& store, ChunkStore& chunks, ReplyCache& replies,
-                       TransferFaults& faults, TransferCounters& counters);
+    TransferConnection(int fd, TransferStore& store, ChunkStore& chunks, ReplyCache& replies, TransferFaults& faults,
+                       TransferCounters& counters);
     void run();
 
 private:

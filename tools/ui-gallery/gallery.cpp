@@ -125,8 +125,8 @@ int render(const QString& folder, const QString& prefix)
         written += save(box, folder, prefix, QStringLiteral("warn")) ? 1 : 0;
     }
     {
-        const QString message = QStringList{text(4013), text(4023), text(4011), text(4015), text(4014), text(4004)}.join(
-            QLatin1Char(' '));
+        const QString message =
+            QStringList{text(4013), text(4023), text(4011), text(4015), text(4014), text(4004)}.join(QLatin1Char(' '));
         CWarnDlg box(message, QString(), QString(), 0);
         written += save(box, folder, prefix, QStringLiteral("warn-long")) ? 1 : 0;
     }
@@ -158,7 +158,8 @@ int render(const QString& folder, const QString& prefix)
         const QString duration = QStringLiteral("%1:15:00").arg(20 + i);
         const QString size = QStringLiteral("%1.%2 MB").arg(30 + i * 7).arg(i * 11 % 100, 2, 10, QLatin1Char('0'));
         uploads.append({file, size, start, duration, i % 7, names[i % 5]});
-        downloads.append({file, size, start, duration, QStringLiteral("2026-06-2%1 10:05:00").arg(i % 10), names[i % 5]});
+        downloads.append(
+            {file, size, start, duration, QStringLiteral("2026-06-2%1 10:05:00").arg(i % 10), names[i % 5]});
         reports.append({5 + i % 3, file, start, duration, QStringLiteral("2026-06-2%1 10:05:00").arg(i % 10),
                         QStringLiteral("2026-06-2%1 16:40:00").arg(i % 10), names[i % 5]});
     }

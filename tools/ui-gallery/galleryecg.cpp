@@ -26,8 +26,8 @@ constexpr int Seconds = 60;
 qint16 beat(int sample, double r, double t)
 {
     const double at = std::fmod(double(sample) / Rate, 60.0 / 72);
-    const double waves[][3] = {{0.10, 0.025, 0.12}, {0.21, 0.008, -0.1 * r}, {0.23, 0.010, r},
-                               {0.25, 0.008, -0.25 * r}, {0.45, 0.045, t}};
+    const double waves[][3] = {
+        {0.10, 0.025, 0.12}, {0.21, 0.008, -0.1 * r}, {0.23, 0.010, r}, {0.25, 0.008, -0.25 * r}, {0.45, 0.045, t}};
     double millivolts = 0;
     for (const auto& wave : waves) {
         const double distance = (at - wave[0]) / wave[1];
@@ -49,8 +49,8 @@ QByteArray recording()
     for (int lead = 0; lead < DATA_HEAD::LeadCount; ++lead) {
         head.setLeadFlagByte(lead, static_cast<quint8>(flags.at(lead)));
     }
-    const double shapes[][2] = {{0.6, 0.2}, {1.2, 0.3}, {-0.4, 0.1}, {0.5, 0.3}, {0.9, 0.4},
-                                {1.3, 0.45}, {1.5, 0.4}, {1.1, 0.3}};
+    const double shapes[][2] = {{0.6, 0.2}, {1.2, 0.3},  {-0.4, 0.1}, {0.5, 0.3},
+                                {0.9, 0.4}, {1.3, 0.45}, {1.5, 0.4},  {1.1, 0.3}};
     QByteArray bytes = head.toBytes();
     for (int i = 0; i < Rate * Seconds; ++i) {
         for (const auto& shape : shapes) {

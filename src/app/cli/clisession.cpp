@@ -7,9 +7,9 @@ std::shared_ptr<UserInformation> cliAutoLogin(CliContext& context)
     auto user = UserInformation::create();
     QString message;
     if (user->userAutoLogin(message) != 1) {
-        operationFailed(context, message.isEmpty()
-                                     ? QStringLiteral("not logged in: run 'movira-cli login USER --remember --auto' first")
-                                     : message);
+        operationFailed(context, message.isEmpty() ? QStringLiteral(
+                                     "not logged in: run 'movira-cli login USER --remember --auto' first")
+                                                   : message);
         return nullptr;
     }
     return user;

@@ -2,8 +2,8 @@
 
 #include "core/common/ansiencoding.h"
 #include "core/common/appsettings.h"
-#include "core/db/dbcontrol.h"
 #include "core/common/log.h"
+#include "core/db/dbcontrol.h"
 #include "core/service/serviceconfig.h"
 
 #include <QDir>

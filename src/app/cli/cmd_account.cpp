@@ -19,10 +19,10 @@ QString hashed(const QString& password)
 void printUser(CliContext& context, const UserInformation& user, bool json)
 {
     const QList<std::pair<QString, QString>> fields{
-        {QStringLiteral("user"), user.userNumber()},   {QStringLiteral("name"), user.name()},
-        {QStringLiteral("type"), user.userTypeText()}, {QStringLiteral("id-card"), user.idCard()},
-        {QStringLiteral("phone"), user.phone()},       {QStringLiteral("email"), user.email()},
-        {QStringLiteral("city"), user.city()},         {QStringLiteral("address"), user.address()},
+        {QStringLiteral("user"), user.userNumber()},    {QStringLiteral("name"), user.name()},
+        {QStringLiteral("type"), user.userTypeText()},  {QStringLiteral("id-card"), user.idCard()},
+        {QStringLiteral("phone"), user.phone()},        {QStringLiteral("email"), user.email()},
+        {QStringLiteral("city"), user.city()},          {QStringLiteral("address"), user.address()},
         {QStringLiteral("device"), user.deviceNumber()}};
     if (json) {
         QJsonObject object;

@@ -2,8 +2,8 @@
 #include "commands.h"
 #include "usages.h"
 
-#include "core/db/dbcontrol.h"
 #include "core/data/datafileinfolist.h"
+#include "core/db/dbcontrol.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -14,14 +14,14 @@ namespace {
 QString statusText(int status)
 {
     static const QStringList texts = {QStringLiteral("未上传"), QStringLiteral("上传中"), QStringLiteral("已上传"),
-        QStringLiteral("未下载"), QStringLiteral("下载中"), QStringLiteral("已下载")};
+                                      QStringLiteral("未下载"), QStringLiteral("下载中"), QStringLiteral("已下载")};
     return status >= 0 && status < texts.size() ? texts.at(status) : QString();
 }
 
 QString durationText(qint64 seconds)
 {
-    const QString time = QString::asprintf("%02d:%02d:%02d", int(seconds % 86400 / 3600), int(seconds % 3600 / 60),
-        int(seconds % 60));
+    const QString time =
+        QString::asprintf("%02d:%02d:%02d", int(seconds % 86400 / 3600), int(seconds % 3600 / 60), int(seconds % 60));
     return seconds >= 86400 ? QString::number(seconds / 86400) + QStringLiteral("天 ") + time : time;
 }
 
@@ -51,7 +51,7 @@ int runCatalogue(CliContext& context, QStringList args)
         {QStringLiteral("uploaded"), DataFileInfoList::StatusFilter::Uploaded},
         {QStringLiteral("not-uploaded"), DataFileInfoList::StatusFilter::NotUploaded},
         {QStringLiteral("other"), DataFileInfoList::StatusFilter::Other}};
-    if (args != QStringList {QStringLiteral("list")} || user.isEmpty() || !pageOk || from < 0 || to < 0
+    if (args != QStringList{QStringLiteral("list")} || user.isEmpty() || !pageOk || from < 0 || to < 0
         || !filters.contains(status)) {
         return usageError(context, CliUsage::Catalogue);
     }
@@ -68,14 +68,20 @@ int runCatalogue(CliContext& context, QStringList args)
     }
     QJsonArray rows;
     for (const DataFileInformation& record : list.m_records) {
-        const QStringList cells = {record.m_fileName, record.SizeText(), record.m_startTime,
-            durationText(record.m_duration), statusText(record.m_status), record.m_personName};
+        const QStringList cells = {record.m_fileName,           record.SizeText(),
+                                   record.m_startTime,          durationText(record.m_duration),
+                                   statusText(record.m_status), record.m_personName};
         if (json) {
-            rows.append(QJsonObject {{QStringLiteral("fileName"), cells.at(0)}, {QStringLiteral("size"), cells.at(1)},
-                {QStringLiteral("startTime"), cells.at(2)}, {QStringLiteral("duration"), cells.at(3)},
-                {QStringLiteral("status"), cells.at(4)}, {QStringLiteral("personName"), cells.at(5)},
-                {QStringLiteral("bytes"), record.m_size}, {QStringLiteral("seconds"), record.m_duration},
-                {QStringLiteral("statusCode"), record.m_status}, {QStringLiteral("path"), record.m_localPath}});
+            rows.append(QJsonObject{{QStringLiteral("fileName"), cells.at(0)},
+                                    {QStringLiteral("size"), cells.at(1)},
+                                    {QStringLiteral("startTime"), cells.at(2)},
+                                    {QStringLiteral("duration"), cells.at(3)},
+                                    {QStringLiteral("status"), cells.at(4)},
+                                    {QStringLiteral("personName"), cells.at(5)},
+                                    {QStringLiteral("bytes"), record.m_size},
+                                    {QStringLiteral("seconds"), record.m_duration},
+                                    {QStringLiteral("statusCode"), record.m_status},
+                                    {QStringLiteral("path"), record.m_localPath}});
         } else {
             printRow(context, cells);
         }

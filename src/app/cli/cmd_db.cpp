@@ -25,9 +25,9 @@ QString quotedIdentifier(const QString& name)
 std::vector<TableCount> countRows(DbConnection& db)
 {
     QStringList tables;
-    DbQuery query = db.execQuery(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-        "ORDER BY rowid"));
+    DbQuery query = db.execQuery(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                       "ORDER BY rowid"));
     for (; !query.eof(); query.nextRow()) {
         tables << query.getStringField(0);
     }

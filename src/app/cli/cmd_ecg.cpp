@@ -1,10 +1,10 @@
 // movira-cli ecg: render a recording as the ECG view shows it, print its summary, dump a lead.
 #include "cli.h"
 #include "commands.h"
-#include "usages.h"
 #include "core/ecg/ecgloader.h"
 #include "render/ecg/waveview.h"
 #include "render/ecg/zoomsteps.h"
+#include "usages.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -74,7 +74,8 @@ int png(CliContext& context, QStringList args)
     // so that a large --at cannot overflow the sample count.
     const qint64 samplesPerLead = loaded.recording->samplesPerLead;
     const qint64 rate = loaded.recording->samplingRate;
-    const qint64 position = *seconds > samplesPerLead / rate ? samplesPerLead : std::min(*seconds * rate, samplesPerLead);
+    const qint64 position =
+        *seconds > samplesPerLead / rate ? samplesPerLead : std::min(*seconds * rate, samplesPerLead);
     view.redrawAt(static_cast<int>(position));
 
     QImage image(*client, QImage::Format_RGB32);

@@ -88,10 +88,14 @@ int runImport(CliContext& context, QStringList args)
     SubjectInfo subject;
     bool subjectGiven = false;
     const std::pair<const char*, QString SubjectInfo::*> fields[] = {
-        {"--subject-name", &SubjectInfo::name}, {"--subject-age", &SubjectInfo::age},
-        {"--subject-location", &SubjectInfo::location}, {"--subject-telephone", &SubjectInfo::telephone},
-        {"--subject-service-type", &SubjectInfo::serviceType}, {"--subject-sex", &SubjectInfo::sex},
-        {"--subject-id-card", &SubjectInfo::idCard}, {"--subject-remarks", &SubjectInfo::remarks}};
+        {"--subject-name", &SubjectInfo::name},
+        {"--subject-age", &SubjectInfo::age},
+        {"--subject-location", &SubjectInfo::location},
+        {"--subject-telephone", &SubjectInfo::telephone},
+        {"--subject-service-type", &SubjectInfo::serviceType},
+        {"--subject-sex", &SubjectInfo::sex},
+        {"--subject-id-card", &SubjectInfo::idCard},
+        {"--subject-remarks", &SubjectInfo::remarks}};
     for (const auto& [option, field] : fields) {
         if (const auto value = takeOption(args, QString::fromLatin1(option))) {
             subject.*field = *value;

@@ -32,8 +32,9 @@ int runRecorderFiles(CliContext& context, QStringList args)
             return fileFailed(context, root, QStringLiteral("no recorder identity file"));
         }
         if (json) {
-            printJson(context, QJsonObject {{QStringLiteral("number"), number}, {QStringLiteral("second"), second},
-                                   {QStringLiteral("accepted"), accepted}});
+            printJson(context, QJsonObject{{QStringLiteral("number"), number},
+                                           {QStringLiteral("second"), second},
+                                           {QStringLiteral("accepted"), accepted}});
         } else {
             printRow(context, {number, second, accepted ? QStringLiteral("accepted") : QStringLiteral("not accepted")});
         }

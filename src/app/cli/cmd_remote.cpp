@@ -109,9 +109,8 @@ QList<std::pair<QString, QString>> reportFields(const ReportInformation& r)
 int runRemote(CliContext& context, QStringList args)
 {
     const bool json = takeFlag(args, QStringLiteral("--json"));
-    const std::optional<PageOptions> options = args.value(0) == QLatin1String("list")
-        ? takePageOptions(args)
-        : std::nullopt;
+    const std::optional<PageOptions> options =
+        args.value(0) == QLatin1String("list") ? takePageOptions(args) : std::nullopt;
     if (!options || args.size() != 1) {
         return usageError(context, CliUsage::Remote);
     }
@@ -145,9 +144,8 @@ int runReports(CliContext& context, QStringList args)
     const QString state = takeOption(args, QStringLiteral("--state")).value_or(QStringLiteral("11"));
     const QString name = takeOption(args, QStringLiteral("--name")).value_or(QString());
     const QString phone = takeOption(args, QStringLiteral("--phone")).value_or(QString());
-    const std::optional<PageOptions> options = args.value(0) == QLatin1String("list")
-        ? takePageOptions(args)
-        : std::nullopt;
+    const std::optional<PageOptions> options =
+        args.value(0) == QLatin1String("list") ? takePageOptions(args) : std::nullopt;
     const QStringList states{QStringLiteral("11"), QStringLiteral("10"), QStringLiteral("01")};
     if (!options || args.size() != 1 || !states.contains(state)) {
         return usageError(context, CliUsage::Reports);
@@ -167,9 +165,8 @@ int runReports(CliContext& context, QStringList args)
     list.updatePageCount();
     QList<QStringList> rows;
     for (const ReportInformation& report : list.records()) {
-        rows.append({report.dataId, ReportInformation::stateText(report.reportState), report.fileName,
-                     report.startTime, QString::number(report.duration), report.uploadTime, report.reportTime,
-                     report.name});
+        rows.append({report.dataId, ReportInformation::stateText(report.reportState), report.fileName, report.startTime,
+                     QString::number(report.duration), report.uploadTime, report.reportTime, report.name});
     }
     printTable(context,
                {QStringLiteral("ds"), QStringLiteral("rs"), QStringLiteral("dn"), QStringLiteral("dst"),

@@ -22,7 +22,8 @@ int runSettings(CliContext& context, QStringList args)
         }
         AppSettings::WriteValue(args.at(1), args.at(2), args.at(3));
         if (AppSettings::ReadValue(args.at(1), args.at(2)) != args.at(3).left(259)) {
-            return operationFailed(context, QStringLiteral("Could not write %1").arg(ProgramPaths::instance().configFile()));
+            return operationFailed(context,
+                                   QStringLiteral("Could not write %1").arg(ProgramPaths::instance().configFile()));
         }
         return CliExit::Ok;
     }

@@ -53,10 +53,14 @@ SubjectInfo takeSubject(QStringList& args)
 {
     SubjectInfo subject;
     const std::pair<const char*, QString SubjectInfo::*> fields[] = {
-        {"--subject-name", &SubjectInfo::name}, {"--subject-age", &SubjectInfo::age},
-        {"--subject-location", &SubjectInfo::location}, {"--subject-telephone", &SubjectInfo::telephone},
-        {"--subject-service-type", &SubjectInfo::serviceType}, {"--subject-sex", &SubjectInfo::sex},
-        {"--subject-id-card", &SubjectInfo::idCard}, {"--subject-remarks", &SubjectInfo::remarks}};
+        {"--subject-name", &SubjectInfo::name},
+        {"--subject-age", &SubjectInfo::age},
+        {"--subject-location", &SubjectInfo::location},
+        {"--subject-telephone", &SubjectInfo::telephone},
+        {"--subject-service-type", &SubjectInfo::serviceType},
+        {"--subject-sex", &SubjectInfo::sex},
+        {"--subject-id-card", &SubjectInfo::idCard},
+        {"--subject-remarks", &SubjectInfo::remarks}};
     for (const auto& [option, field] : fields) {
         subject.*field = takeOption(args, QString::fromLatin1(option)).value_or(QString());
     }
@@ -108,8 +112,8 @@ int runUpload(CliContext& context, QStringList args)
             }
         }
         if (records.isEmpty()) {
-            return operationFailed(context, QStringLiteral("%1 of %2 is not in the catalogue of user %3")
-                                                .arg(args.at(0), device, user));
+            return operationFailed(
+                context, QStringLiteral("%1 of %2 is not in the catalogue of user %3").arg(args.at(0), device, user));
         }
     }
     CliTransferPage page(context);

@@ -1,5 +1,5 @@
-#include "cli.h"
 #include "commands.h"
+#include "cli.h"
 #include "usages.h"
 
 const std::vector<CliCommand>& cliCommands()

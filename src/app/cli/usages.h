@@ -16,8 +16,8 @@ inline const QString Ecg = EcgPng + QStringLiteral(" | ") + EcgInfo + QStringLit
 inline const QString Settings = QStringLiteral("settings get SECTION KEY | settings set SECTION KEY VALUE");
 
 inline const QString Login = QStringLiteral("login USER [--remember] [--auto]   (password on stdin)");
-inline const QString Register = QStringLiteral(
-    "register --name N --id-card C --phone P --city C [--email E] [--address A]   (password on stdin)");
+inline const QString Register =
+    QStringLiteral("register --name N --id-card C --phone P --city C [--email E] [--address A]   (password on stdin)");
 
 inline const QString UserShow = QStringLiteral("user show [--json]");
 inline const QString UserModify =
@@ -25,21 +25,21 @@ inline const QString UserModify =
 inline const QString UserPassword = QStringLiteral("user password   (old and new password on stdin, one per line)");
 inline const QString UserBind = QStringLiteral("user bind DEVICE");
 inline const QString User = UserShow + QStringLiteral(" | ") + UserModify + QStringLiteral(" | ") + UserPassword
-    + QStringLiteral(" | ") + UserBind;
+                            + QStringLiteral(" | ") + UserBind;
 
 inline const QString RecorderOwner = QStringLiteral("recorder owner DEVICE");
 inline const QString Recorder =
     QStringLiteral("recorder info ROOT [--json] | recorder sync-clock ROOT | ") + RecorderOwner;
 
-inline const QString Import = QStringLiteral(
-    "import ROOT --user N [--user-type T] [--bound-device D] [--merge|--no-merge] [--yes] "
-    "[--subject-name NAME] [--subject-age AGE] [--subject-location TEXT] [--subject-telephone TEL] "
-    "[--subject-service-type CODE] [--subject-sex CODE] [--subject-id-card ID] [--subject-remarks TEXT] "
-    "[--subject-start \"YYYY-MM-DD HH:MM:SS\"]");
+inline const QString Import =
+    QStringLiteral("import ROOT --user N [--user-type T] [--bound-device D] [--merge|--no-merge] [--yes] "
+                   "[--subject-name NAME] [--subject-age AGE] [--subject-location TEXT] [--subject-telephone TEL] "
+                   "[--subject-service-type CODE] [--subject-sex CODE] [--subject-id-card ID] [--subject-remarks TEXT] "
+                   "[--subject-start \"YYYY-MM-DD HH:MM:SS\"]");
 
-inline const QString Catalogue = QStringLiteral(
-    "catalogue list --user N [--page P] [--from \"YYYY-MM-DD HH:MM:SS\"] [--to \"YYYY-MM-DD HH:MM:SS\"] "
-    "[--status all|uploaded|not-uploaded|other] [--json]");
+inline const QString Catalogue =
+    QStringLiteral("catalogue list --user N [--page P] [--from \"YYYY-MM-DD HH:MM:SS\"] [--to \"YYYY-MM-DD HH:MM:SS\"] "
+                   "[--status all|uploaded|not-uploaded|other] [--json]");
 
 inline const QString Remote = QStringLiteral("remote list [--page P] [--from TIME] [--to TIME] [--json]");
 inline const QString Reports = QStringLiteral(

@@ -89,19 +89,58 @@ QString AppSettings::member(const QString AppSettings::*field) const
     return this->*field;
 }
 
-QString AppSettings::language() const { return member(&AppSettings::m_language); }
-QString AppSettings::url() const { return member(&AppSettings::m_url); }
-QString AppSettings::apiPort() const { return member(&AppSettings::m_apiPort); }
-QString AppSettings::tcpPort() const { return member(&AppSettings::m_tcpPort); }
-QString AppSettings::autoUpMinTinute() const { return member(&AppSettings::m_autoUpMinTinute); }
-QString AppSettings::footer() const { return member(&AppSettings::m_footer); }
-QString AppSettings::showJianKangZhiDao() const { return member(&AppSettings::m_showJianKangZhiDao); }
-QString AppSettings::autoHeBin() const { return member(&AppSettings::m_autoHeBin); }
-QString AppSettings::reportTitle2() const { return member(&AppSettings::m_reportTitle2); }
-QString AppSettings::reportShowEndTime() const { return member(&AppSettings::m_reportShowEndTime); }
-QString AppSettings::showYiShengQianMing() const { return member(&AppSettings::m_showYiShengQianMing); }
-QString AppSettings::dataRoot() const { return member(&AppSettings::m_dataRoot); }
-QString AppSettings::fontFace() const { return member(&AppSettings::m_fontFace); }
+QString AppSettings::language() const
+{
+    return member(&AppSettings::m_language);
+}
+QString AppSettings::url() const
+{
+    return member(&AppSettings::m_url);
+}
+QString AppSettings::apiPort() const
+{
+    return member(&AppSettings::m_apiPort);
+}
+QString AppSettings::tcpPort() const
+{
+    return member(&AppSettings::m_tcpPort);
+}
+QString AppSettings::autoUpMinTinute() const
+{
+    return member(&AppSettings::m_autoUpMinTinute);
+}
+QString AppSettings::footer() const
+{
+    return member(&AppSettings::m_footer);
+}
+QString AppSettings::showJianKangZhiDao() const
+{
+    return member(&AppSettings::m_showJianKangZhiDao);
+}
+QString AppSettings::autoHeBin() const
+{
+    return member(&AppSettings::m_autoHeBin);
+}
+QString AppSettings::reportTitle2() const
+{
+    return member(&AppSettings::m_reportTitle2);
+}
+QString AppSettings::reportShowEndTime() const
+{
+    return member(&AppSettings::m_reportShowEndTime);
+}
+QString AppSettings::showYiShengQianMing() const
+{
+    return member(&AppSettings::m_showYiShengQianMing);
+}
+QString AppSettings::dataRoot() const
+{
+    return member(&AppSettings::m_dataRoot);
+}
+QString AppSettings::fontFace() const
+{
+    return member(&AppSettings::m_fontFace);
+}
 
 void AppSettings::setFontFace(const QString& face)
 {

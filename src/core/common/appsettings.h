@@ -29,7 +29,7 @@ public:
     QString autoUpMinTinute() const; // "Tinute": minute
     QString footer() const;
     QString showJianKangZhiDao() const; // "JianKangZhiDao": health guidance
-    QString autoHeBin() const; // "HeBin": merge
+    QString autoHeBin() const;          // "HeBin": merge
     QString reportTitle2() const;
     QString reportShowEndTime() const;
     QString showYiShengQianMing() const; // "YiShengQianMing": physician's signature

@@ -50,7 +50,7 @@ qint64 copyRange(QFile& in, QFile& out, qint64 bytes, qint64 chunk, const std::f
     qint64 done = 0;
     while (done < bytes) {
         const ssize_t n = ::copy_file_range(in.handle(), &inOffset, out.handle(), &outOffset,
-            static_cast<size_t>(std::min(chunk, bytes - done)), 0);
+                                            static_cast<size_t>(std::min(chunk, bytes - done)), 0);
         if (n < 0) {
             if (done == 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP)) {
                 return bufferedCopy(in, out, bytes, chunk, copied); // not offered here: copy through memory

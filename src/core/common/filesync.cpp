@@ -45,8 +45,8 @@ bool replace(const QString& from, const QString& to)
 {
 #ifdef Q_OS_WIN
     return ::MoveFileExW(reinterpret_cast<const wchar_t*>(from.utf16()), reinterpret_cast<const wchar_t*>(to.utf16()),
-               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-        != 0;
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+           != 0;
 #else
     // QFile::rename refuses an existing target; rename(2) replaces it atomically.
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;

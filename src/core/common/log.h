@@ -36,6 +36,7 @@ constexpr const char* repositoryPath(const char* path)
 
 #define MLOG_LOCATION                                                                                                  \
     ::log4cxx::spi::LocationInfo(::Log::repositoryPath(__FILE__),                                                      \
-        ::log4cxx::spi::LocationInfo::calcShortFileName(__FILE__), __LOG4CXX_FUNC__, __LINE__)
+                                 ::log4cxx::spi::LocationInfo::calcShortFileName(__FILE__), __LOG4CXX_FUNC__,          \
+                                 __LINE__)
 #define MLOG_INFO(text) ::Log::write(::log4cxx::Level::getInfo(), (text), MLOG_LOCATION)
 #define MLOG_DEBUG(text) ::Log::write(::log4cxx::Level::getDebug(), (text), MLOG_LOCATION)

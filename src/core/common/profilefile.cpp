@@ -110,7 +110,8 @@ QByteArray readAll(const QString& path, bool* exists)
 
 QString unquote(QString value)
 {
-    if (value.size() >= 2 && value.front() == value.back() && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))) {
+    if (value.size() >= 2 && value.front() == value.back()
+        && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))) {
         value = value.mid(1, value.size() - 2);
     }
     return value;

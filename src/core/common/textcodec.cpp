@@ -15,7 +15,7 @@ QString g_encoding; // empty = UTF-8
 bool isUtf8(const QString& name)
 {
     return name.isEmpty() || name.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
+           || name.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
 }
 
 // Converts with iconv; bytes that cannot be converted are skipped rather than failing the whole text.

@@ -1,8 +1,8 @@
 #include "core/data/datafileinfolist.h"
 
 #include "core/common/appsettings.h"
-#include "core/db/dbcontrol.h"
 #include "core/common/log.h"
+#include "core/db/dbcontrol.h"
 
 #include <algorithm>
 
@@ -83,8 +83,8 @@ bool DataFileInfoList::GetUpLoadQueryData(int page)
     const QString sql = QStringLiteral("SELECT c_filename,c_prono,i_size,t_starttime,strftime('%s', t_stoptime)"
                                        "-strftime('%s',t_starttime),i_istatus,c_filepath,PersonName "
                                        "FROM LOCALDATAFILEINFO WHERE 1=1")
-        + m_filterText + QStringLiteral(" ORDER by t_starttime desc ")
-        + QStringLiteral(" LIMIT %1 OFFSET %2").arg(PageSize).arg(p * PageSize - PageSize);
+                        + m_filterText + QStringLiteral(" ORDER by t_starttime desc ")
+                        + QStringLiteral(" LIMIT %1 OFFSET %2").arg(PageSize).arg(p * PageSize - PageSize);
     MLOG_INFO(sql);
     try {
         DbStatement statement = DbControl::connection().compileStatement(sql);

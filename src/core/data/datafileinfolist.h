@@ -18,7 +18,13 @@ public:
     explicit DataFileInfoList(const QString& dataRoot);
 
     // Which rows the upload page's two check boxes ("其它", "未上传") let through.
-    enum class StatusFilter { All, Uploaded, NotUploaded, Other };
+    enum class StatusFilter
+    {
+        All,
+        Uploaded,
+        NotUploaded,
+        Other
+    };
 
     // The SQL conditions the upload page appends to the local queries: start and stop bounds as the
     // parameters ?1 and ?2 when set, type 3000, not in state 4, the status filter, and the user number
@@ -35,9 +41,9 @@ public:
     qint64 m_fromTime = 0; // lower bound of the start time, seconds since 1970; 0 = none
     qint64 m_toTime = 0;   // upper bound of the stop time; 0 = none
     int m_pageCount = 0;
-    int m_totalCount = 0;  // remote lists: total rows reported by the service
+    int m_totalCount = 0; // remote lists: total rows reported by the service
     QString m_filterText;
-    QString m_userNumber;  // bound as ?3 of the filter text
+    QString m_userNumber; // bound as ?3 of the filter text
 
     // Remote list: replaces the records by one page of the service's list (pages from 1), each a record
     // in status 3 (not downloaded) with its local path in the store (empty when the service named no

@@ -1,7 +1,7 @@
 #include "core/data/datafileinformation.h"
 
-#include "core/db/dbcontrol.h"
 #include "core/common/log.h"
+#include "core/db/dbcontrol.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -30,8 +30,7 @@ qint64 DataFileInformation::StartInstant() const
     int minute = 0;
     int second = 0;
     const QByteArray text = m_startTime.toLatin1();
-    if (std::sscanf(text.constData(), "%4d-%2d-%2d %2d:%2d:%2d", &year, &month, &day, &hour, &minute, &second)
-        != 6) {
+    if (std::sscanf(text.constData(), "%4d-%2d-%2d %2d:%2d:%2d", &year, &month, &day, &hour, &minute, &second) != 6) {
         return 0;
     }
     const QDateTime start(QDate(year, month, day), QTime(hour, minute, second));
@@ -41,9 +40,9 @@ qint64 DataFileInformation::StartInstant() const
 int DataFileInformation::InsertFileInfo(const QString& userNumber) const
 {
     try {
-        DbStatement statement = DbControl::connection().compileStatement(QStringLiteral(
-            "INSERT INTO LOCALDATAFILEINFO VALUES(?,?,?,?,?,datetime(?, 'unixepoch', 'localtime'),"
-            "datetime(?, 'unixepoch', 'localtime'),?,?,?);"));
+        DbStatement statement = DbControl::connection().compileStatement(
+            QStringLiteral("INSERT INTO LOCALDATAFILEINFO VALUES(?,?,?,?,?,datetime(?, 'unixepoch', 'localtime'),"
+                           "datetime(?, 'unixepoch', 'localtime'),?,?,?);"));
         statement.bind(1, m_fileName);
         statement.bind(2, m_deviceNumber);
         statement.bind(3, userNumber);
@@ -65,8 +64,9 @@ int DataFileInformation::InsertFileInfo(const QString& userNumber) const
 int DataFileInformation::UpDateLoadStatus(int status, const QString& namePrefix, const QString& userNumber) const
 {
     try {
-        DbStatement statement = DbControl::connection().compileStatement(QStringLiteral(
-            "UPDATE LOCALDATAFILEINFO SET i_istatus=?,c_filename=?  WHERE c_filename =? AND c_prono=? AND i_userid=?;"));
+        DbStatement statement = DbControl::connection().compileStatement(
+            QStringLiteral("UPDATE LOCALDATAFILEINFO SET i_istatus=?,c_filename=?  WHERE c_filename =? AND c_prono=? "
+                           "AND i_userid=?;"));
         statement.bind(1, status);
         statement.bind(2, namePrefix + m_fileName);
         statement.bind(3, m_fileName);

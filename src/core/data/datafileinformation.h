@@ -28,14 +28,14 @@ public:
     qint64 StartInstant() const;
     qint64 StopInstant() const { return StartInstant() + m_duration; }
 
-    QString m_dataId;     // service "ds"; empty for a row read from the catalogue
-    QString m_fileName;   // c_filename / dn
+    QString m_dataId;       // service "ds"; empty for a row read from the catalogue
+    QString m_fileName;     // c_filename / dn
     QString m_deviceNumber; // c_prono / ec
-    qint64 m_size = 0;    // bytes
-    QString m_startTime;  // "yyyy-MM-dd HH:mm:ss", local time
-    qint32 m_duration = 0; // seconds
-    QString m_uploadTime; // remote lists only
+    qint64 m_size = 0;      // bytes
+    QString m_startTime;    // "yyyy-MM-dd HH:mm:ss", local time
+    qint32 m_duration = 0;  // seconds
+    QString m_uploadTime;   // remote lists only
     QString m_personName;
-    qint32 m_status = 0;  // i_istatus: 0 not uploaded ... 5 downloaded
-    QString m_localPath;  // c_filepath
+    qint32 m_status = 0; // i_istatus: 0 not uploaded ... 5 downloaded
+    QString m_localPath; // c_filepath
 };

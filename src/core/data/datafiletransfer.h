@@ -49,9 +49,9 @@ public:
     QString SpeedText() const;
 
     // Written by a transfer thread while the page's thread reads them.
-    std::atomic<qint32> m_transferState {0}; // 0 idle, 3 running, any other value asks a running transfer to stop
-    std::atomic<qint64> m_speed {0};         // bytes per second
-    std::atomic<qint64> m_remaining {0};     // seconds
+    std::atomic<qint32> m_transferState{0}; // 0 idle, 3 running, any other value asks a running transfer to stop
+    std::atomic<qint64> m_speed{0};         // bytes per second
+    std::atomic<qint64> m_remaining{0};     // seconds
 
 private:
     TransferJob transferJob(const DataFileInformation& row);

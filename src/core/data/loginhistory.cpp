@@ -1,9 +1,9 @@
 #include "core/data/loginhistory.h"
 
-#include "core/db/dbcontrol.h"
-#include "core/db/dbtransaction.h"
 #include "core/common/lenientint.h"
 #include "core/common/log.h"
+#include "core/db/dbcontrol.h"
+#include "core/db/dbtransaction.h"
 
 namespace LoginHistory {
 
@@ -23,7 +23,8 @@ void recordLogin(const QString& userNumber, const QString& password, int autoLog
         // Other threads' statements wait until it ends, so a rollback cannot take their writes with it.
         DbTransaction transaction(db);
         if (autoLogin == 1) {
-            db.execDML(QStringLiteral("UPDATE loginuser SET i_isdefaultuser=0,i_isautologin=0 where i_isdefaultuser=1;"));
+            db.execDML(
+                QStringLiteral("UPDATE loginuser SET i_isdefaultuser=0,i_isautologin=0 where i_isdefaultuser=1;"));
         }
         DbStatement update = db.compileStatement(
             QStringLiteral("UPDATE loginuser SET c_password=?,i_isdefaultuser=?,i_issavepasswd=?,i_isautologin=?,"
@@ -53,8 +54,8 @@ void recordLogin(const QString& userNumber, const QString& password, int autoLog
 Lookup defaultUser(DefaultUser& user)
 {
     try {
-        DbQuery query = DbControl::connection().execQuery(
-            QStringLiteral("SELECT * FROM LOGINUSER WHERE i_isdefaultuser = 1"));
+        DbQuery query =
+            DbControl::connection().execQuery(QStringLiteral("SELECT * FROM LOGINUSER WHERE i_isdefaultuser = 1"));
         if (query.eof()) {
             return Lookup::None;
         }
@@ -102,8 +103,8 @@ bool entries(QList<Entry>& entries)
 bool removeUser(const QString& userNumber)
 {
     try {
-        DbStatement statement
-            = DbControl::connection().compileStatement(QStringLiteral("DELETE FROM loginuser WHERE  i_userid=?;"));
+        DbStatement statement =
+            DbControl::connection().compileStatement(QStringLiteral("DELETE FROM loginuser WHERE  i_userid=?;"));
         statement.bind(1, userNumber);
         statement.execDML();
         return true;

@@ -26,7 +26,12 @@ struct DefaultUser
     QString password;
 };
 
-enum class Lookup { Found, None, Failed };
+enum class Lookup
+{
+    Found,
+    None,
+    Failed
+};
 
 // Updates or inserts the row of a successful login in one transaction; a database failure is rolled
 // back and logged ("更新登录用户记录信息错误:%d") and never fails the login.

@@ -16,8 +16,8 @@ bool fetch(const QString& path, const std::function<void(ServiceRequest&)>& addF
     }
     const ServiceReply reply = ServiceReply::fetch(request);
     QString message;
-    if (!reply.succeeded(QStringLiteral("用户信息查询通讯失败"),
-                         QStringLiteral("用户信息查询失败[%1]"), 0, 0, message)) {
+    if (!reply.succeeded(QStringLiteral("用户信息查询通讯失败"), QStringLiteral("用户信息查询失败[%1]"), 0, 0,
+                         message)) {
         return false;
     }
     const ReplyObject root = reply.root();

@@ -19,8 +19,7 @@ bool fetch(const QString& path, const std::function<void(ServiceRequest&)>& addF
            int page, const std::function<void(const ReplyObject&)>& readRow, int& total);
 
 // The recording keys both lists' rows carry: data id, file name, start, duration and upload time.
-template <typename Row>
-void readRecordingKeys(const ReplyObject& element, Row& row)
+template <typename Row> void readRecordingKeys(const ReplyObject& element, Row& row)
 {
     row.dataId = element.string("ds");
     row.fileName = element.string("dn");
@@ -36,12 +35,15 @@ bool fetchRows(const QString& path, const std::function<void(ServiceRequest&)>& 
                int page, ReadOwnKeys readOwnKeys, std::vector<Row>& rows, int& total)
 {
     std::vector<Row> read;
-    const bool fetched = fetch(path, addFilters, from, to, page, [&read, &readOwnKeys](const ReplyObject& element) {
-        Row row;
-        readRecordingKeys(element, row);
-        readOwnKeys(element, row);
-        read.push_back(std::move(row));
-    }, total);
+    const bool fetched = fetch(
+        path, addFilters, from, to, page,
+        [&read, &readOwnKeys](const ReplyObject& element) {
+            Row row;
+            readRecordingKeys(element, row);
+            readOwnKeys(element, row);
+            read.push_back(std::move(row));
+        },
+        total);
     if (fetched) {
         rows = std::move(read);
     }

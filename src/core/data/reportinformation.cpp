@@ -7,7 +7,13 @@
 
 namespace {
 
-enum class Kind { Text, Count, Gender, Variability };
+enum class Kind
+{
+    Text,
+    Count,
+    Gender,
+    Variability
+};
 
 struct DetailKey
 {
@@ -106,8 +112,8 @@ int ReportInformation::reportQuery(QString& message)
         request->always("ds", dataId);
     }
     const ServiceReply reply = ServiceReply::fetch(request);
-    if (!reply.succeeded(QStringLiteral("用户信息查询通讯失败"),
-                         QStringLiteral("用户信息查询失败[%1]"), 0, 0, message)) {
+    if (!reply.succeeded(QStringLiteral("用户信息查询通讯失败"), QStringLiteral("用户信息查询失败[%1]"), 0, 0,
+                         message)) {
         return 0;
     }
     // An empty list reads as an element of nulls: every figure empty or 0.

@@ -25,14 +25,14 @@ std::shared_ptr<UserInformation> UserInformation::create()
     return std::shared_ptr<UserInformation>(new UserInformation());
 }
 
-int UserInformation::userLogin(const QString& userNumber, const QString& password, int autoLogin,
-                               int savePassword, QString& message)
+int UserInformation::userLogin(const QString& userNumber, const QString& password, int autoLogin, int savePassword,
+                               QString& message)
 {
     return logIn(userNumber, password, autoLogin, savePassword, message) == LoginResult::LoggedIn ? 1 : 0;
 }
 
-UserInformation::LoginResult UserInformation::logIn(const QString& userNumber, const QString& password,
-                                                    int autoLogin, int savePassword, QString& message)
+UserInformation::LoginResult UserInformation::logIn(const QString& userNumber, const QString& password, int autoLogin,
+                                                    int savePassword, QString& message)
 {
     MLOG_INFO(QStringLiteral("用户登录操作"));
     QString hash = password;
@@ -49,8 +49,8 @@ UserInformation::LoginResult UserInformation::logIn(const QString& userNumber, c
     ServiceRequest request(QStringLiteral("/api/userlogin"));
     request.always("lc", userNumber).always("pw", hash).always("lct", QStringLiteral("1"));
     const ServiceReply reply = ServiceReply::fetch(request);
-    if (!reply.succeeded(QStringLiteral("登录通讯失败"),
-                         QStringLiteral("登录失败[%1]"), kUnknownUser, kWrongPassword, message)) {
+    if (!reply.succeeded(QStringLiteral("登录通讯失败"), QStringLiteral("登录失败[%1]"), kUnknownUser, kWrongPassword,
+                         message)) {
         // en 1 and 2 are the service's answers to the credentials themselves; any other failure may
         // pass (the service unreachable, busy or broken) and says nothing about them.
         const bool refused = reply.outcome() == ServiceReply::Outcome::Decoded && (reply.en() == 1 || reply.en() == 2);
@@ -86,8 +86,8 @@ int UserInformation::userAutoLogin(QString& message)
 }
 
 int UserInformation::userRegist(const QString& name, const QString& idCard, const QString& passwordHash,
-                                const QString& phone, const QString& email, const QString& city,
-                                const QString& address, QString& message)
+                                const QString& phone, const QString& email, const QString& city, const QString& address,
+                                QString& message)
 {
     MLOG_INFO(QStringLiteral("用户注册通讯"));
     ServiceRequest request(QStringLiteral("/api/userregister"));
@@ -99,8 +99,7 @@ int UserInformation::userRegist(const QString& name, const QString& idCard, cons
         .always("ct", city)
         .optional("ad", address);
     const ServiceReply reply = ServiceReply::fetch(request);
-    if (!reply.succeeded(QStringLiteral("登录通讯失败"),
-                         QStringLiteral("登录失败[%1]"), 4033, 4034, message)) {
+    if (!reply.succeeded(QStringLiteral("登录通讯失败"), QStringLiteral("登录失败[%1]"), 4033, 4034, message)) {
         return 0;
     }
     const int newNumber = reply.root().number("lc");
@@ -119,8 +118,8 @@ int UserInformation::userQuery(const QString& userNumber, QString& message)
         request->optional("lc", userNumber);
     }
     const ServiceReply reply = ServiceReply::fetch(request);
-    if (!reply.succeeded(QStringLiteral("用户信息查询通讯失败"),
-                         QStringLiteral("用户信息查询失败[%1]"), 0, 0, message)) {
+    if (!reply.succeeded(QStringLiteral("用户信息查询通讯失败"), QStringLiteral("用户信息查询失败[%1]"), 0, 0,
+                         message)) {
         return 0;
     }
     const ReplyObject root = reply.root();
@@ -156,8 +155,8 @@ int UserInformation::userQuery(const QString& userNumber, QString& message)
 }
 
 int UserInformation::userModify(const QString& userNumber, const QString& name, const QString& idCard,
-                                const QString& phone, const QString& email, const QString& city,
-                                const QString& address, const QString& deviceNumber, QString& message)
+                                const QString& phone, const QString& email, const QString& city, const QString& address,
+                                const QString& deviceNumber, QString& message)
 {
     MLOG_INFO(QStringLiteral("用户修改通讯"));
     std::optional<ServiceRequest> request = ServiceRequest::withToken(QStringLiteral("/api/usermodify"));
@@ -179,8 +178,8 @@ int UserInformation::userModify(const QString& userNumber, const QString& name, 
         changed("ad", address, &UserInformation::m_address);
     }
     const ServiceReply reply = ServiceReply::fetch(request);
-    if (!reply.succeeded(QStringLiteral("用户信息修改通讯失败"),
-                         QStringLiteral("用户信息修改失败[%1]"), 4032, 0, message)) {
+    if (!reply.succeeded(QStringLiteral("用户信息修改通讯失败"), QStringLiteral("用户信息修改失败[%1]"), 4032, 0,
+                         message)) {
         return 0;
     }
     return 1;
@@ -200,8 +199,8 @@ int UserInformation::userUpdatePassword(const QString& userNumber, const QString
         request->optional("lc", userNumber).always("pw", oldHash).always("npw", newHash);
     }
     const ServiceReply reply = ServiceReply::fetch(request);
-    if (!reply.succeeded(QStringLiteral("用户密码修改通讯失败"),
-                         QStringLiteral("用户密码修改失败[%1]"), 4029, 0, message)) {
+    if (!reply.succeeded(QStringLiteral("用户密码修改通讯失败"), QStringLiteral("用户密码修改失败[%1]"), 4029, 0,
+                         message)) {
         return 0;
     }
     const QMutexLocker locker(&m_mutex);
@@ -217,8 +216,8 @@ int UserInformation::equipmentBind(const QString& userNumber, const QString& dev
         request->optional("lc", userNumber).always("ec", deviceNumber);
     }
     const ServiceReply reply = ServiceReply::fetch(request);
-    if (!reply.succeeded(QStringLiteral("用户信息修改通讯失败"),
-                         QStringLiteral("用户信息修改失败[%1]"), 4032, 0, message)) {
+    if (!reply.succeeded(QStringLiteral("用户信息修改通讯失败"), QStringLiteral("用户信息修改失败[%1]"), 4032, 0,
+                         message)) {
         return 0;
     }
     const QMutexLocker locker(&m_mutex);
@@ -257,8 +256,8 @@ int UserInformation::taskQuery(int& uc, int& dc, int& rc, QString& message)
     dc = 0;
     rc = 0;
     const ServiceReply reply = ServiceReply::fetch(ServiceRequest::withToken(QStringLiteral("/api/taskquery")));
-    if (!reply.succeeded(QStringLiteral("用户信息查询通讯失败"),
-                         QStringLiteral("用户信息查询失败[%1]"), 0, 0, message)) {
+    if (!reply.succeeded(QStringLiteral("用户信息查询通讯失败"), QStringLiteral("用户信息查询失败[%1]"), 0, 0,
+                         message)) {
         return 0;
     }
     const ReplyObject root = reply.root();
@@ -286,16 +285,46 @@ QString UserInformation::field(const QString UserInformation::*member) const
     return this->*member;
 }
 
-QString UserInformation::passwordHash() const { return field(&UserInformation::m_passwordHash); }
-QString UserInformation::userNumber() const { return field(&UserInformation::m_userNumber); }
-QString UserInformation::name() const { return field(&UserInformation::m_name); }
-QString UserInformation::bd() const { return field(&UserInformation::m_bd); }
-QString UserInformation::idCard() const { return field(&UserInformation::m_idCard); }
-QString UserInformation::phone() const { return field(&UserInformation::m_phone); }
-QString UserInformation::email() const { return field(&UserInformation::m_email); }
-QString UserInformation::city() const { return field(&UserInformation::m_city); }
-QString UserInformation::address() const { return field(&UserInformation::m_address); }
-QString UserInformation::deviceNumber() const { return field(&UserInformation::m_deviceNumber); }
+QString UserInformation::passwordHash() const
+{
+    return field(&UserInformation::m_passwordHash);
+}
+QString UserInformation::userNumber() const
+{
+    return field(&UserInformation::m_userNumber);
+}
+QString UserInformation::name() const
+{
+    return field(&UserInformation::m_name);
+}
+QString UserInformation::bd() const
+{
+    return field(&UserInformation::m_bd);
+}
+QString UserInformation::idCard() const
+{
+    return field(&UserInformation::m_idCard);
+}
+QString UserInformation::phone() const
+{
+    return field(&UserInformation::m_phone);
+}
+QString UserInformation::email() const
+{
+    return field(&UserInformation::m_email);
+}
+QString UserInformation::city() const
+{
+    return field(&UserInformation::m_city);
+}
+QString UserInformation::address() const
+{
+    return field(&UserInformation::m_address);
+}
+QString UserInformation::deviceNumber() const
+{
+    return field(&UserInformation::m_deviceNumber);
+}
 
 int UserInformation::userType() const
 {

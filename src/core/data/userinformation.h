@@ -30,8 +30,7 @@ public:
     int userModify(const QString& userNumber, const QString& name, const QString& idCard, const QString& phone,
                    const QString& email, const QString& city, const QString& address, const QString& deviceNumber,
                    QString& message);
-    int userUpdatePassword(const QString& userNumber, const QString& oldHash, const QString& newHash,
-                           QString& message);
+    int userUpdatePassword(const QString& userNumber, const QString& oldHash, const QString& newHash, QString& message);
     int equipmentBind(const QString& userNumber, const QString& deviceNumber, QString& message);
     int equipmentQuery(const QString& deviceNumber, QString& userNumber, QString& message);
     int taskQuery(int& uc, int& dc, int& rc, QString& message);
@@ -52,7 +51,12 @@ public:
     QString userTypeText() const;
 
 private:
-    enum class LoginResult { LoggedIn, CredentialsRefused, Failed };
+    enum class LoginResult
+    {
+        LoggedIn,
+        CredentialsRefused,
+        Failed
+    };
 
     UserInformation() = default;
     LoginResult logIn(const QString& userNumber, const QString& password, int autoLogin, int savePassword,

@@ -34,8 +34,8 @@ void DbConnection::open(const QString& path)
         result = SQLITE_READONLY;
     }
     if (result != SQLITE_OK) {
-        const QString text = QString::fromUtf8(result == SQLITE_READONLY || db == nullptr ? sqlite3_errstr(result)
-                                                                                           : sqlite3_errmsg(db));
+        const QString text =
+            QString::fromUtf8(result == SQLITE_READONLY || db == nullptr ? sqlite3_errstr(result) : sqlite3_errmsg(db));
         sqlite3_close_v2(db);
         throw DbException(result, text);
     }

@@ -1,8 +1,8 @@
 #include "core/db/dbcontrol.h"
 
 #include "core/common/appsettings.h"
-#include "core/db/dbschema.h"
 #include "core/common/log.h"
+#include "core/db/dbschema.h"
 
 #include <QMutex>
 

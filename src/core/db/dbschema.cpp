@@ -15,12 +15,11 @@ struct TableDefinition
 };
 
 const TableDefinition kTables[] = {
-    {"loginuser",
-        "CREATE TABLE loginuser (i_userid integer, c_password text, i_isdefaultuser integer, "
-        "i_issavepasswd integer, i_isautologin integer, t_lastlogintime text)"},
+    {"loginuser", "CREATE TABLE loginuser (i_userid integer, c_password text, i_isdefaultuser integer, "
+                  "i_issavepasswd integer, i_isautologin integer, t_lastlogintime text)"},
     {"LOCALDATAFILEINFO",
-        "CREATE TABLE LOCALDATAFILEINFO (c_filename text, c_prono text, i_userid integer, i_type integer, "
-        "i_size integer, t_starttime text, t_stoptime text, i_istatus integer, c_filepath text, PersonName text)"},
+     "CREATE TABLE LOCALDATAFILEINFO (c_filename text, c_prono text, i_userid integer, i_type integer, "
+     "i_size integer, t_starttime text, t_stoptime text, i_istatus integer, c_filepath text, PersonName text)"},
 };
 
 } // namespace

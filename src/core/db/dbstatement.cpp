@@ -36,7 +36,8 @@ void DbStatement::bind(int index, const QString& value)
     const DbSessionLock lock(statement.session);
     const QByteArray text = value.toUtf8();
     if (sqlite3_bind_text(idleStatement(statement), index, text.constData(), static_cast<int>(text.size()),
-            SQLITE_TRANSIENT) != SQLITE_OK) {
+                          SQLITE_TRANSIENT)
+        != SQLITE_OK) {
         throwWrapperError("Error binding string param");
     }
 }

@@ -42,7 +42,7 @@ bool keyed(const CodecFile* file)
 std::uint32_t bigEndian32(const std::uint8_t* bytes)
 {
     return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8)
-        | std::uint32_t{bytes[3]};
+           | std::uint32_t{bytes[3]};
 }
 
 // The page size of a file that was keyed while still empty: learnt from page 1 once it exists.
@@ -94,7 +94,7 @@ int readDatabase(CodecFile* file, std::uint8_t* out, int amount, sqlite3_int64 o
             return result;
         } else {
             decryptPage(*file->state->key, static_cast<std::uint32_t>(pageIndex + 1), page,
-                static_cast<std::size_t>(pageSize));
+                        static_cast<std::size_t>(pageSize));
         }
         const sqlite3_int64 from = position - pageStart;
         const sqlite3_int64 count = std::min<sqlite3_int64>(pageSize - from, end - position);
@@ -118,8 +118,8 @@ int writeDatabase(CodecFile* file, const std::uint8_t* data, int amount, sqlite3
         return SQLITE_IOERR_WRITE;
     }
     const auto page = static_cast<std::uint32_t>(offset / pageSize + 1);
-    const bool rollbackHeader = headerPageSize(data + 16) == static_cast<std::size_t>(pageSize) && data[18] == 1
-        && data[19] == 1;
+    const bool rollbackHeader =
+        headerPageSize(data + 16) == static_cast<std::size_t>(pageSize) && data[18] == 1 && data[19] == 1;
     if (page == 1 && !rollbackHeader) {
         return SQLITE_IOERR_WRITE;
     }

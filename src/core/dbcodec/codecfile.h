@@ -10,7 +10,12 @@
 
 namespace DbCodec {
 
-enum class FileRole { MainDatabase, MainJournal, PassThrough };
+enum class FileRole
+{
+    MainDatabase,
+    MainJournal,
+    PassThrough
+};
 
 // One file opened through the codec VFS. SQLite allocates the VFS's szOsFile bytes for it: this object
 // first (SQLite sees its leading sqlite3_file), then the wrapped VFS's own file object.

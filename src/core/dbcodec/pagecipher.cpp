@@ -22,8 +22,7 @@ bool looksLikeClearHeader(const std::uint8_t* clear)
     return isValidPageSize(headerPageSize(clear)) && clear[5] == 0x40 && clear[6] == 0x20 && clear[7] == 0x20;
 }
 
-void cbc(CipherDirection direction, const MasterKey& key, std::uint32_t page, std::uint8_t* data,
-    std::size_t size)
+void cbc(CipherDirection direction, const MasterKey& key, std::uint32_t page, std::uint8_t* data, std::size_t size)
 {
     aes256Cbc(direction, pageKey(key, page), pageIv(page), data, size);
 }
@@ -120,8 +119,7 @@ std::optional<PageOneInfo> inspectPageOne(const MasterKey& key, const std::uint8
     return std::nullopt;
 }
 
-void encryptPage(const MasterKey& key, std::uint32_t page, PageOneLayout layout, std::uint8_t* data,
-    std::size_t size)
+void encryptPage(const MasterKey& key, std::uint32_t page, PageOneLayout layout, std::uint8_t* data, std::size_t size)
 {
     if (page != 1 || layout == PageOneLayout::Legacy) {
         cbc(CipherDirection::Encrypt, key, page, data, size);

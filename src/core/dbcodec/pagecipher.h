@@ -15,7 +15,11 @@ namespace DbCodec {
 // How page 1 is stored. Legacy: encrypted like every other page. Current: header bytes 16..23 (page
 // size, format versions, reserved bytes, payload fractions) stay in clear, so SQLite can read the page
 // size before anything is decrypted; their encrypted form sits in bytes 8..15.
-enum class PageOneLayout { Legacy, Current };
+enum class PageOneLayout
+{
+    Legacy,
+    Current
+};
 
 using PageKey = std::array<std::uint8_t, 32>;
 using PageIv = std::array<std::uint8_t, 16>;
@@ -42,8 +46,7 @@ bool isValidPageSize(std::size_t size);
 std::size_t headerPageSize(const std::uint8_t* bytes);
 
 // In place; size is the page size. The layout matters for page 1 only.
-void encryptPage(const MasterKey& key, std::uint32_t page, PageOneLayout layout, std::uint8_t* data,
-    std::size_t size);
+void encryptPage(const MasterKey& key, std::uint32_t page, PageOneLayout layout, std::uint8_t* data, std::size_t size);
 
 // In place; size is the page size. Page 1 is recognised in either layout. Returns false when page 1
 // does not decrypt under this key; its first 16 bytes are then zero, so SQLite never finds its magic

@@ -18,7 +18,7 @@ void require(int result)
     }
 }
 
-template<std::size_t Size>
+template <std::size_t Size>
 std::array<std::uint8_t, Size> evpDigest(const EVP_MD* type, const std::uint8_t* data, std::size_t size)
 {
     std::array<std::uint8_t, Size> out{};
@@ -40,10 +40,10 @@ std::array<std::uint8_t, 16> md5(const std::uint8_t* data, std::size_t size)
 }
 
 void aes256Cbc(CipherDirection direction, const std::array<std::uint8_t, 32>& key,
-    const std::array<std::uint8_t, 16>& iv, std::uint8_t* data, std::size_t size)
+               const std::array<std::uint8_t, 16>& iv, std::uint8_t* data, std::size_t size)
 {
     const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
-        &EVP_CIPHER_CTX_free);
+                                                                                  &EVP_CIPHER_CTX_free);
     if (!context) {
         std::abort();
     }

@@ -14,7 +14,9 @@ int halfWindowFor(qint32 samplingRate)
     return samplingRate == 250 ? 175 : 350;
 }
 
-Stepper::Stepper(int half) : m_window(2 * half + 1), m_half(half)
+Stepper::Stepper(int half)
+    : m_window(2 * half + 1)
+    , m_half(half)
 {
 }
 
@@ -40,8 +42,8 @@ qint16 Stepper::step(qint16 x)
         }
         return 0;
     }
-    const double value = static_cast<double>(m_ring[static_cast<std::size_t>(m_centre)])
-        - static_cast<double>(m_sum) / m_window;
+    const double value =
+        static_cast<double>(m_ring[static_cast<std::size_t>(m_centre)]) - static_cast<double>(m_sum) / m_window;
     const auto output = static_cast<qint16>(static_cast<qint32>(value));
     m_sum -= m_ring[static_cast<std::size_t>(m_oldest)];
     m_write = (m_write + 1) % m_window;

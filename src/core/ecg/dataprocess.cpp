@@ -5,7 +5,9 @@
 #include <QMetaObject>
 
 CDataProcess::CDataProcess(const QString& path, QObject* parent)
-    : QObject(parent), m_path(path), m_fileName(QFileInfo(QDir::fromNativeSeparators(path)).fileName())
+    : QObject(parent)
+    , m_path(path)
+    , m_fileName(QFileInfo(QDir::fromNativeSeparators(path)).fileName())
 {
     m_worker = std::jthread([this](std::stop_token stop) { DataProc(std::move(stop)); });
 }
@@ -15,7 +17,7 @@ CDataProcess::~CDataProcess() = default;
 int CDataProcess::DataProc(std::stop_token stop)
 {
     // The loader polls a flag; a stop request raises it.
-    std::atomic_bool cancel {false};
+    std::atomic_bool cancel{false};
     const std::stop_callback raiseCancel(stop, [&cancel] { cancel = true; });
     m_result = EcgLoader::load(m_path, &cancel);
     const int ready = m_result.recording ? 1 : 0;

@@ -13,11 +13,11 @@ struct EcgHeader
 {
     static constexpr int Size = 500;
 
-    QString text;          // offset 76, 180 bytes, NUL-terminated, in the recorder's text encoding
-    qint64 startTime = 0;  // offset 256, seconds since 1970-01-01 UTC, sign-extended
-    qint64 endTime = 0;    // offset 260
-    qint32 samplingRate = 0; // offset 264, samples per second per lead
-    double gainFactor = 1.0; // offset 56 in 1/10000; 0 stands for 1.0
+    QString text;                  // offset 76, 180 bytes, NUL-terminated, in the recorder's text encoding
+    qint64 startTime = 0;          // offset 256, seconds since 1970-01-01 UTC, sign-extended
+    qint64 endTime = 0;            // offset 260
+    qint32 samplingRate = 0;       // offset 264, samples per second per lead
+    double gainFactor = 1.0;       // offset 56 in 1/10000; 0 stands for 1.0
     EcgLeads::Flags storedFlags{}; // offsets 272..283, normalised to 0/1
 
     // The raw header with its lead flag bytes rewritten to 0/1 (the rest as read).

@@ -3,8 +3,8 @@
 namespace EcgLeads {
 
 namespace {
-constexpr std::array<const char*, Count> Names = {"I", "II", "III", "aVR", "aVL", "aVF",
-                                                  "V1", "V2", "V3", "V4", "V5", "V6"};
+constexpr std::array<const char*, Count> Names = {"I",  "II", "III", "aVR", "aVL", "aVF",
+                                                  "V1", "V2", "V3",  "V4",  "V5",  "V6"};
 }
 
 QString name(int lead)

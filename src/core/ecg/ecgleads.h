@@ -10,7 +10,21 @@ namespace EcgLeads {
 
 constexpr int Count = 12;
 
-enum Index : int { I = 0, II, III, aVR, aVL, aVF, V1, V2, V3, V4, V5, V6 };
+enum Index : int
+{
+    I = 0,
+    II,
+    III,
+    aVR,
+    aVL,
+    aVF,
+    V1,
+    V2,
+    V3,
+    V4,
+    V5,
+    V6
+};
 
 // "I", "II", ... "V6"; empty for an index outside 0..11.
 QString name(int lead);

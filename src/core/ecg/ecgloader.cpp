@@ -116,7 +116,9 @@ bool readFrames(QFile& file, EcgRecording& recording, qint16* const* channels, i
         const qint64 available = carried + got;
         const qint64 frames = available / frameBytes;
         // One job per channel: each reads the whole chunk but writes only its own lead.
-        runSpread(stored, [&](int channel) { deinterleaveChannel(buffer, frames, stored, channel, channels[channel] + frame); });
+        runSpread(stored, [&](int channel) {
+            deinterleaveChannel(buffer, frames, stored, channel, channels[channel] + frame);
+        });
         frame += frames;
         carried = available - frames * frameBytes;
         std::memmove(bytes, bytes + frames * frameBytes, static_cast<std::size_t>(carried));

@@ -19,7 +19,11 @@ struct Result
     bool outOfMemory = false;                // the lead or read buffers could not be allocated
 };
 
-enum class Filter { Baseline, None };
+enum class Filter
+{
+    Baseline,
+    None
+};
 
 // cancel is polled per read chunk and per filter block; a cancelled load returns no recording.
 // Filter::None keeps the samples as stored and computed (for inspection; the display filters).

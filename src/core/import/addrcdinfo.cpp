@@ -1,15 +1,15 @@
 #include "core/import/addrcdinfo.h"
 
-#include "core/db/dbcontrol.h"
 #include "core/common/log.h"
+#include "core/db/dbcontrol.h"
 
 bool AddRcdInfo(const QString& fileName, const DATA_HEAD& head, const QString& path, const QString& personName,
-    qint64 size, const QString& recorderNumber, const QString& userNumber)
+                qint64 size, const QString& recorderNumber, const QString& userNumber)
 {
     try {
-        DbStatement statement = DbControl::connection().compileStatement(QStringLiteral(
-            "INSERT INTO LOCALDATAFILEINFO VALUES(?,?,?,?,?,datetime(?, 'unixepoch', 'localtime'),"
-            "datetime(?, 'unixepoch', 'localtime'),?,?,?);"));
+        DbStatement statement = DbControl::connection().compileStatement(
+            QStringLiteral("INSERT INTO LOCALDATAFILEINFO VALUES(?,?,?,?,?,datetime(?, 'unixepoch', 'localtime'),"
+                           "datetime(?, 'unixepoch', 'localtime'),?,?,?);"));
         statement.bind(1, fileName);
         statement.bind(2, recorderNumber);
         statement.bind(3, userNumber.toInt());
@@ -31,8 +31,8 @@ bool AddRcdInfo(const QString& fileName, const DATA_HEAD& head, const QString& p
 bool RcdInfoExists(const QString& fileName, const QString& recorderNumber, const QString& userNumber)
 {
     try {
-        DbStatement statement = DbControl::connection().compileStatement(QStringLiteral(
-            "SELECT count(*) FROM LOCALDATAFILEINFO WHERE c_filename=? AND c_prono=? AND i_userid=?;"));
+        DbStatement statement = DbControl::connection().compileStatement(
+            QStringLiteral("SELECT count(*) FROM LOCALDATAFILEINFO WHERE c_filename=? AND c_prono=? AND i_userid=?;"));
         statement.bind(1, fileName);
         statement.bind(2, recorderNumber);
         statement.bind(3, userNumber.toInt());

@@ -24,8 +24,8 @@ bool limitPassed(int leadMode, qint64 position)
 
 } // namespace
 
-quint8 CopyFileRcd(ImportProgress& progress, const QString& source, const QString& destination,
-    const DATA_HEAD& head, int segmentIndex, SegmentCopy& io)
+quint8 CopyFileRcd(ImportProgress& progress, const QString& source, const QString& destination, const DATA_HEAD& head,
+                   int segmentIndex, SegmentCopy& io)
 {
     io.failed = false;
     QFile in(source);
@@ -37,8 +37,8 @@ quint8 CopyFileRcd(ImportProgress& progress, const QString& source, const QStrin
     // A new destination never replaces a file of the store (the caller chose a free name); only what
     // this call created is removed again when it fails.
     const bool created = segmentIndex == 0;
-    const QIODevice::OpenMode mode = created ? QIODevice::WriteOnly | QIODevice::NewOnly
-                                             : QIODevice::ReadWrite | QIODevice::ExistingOnly;
+    const QIODevice::OpenMode mode =
+        created ? QIODevice::WriteOnly | QIODevice::NewOnly : QIODevice::ReadWrite | QIODevice::ExistingOnly;
     if (!out.open(mode)) {
         MLOG_DEBUG(QStringLiteral("打开文件失败，%1").arg(destination));
         return CopyResult::OpenFailed;
@@ -91,7 +91,7 @@ quint8 CopyFileRcd(ImportProgress& progress, const QString& source, const QStrin
                 break;
             }
             return RecordingRules::sizeAcceptable(head.leadMode(), io.destinationSize, true) ? CopyResult::Done
-                                                                                          : CopyResult::LimitReached;
+                                                                                             : CopyResult::LimitReached;
         }
         if (limitPassed(head.leadMode(), out.pos())) {
             // The source keeps the data not copied; the caller continues it in a new destination.
@@ -103,7 +103,8 @@ quint8 CopyFileRcd(ImportProgress& progress, const QString& source, const QStrin
             return CopyResult::LimitReached;
         }
         const qint64 want = std::min(left, ChunkSize - ChunkSize % std::max(frame, 1));
-        const qint64 got = FileCopy::copyRange(in, out, want, want, [&progress](qint64 bytes) { progress.addCopied(bytes); });
+        const qint64 got =
+            FileCopy::copyRange(in, out, want, want, [&progress](qint64 bytes) { progress.addCopied(bytes); });
         if (got != want) {
             break;
         }

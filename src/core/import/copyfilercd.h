@@ -9,8 +9,8 @@ class ImportProgress;
 
 // Result codes of the segment copier.
 namespace CopyResult {
-constexpr quint8 Done = 0;         // copied or appended completely (or a read/write failure, see below)
-constexpr quint8 TooShort = 252;   // segment to append below 2048 bytes: deleted, nothing appended
+constexpr quint8 Done = 0;           // copied or appended completely (or a read/write failure, see below)
+constexpr quint8 TooShort = 252;     // segment to append below 2048 bytes: deleted, nothing appended
 constexpr quint8 LimitReached = 253; // destination reached the lead mode's limit, or fails the strict test
 constexpr quint8 WouldExceed = 254;  // appending would fail the strict size test: nothing appended
 constexpr quint8 OpenFailed = 255;   // open, header write or positioning failed: nothing done
@@ -37,5 +37,5 @@ struct SegmentCopy
 // stored is flushed to the disk with the folder before a result says so. The source stays on the
 // recorder: the caller deletes it once the destination is catalogued (a segment below 2048 bytes,
 // which holds nothing to store, is deleted here).
-quint8 CopyFileRcd(ImportProgress& progress, const QString& source, const QString& destination,
-    const DATA_HEAD& head, int segmentIndex, SegmentCopy& io);
+quint8 CopyFileRcd(ImportProgress& progress, const QString& source, const QString& destination, const DATA_HEAD& head,
+                   int segmentIndex, SegmentCopy& io);

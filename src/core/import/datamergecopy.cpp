@@ -96,8 +96,8 @@ void ImportJob::dataMergeCopy()
             code = startGroup(source, head, group);
         } else {
             code = group.matching
-                ? StoredCopy::matchSegment(source, group.destination, group.head, group.segment, group.io)
-                : CopyFileRcd(m_progress, source, group.destination, group.head, group.segment, group.io);
+                       ? StoredCopy::matchSegment(source, group.destination, group.head, group.segment, group.io)
+                       : CopyFileRcd(m_progress, source, group.destination, group.head, group.segment, group.io);
         }
         if (finishSegment(code, source, last, head, group)) {
             ++i;
@@ -114,7 +114,7 @@ bool ImportJob::prepareFirstHeadAndSubject(DATA_HEAD& head, qint64 total)
 {
     if (head.isAllZeroTimes()) {
         m_prompter.warn(QStringLiteral("提示"),
-            QStringLiteral("采集文件小于2K，自动删除。请重新登录，系统会继续读取下一个文件！"));
+                        QStringLiteral("采集文件小于2K，自动删除。请重新登录，系统会继续读取下一个文件！"));
         return false;
     }
     SubjectInfo answers;
@@ -147,11 +147,11 @@ quint8 ImportJob::startGroup(const QString& source, const DATA_HEAD& head, Merge
     quint8 code = CopyResult::OpenFailed;
     SegmentCopy held = group.io;
     const StoreSlot slot = StoreNames::find(m_store, partName(group.firstPart, group.part), m_context.recorderNumber,
-        m_context.userNumber, [&](const QString& stored) {
-            held = group.io;
-            code = StoredCopy::matchSegment(source, stored, head, 0, held);
-            return code == CopyResult::Done || code == CopyResult::LimitReached;
-        });
+                                            m_context.userNumber, [&](const QString& stored) {
+                                                held = group.io;
+                                                code = StoredCopy::matchSegment(source, stored, head, 0, held);
+                                                return code == CopyResult::Done || code == CopyResult::LimitReached;
+                                            });
     group.name = slot.name;
     group.destination = m_store + group.name;
     if (group.part == 1) {

@@ -9,7 +9,7 @@
 #include "core/recorder/recorderstate.h"
 
 ImportEngine::ImportEngine(RecorderAccount& account, ImportPrompter& prompter, ImportObserver& observer,
-    UploadQueue& uploads)
+                           UploadQueue& uploads)
     : m_account(account)
     , m_prompter(prompter)
     , m_observer(observer)
@@ -112,7 +112,7 @@ int ImportEngine::startImport(bool merge, const ImportSettings& settings)
     }
     wait(); // the previous worker has already given up the mark; collect its thread
     m_stop = std::stop_source();
-    ImportJob::Context context {state.root(), state.number(), m_account.userNumber(), settings, m_stop.get_token()};
+    ImportJob::Context context{state.root(), state.number(), m_account.userNumber(), settings, m_stop.get_token()};
     {
         QMutexLocker lock(&m_subjectMutex);
         m_subject.name.clear();

@@ -26,7 +26,7 @@ constexpr qint64 PlainChunkSize = 65536;
 } // namespace
 
 ImportJob::ImportJob(Context context, SubjectInfo& subject, ImportPrompter& prompter, ImportObserver& observer,
-    UploadQueue& uploads)
+                     UploadQueue& uploads)
     : m_context(std::move(context))
     , m_subject(subject)
     , m_prompter(prompter)
@@ -38,13 +38,13 @@ ImportJob::ImportJob(Context context, SubjectInfo& subject, ImportPrompter& prom
 QString ImportJob::storeFolder() const
 {
     return LocalStore::folder(m_context.settings.dataRoot, m_context.settings.programDir, m_context.userNumber,
-        m_context.recorderNumber);
+                              m_context.recorderNumber);
 }
 
 void ImportJob::warnZeroLeads()
 {
     m_prompter.warn(QStringLiteral("错误"),
-        QStringLiteral("采集文件的导联数为0,可能是采集文件头损坏 ,不能上传。请联系供应商！"));
+                    QStringLiteral("采集文件的导联数为0,可能是采集文件头损坏 ,不能上传。请联系供应商！"));
 }
 
 bool ImportJob::stopRequested() const
@@ -117,7 +117,8 @@ bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index
     }
     head.setEndTime(static_cast<qint32>(head.startTime() + head.durationForSize(size)));
 
-    const StoreSlot slot = StoreNames::find(m_store, correctedName, m_context.recorderNumber, m_context.userNumber,
+    const StoreSlot slot = StoreNames::find(
+        m_store, correctedName, m_context.recorderNumber, m_context.userNumber,
         [&source, &head](const QString& stored) { return StoredCopy::isCopyOf(stored, source, head); });
     const QString destinationName = slot.name;
     scan.candidates[index] = destinationName;
@@ -146,8 +147,8 @@ bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index
     m_progress.addCopied(DATA_HEAD::Size);
 
     bool ok = FileCopy::copyRange(in, out, size - DATA_HEAD::Size, PlainChunkSize,
-                  [this](qint64 done) { m_progress.addCopied(done); })
-        == size - DATA_HEAD::Size;
+                                  [this](qint64 done) { m_progress.addCopied(done); })
+              == size - DATA_HEAD::Size;
     // The recording leaves the recorder only once its copy and the folder entry are on the disk.
     if (ok && (!FileSync::syncFile(out) || !FileSync::syncFolder(m_store))) {
         ok = false;
@@ -166,7 +167,7 @@ bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index
 }
 
 void ImportJob::catalogue(const QString& name, const DATA_HEAD& head, const QString& path, qint64 size,
-    const QStringList& sources)
+                          const QStringList& sources)
 {
     const bool known = RcdInfoExists(name, m_context.recorderNumber, m_context.userNumber);
     if (!known && !AddRcdInfo(name, head, path, m_subject.name, size, m_context.recorderNumber, m_context.userNumber)) {
@@ -187,7 +188,8 @@ void ImportJob::catalogue(const QString& name, const DATA_HEAD& head, const QStr
 void ImportJob::reportKeptOnRecorder()
 {
     if (m_keptOnRecorder > 0) {
-        m_prompter.warn(QStringLiteral("提示"),
+        m_prompter.warn(
+            QStringLiteral("提示"),
             QStringLiteral("心电数据文件已保存到本地，但无法从设备中删除。请检查设备后重新插入，或手动删除！"));
     }
 }
@@ -218,7 +220,8 @@ void ImportJob::closeGroup(const QString& name, DATA_HEAD head, const QString& p
     // The header's own rate as it stands; a rate of 0 or less (a damaged header) counts as 500 rather
     // than dividing by it.
     const qint64 rate = head.samplingRate() > 0 ? head.samplingRate() : 500;
-    head.setEndTime(static_cast<qint32>(head.startTime() + ((static_cast<qint64>(size) - DATA_HEAD::Size) / leads) / 2 / rate));
+    head.setEndTime(
+        static_cast<qint32>(head.startTime() + ((static_cast<qint64>(size) - DATA_HEAD::Size) / leads) / 2 / rate));
     catalogue(name, head, path, size, m_groupSources);
     m_groupSources.clear();
     m_progress.finish();

@@ -27,12 +27,12 @@ class ImportJob
 public:
     struct Context
     {
-        QString root;           // the recorder's root folder
+        QString root; // the recorder's root folder
         QString recorderNumber;
         QString userNumber;
         ImportSettings settings;
         // Asked by the owner to end the import at the next file boundary; empty: never asked.
-        std::stop_token stop {};
+        std::stop_token stop{};
         // Deletes a recording from the recorder; false when the recorder refused.
         std::function<bool(const QString& path)> removeFromRecorder = [](const QString& path) {
             return QFile::remove(path);
@@ -40,7 +40,7 @@ public:
     };
 
     ImportJob(Context context, SubjectInfo& subject, ImportPrompter& prompter, ImportObserver& observer,
-        UploadQueue& uploads);
+              UploadQueue& uploads);
 
     // Plain import.
     void dataCopy();
@@ -70,7 +70,7 @@ private:
     // recorder and it is queued for upload when its row is new. Without a row the sources stay, so
     // that the next import finds them stored and adds the row.
     void catalogue(const QString& name, const DATA_HEAD& head, const QString& path, qint64 size,
-        const QStringList& sources);
+                   const QStringList& sources);
     // Tells the user once per import about recordings that were stored but stay on the recorder.
     void reportKeptOnRecorder();
     void autoUploadCheck(const QString& name, const DATA_HEAD& head, const QString& path, qint64 size);

@@ -21,7 +21,7 @@ public:
     // Starts counting a new file from `copied` (the segment copier counts per segment).
     void restartCount(qint64 copied);
 
-    void show();  // value 0, bar shown
+    void show();   // value 0, bar shown
     void finish(); // value 100, bar hidden
 
 private:

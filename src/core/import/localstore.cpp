@@ -9,7 +9,7 @@
 namespace LocalStore {
 
 QString folder(const QString& dataRoot, const QString& programDir, const QString& userNumber,
-    const QString& recorderNumber)
+               const QString& recorderNumber)
 {
     if (!PathComponent::isSafe(userNumber) || !PathComponent::isSafe(recorderNumber)) {
         MLOG_DEBUG(QStringLiteral("本地存储目录名不合法：%1/%2").arg(userNumber, recorderNumber));

@@ -9,6 +9,6 @@ namespace LocalStore {
 // stands in for a data root that is empty or not an existing folder. Empty when a level cannot be
 // created, or when the user or recorder number cannot name exactly one folder (logged).
 QString folder(const QString& dataRoot, const QString& programDir, const QString& userNumber,
-    const QString& recorderNumber);
+               const QString& recorderNumber);
 
 } // namespace LocalStore

@@ -30,8 +30,8 @@ RecorderScanResult scan(const QString& root, bool mergeVariant, ImportPrompter& 
         }
         if (name.size() != RecordingRules::NameLength) {
             const QString tail = mergeVariant
-                ? QStringLiteral("不会上传。如有用则联系开发商，无用请手动删除!")
-                : QStringLiteral("长度不符合要求，不会上传。如有用则联系开发商，无用请手动删除!");
+                                     ? QStringLiteral("不会上传。如有用则联系开发商，无用请手动删除!")
+                                     : QStringLiteral("长度不符合要求，不会上传。如有用则联系开发商，无用请手动删除!");
             prompter.warn(QStringLiteral("不符合要求的文件名"), QStringLiteral("文件") + name + tail);
             continue;
         }

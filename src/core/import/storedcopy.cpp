@@ -62,7 +62,7 @@ bool isCopyOf(const QString& stored, const QString& source, const DATA_HEAD& hea
 }
 
 quint8 matchSegment(const QString& source, const QString& stored, const DATA_HEAD& head, int segmentIndex,
-    SegmentCopy& io)
+                    SegmentCopy& io)
 {
     io.failed = false;
     QFile in(source);

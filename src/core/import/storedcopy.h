@@ -30,6 +30,6 @@ bool isCopyOf(const QString& stored, const QString& source, const DATA_HEAD& hea
 //   failed);
 // - OpenFailed: a file cannot be opened.
 quint8 matchSegment(const QString& source, const QString& stored, const DATA_HEAD& head, int segmentIndex,
-    SegmentCopy& io);
+                    SegmentCopy& io);
 
 } // namespace StoredCopy

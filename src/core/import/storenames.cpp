@@ -22,7 +22,7 @@ QString variant(const QString& name, int n)
 }
 
 StoreSlot find(const QString& store, const QString& name, const QString& recorderNumber, const QString& userNumber,
-    const std::function<bool(const QString& storedPath)>& holds)
+               const std::function<bool(const QString& storedPath)>& holds)
 {
     for (int n = 1;; ++n) {
         const QString candidate = n == 1 ? name : variant(name, n);

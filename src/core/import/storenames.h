@@ -20,7 +20,7 @@ namespace StoreNames {
 // whose stored file `holds` the recording being imported, or else the first that neither a stored file
 // nor a catalogue row of the recorder and user uses. `holds` gets the stored file's path.
 StoreSlot find(const QString& store, const QString& name, const QString& recorderNumber, const QString& userNumber,
-    const std::function<bool(const QString& storedPath)>& holds);
+               const std::function<bool(const QString& storedPath)>& holds);
 
 // The n-th name (n >= 2) tried for `name`.
 QString variant(const QString& name, int n);

@@ -7,7 +7,10 @@
 // time as 14 digits "yyyyMMddHHmmss" in ANSI text, without line break or byte-order mark.
 namespace ClockFile {
 
-inline QString fileName() { return QStringLiteral("time.txt"); }
+inline QString fileName()
+{
+    return QStringLiteral("time.txt");
+}
 
 // The file's content for a given local time.
 QByteArray content(const QDateTime& localTime);

@@ -15,7 +15,10 @@ constexpr int SecondOffset = 716;
 constexpr int SecondSize = 284;
 constexpr int ModelLength = 7;
 
-inline QString configFileName() { return QStringLiteral("ecg_config.dat"); }
+inline QString configFileName()
+{
+    return QStringLiteral("ecg_config.dat");
+}
 
 // Accepted models in the order they are tried.
 const QStringList& acceptedModels();

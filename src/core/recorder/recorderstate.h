@@ -30,5 +30,5 @@ private:
     mutable QMutex m_mutex;
     QString m_root;
     QString m_number;
-    std::atomic<bool> m_importing {false};
+    std::atomic<bool> m_importing{false};
 };

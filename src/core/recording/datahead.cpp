@@ -28,7 +28,8 @@ QByteArray DATA_HEAD::headerText() const
 void DATA_HEAD::setHeaderText(const QByteArray& text)
 {
     std::fill_n(m_bytes.begin() + TextOffset, TextSize, quint8(0));
-    std::memcpy(m_bytes.data() + TextOffset, text.constData(), static_cast<size_t>(std::min<qsizetype>(text.size(), TextSize - 1)));
+    std::memcpy(m_bytes.data() + TextOffset, text.constData(),
+                static_cast<size_t>(std::min<qsizetype>(text.size(), TextSize - 1)));
 }
 
 quint8 DATA_HEAD::leadFlagByte(int lead) const

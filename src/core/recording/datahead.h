@@ -70,5 +70,5 @@ private:
     qint32 field(int offset) const;
     void setField(int offset, qint32 value);
 
-    std::array<quint8, Size> m_bytes {};
+    std::array<quint8, Size> m_bytes{};
 };

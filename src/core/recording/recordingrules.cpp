@@ -7,7 +7,7 @@
 namespace RecordingRules {
 
 namespace {
-std::atomic<qint64> g_mebibyte {1048576};
+std::atomic<qint64> g_mebibyte{1048576};
 }
 
 qint64 mebibyte()

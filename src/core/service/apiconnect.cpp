@@ -14,7 +14,7 @@ constexpr const char* kUserAgent = "zelmarind pc";
 constexpr int kDefaultHttpPort = 80;
 
 // Each cancel starts a new generation; a request ends when the generation it started in is over.
-std::atomic<quint64> g_generation {0};
+std::atomic<quint64> g_generation{0};
 
 int checkCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
@@ -97,8 +97,7 @@ int ApiConnect(const QString& requestPath, QString& response)
         return 0;
     }
     const int port = config.apiPort > 0 && config.apiPort <= 65535 ? config.apiPort : kDefaultHttpPort;
-    const QByteArray url = QStringLiteral("http://%1:%2").arg(config.host).arg(port).toUtf8()
-        + requestPath.toUtf8();
+    const QByteArray url = QStringLiteral("http://%1:%2").arg(config.host).arg(port).toUtf8() + requestPath.toUtf8();
 
     BodySink sink;
     sink.limit = config.maxBodyBytes;

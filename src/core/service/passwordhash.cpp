@@ -17,7 +17,7 @@ int HashPassword(const QString& password, QString& hash)
         const unsigned long code = ERR_get_error();
         return code != 0 ? static_cast<int>(code & 0x7fffffff) : 1;
     }
-    hash = QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(length)).toHex());
+    hash =
+        QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(length)).toHex());
     return 0;
 }

@@ -4,9 +4,9 @@
 #include <QString>
 
 // Where and how the program talks to the cloud service over HTTP. Filled once at start-up from the
-// SERVER section of the configuration (url, apiport and the deployment's Hotline); tests point it at a local service and
-// shorten the time-outs. Written on the starting thread, read by every request on any thread: accessors
-// return copies under a lock.
+// SERVER section of the configuration (url, apiport and the deployment's Hotline); tests point it at a local service
+// and shorten the time-outs. Written on the starting thread, read by every request on any thread: accessors return
+// copies under a lock.
 class ServiceConfig
 {
 public:

@@ -38,8 +38,8 @@ int toInt(const Json::Value& value)
     if (std::isnan(real)) {
         return 0;
     }
-    return static_cast<int>(std::clamp(real, double(std::numeric_limits<int>::min()),
-                                       double(std::numeric_limits<int>::max())));
+    return static_cast<int>(
+        std::clamp(real, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 } // namespace

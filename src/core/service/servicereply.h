@@ -44,7 +44,12 @@ private:
 class ServiceReply
 {
 public:
-    enum class Outcome { TransportFailed, NotJson, Decoded };
+    enum class Outcome
+    {
+        TransportFailed,
+        NotJson,
+        Decoded
+    };
 
     // Sends the request (std::nullopt: no token, nothing is sent: a transport failure).
     static ServiceReply fetch(const std::optional<ServiceRequest>& request);

@@ -8,8 +8,8 @@ struct UploadRegistration
 {
     QString deviceNumber;
     QString fileName;
-    qint64 size = 0;          // bytes
-    qint64 startSeconds = 0;  // seconds since 1970, sent as local time
+    qint64 size = 0;         // bytes
+    qint64 startSeconds = 0; // seconds since 1970, sent as local time
     qint64 durationSeconds = 0;
     // The patient details, each sent only when not empty.
     QString name;

@@ -59,8 +59,8 @@ ChunkCompressor::Chunk ChunkCompressor::prepare(int chunk) const
     auto data = std::make_unique<char[]>(ChunkSize);
     const off_t offset = static_cast<off_t>(chunk - 1) * ChunkSize;
     while (result.bytesRead < ChunkSize) {
-        const ssize_t n = ::pread(m_fd, data.get() + result.bytesRead, static_cast<size_t>(ChunkSize - result.bytesRead),
-                                  offset + result.bytesRead);
+        const ssize_t n = ::pread(m_fd, data.get() + result.bytesRead,
+                                  static_cast<size_t>(ChunkSize - result.bytesRead), offset + result.bytesRead);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -73,8 +73,8 @@ ChunkCompressor::Chunk ChunkCompressor::prepare(int chunk) const
         }
         result.bytesRead += n;
     }
-    const QByteArray request = buildRequest(m_dataId, KindRecording, m_fileSize, chunk, data.get(),
-                                            static_cast<int>(result.bytesRead));
+    const QByteArray request =
+        buildRequest(m_dataId, KindRecording, m_fileSize, chunk, data.get(), static_cast<int>(result.bytesRead));
     uLongf length = compressBound(static_cast<uLong>(request.size()));
     result.body.resize(static_cast<qsizetype>(length));
     if (compress2(reinterpret_cast<Bytef*>(result.body.data()), &length,

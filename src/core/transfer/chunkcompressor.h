@@ -15,9 +15,9 @@ class ChunkCompressor
 public:
     struct Chunk
     {
-        QByteArray body;     // compressed request; empty on failure
+        QByteArray body; // compressed request; empty on failure
         qint64 bytesRead = 0;
-        int readErrno = 0;   // non-zero when the file could not be read
+        int readErrno = 0; // non-zero when the file could not be read
     };
 
     // fd stays owned by the caller and open while this object lives; depth = chunks prepared in parallel.

@@ -14,11 +14,15 @@
 class DownloadController : private TransferObserver
 {
 public:
-    enum class Start { Started, AlreadyLocal, Busy };
+    enum class Start
+    {
+        Started,
+        AlreadyLocal,
+        Busy
+    };
 
     // page: told of every event on the transfer thread; userNumber: whose catalogue rows change.
-    explicit DownloadController(TransferObserver& page,
-                                std::function<QString()> userNumber = &CurrentUser::userNumber);
+    explicit DownloadController(TransferObserver& page, std::function<QString()> userNumber = &CurrentUser::userNumber);
     ~DownloadController() override;
     DownloadController(const DownloadController&) = delete;
     DownloadController& operator=(const DownloadController&) = delete;

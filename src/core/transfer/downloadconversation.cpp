@@ -59,7 +59,8 @@ int runDownloadConversation(TransferJob& job)
     QElapsedTimer clock;
     clock.start();
     while (length < total) {
-        const QByteArray request = buildRequest(job.dataId, KindRecording, static_cast<std::int32_t>(length), ChunkSize);
+        const QByteArray request =
+            buildRequest(job.dataId, KindRecording, static_cast<std::int32_t>(length), ChunkSize);
         replyLength = BodySizeLimit;
         // More than was asked for, or past the announced total, is a broken reply: nothing of it is kept.
         if (socket.Exchange(Command::ReadData, request.constData(), int(request.size()), reply.get(), &replyLength) != 1

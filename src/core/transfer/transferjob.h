@@ -29,13 +29,13 @@ struct TransferJob
 {
     QString host;
     QString port;
-    QByteArray token;  // ANSI bytes of the service token
-    QByteArray dataId; // ANSI bytes of the data identifier
+    QByteArray token;      // ANSI bytes of the service token
+    QByteArray dataId;     // ANSI bytes of the data identifier
     std::int32_t size = 0; // upload: the catalogued file size sent with every request
     QString localPath;
 
-    std::atomic<int>* state = nullptr;          // TransferState
-    std::atomic<qint64>* speed = nullptr;       // bytes per second, written before each progress event
+    std::atomic<int>* state = nullptr;            // TransferState
+    std::atomic<qint64>* speed = nullptr;         // bytes per second, written before each progress event
     std::atomic<qint64>* remainingTime = nullptr; // seconds, likewise
 
     // Called on the transfer thread and waited for (code from TransferEvent, percent with Progress).

@@ -8,20 +8,24 @@
 // zlib stream (compress2, level 9); integers are little-endian.
 namespace TransferProtocol {
 
-constexpr int ChunkSize = 720720;       // upload chunk and download request length
-constexpr int RequestHeadSize = 68;     // identifier, kind, size/offset, chunk/length
-constexpr int BodySizeLimit = RequestHeadSize + ChunkSize;  // 720788: also the reply capacity
+constexpr int ChunkSize = 720720;                          // upload chunk and download request length
+constexpr int RequestHeadSize = 68;                        // identifier, kind, size/offset, chunk/length
+constexpr int BodySizeLimit = RequestHeadSize + ChunkSize; // 720788: also the reply capacity
 constexpr int HeaderSize = 64;
-constexpr int BufferSize = 721083;      // compressBound(720788) + header
+constexpr int BufferSize = 721083; // compressBound(720788) + header
 constexpr int CompressionLevel = 9;
-constexpr int TextFieldSize = 56;       // token (header) and data identifier (request)
+constexpr int TextFieldSize = 56; // token (header) and data identifier (request)
 
 // Header offsets.
 constexpr int CommandOffset = 56;
 constexpr int FlagOffset = 57;
 constexpr int LengthOffset = 60;
 
-enum class Command : std::uint8_t { ReadData = 1, Upload = 2 };
+enum class Command : std::uint8_t
+{
+    ReadData = 1,
+    Upload = 2
+};
 
 // Data kinds of a request.
 constexpr std::int32_t KindRecording = 1;

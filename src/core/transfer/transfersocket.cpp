@@ -182,8 +182,7 @@ bool TransferSocket::prepareHeader(Command command, int* replyLength)
     return true;
 }
 
-int TransferSocket::Exchange(Command command, const char* content, int contentLength, char* reply,
-                             int* replyLength)
+int TransferSocket::Exchange(Command command, const char* content, int contentLength, char* reply, int* replyLength)
 {
     if (!prepareHeader(command, replyLength)) {
         return 0;
@@ -198,8 +197,7 @@ int TransferSocket::Exchange(Command command, const char* content, int contentLe
     return sendAndReceive(static_cast<int>(compressedLength), reply, replyLength);
 }
 
-int TransferSocket::ExchangeCompressed(Command command, const char* body, int bodyLength, char* reply,
-                                       int* replyLength)
+int TransferSocket::ExchangeCompressed(Command command, const char* body, int bodyLength, char* reply, int* replyLength)
 {
     if (!prepareHeader(command, replyLength)) {
         return 0;
@@ -243,7 +241,8 @@ int TransferSocket::sendAndReceive(int bodyLength, char* reply, int* replyLength
     }
     *replyLength = static_cast<int>(decompressedLength);
     if (header[FlagOffset] != 0) {
-        m_lastError = QStringLiteral("reply flag %1").arg(static_cast<int>(static_cast<std::uint8_t>(header[FlagOffset])));
+        m_lastError =
+            QStringLiteral("reply flag %1").arg(static_cast<int>(static_cast<std::uint8_t>(header[FlagOffset])));
         return 0;
     }
     m_lastError.clear();

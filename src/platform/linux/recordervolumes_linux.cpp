@@ -41,12 +41,14 @@ RecorderVolumeWatcher::~RecorderVolumeWatcher()
 bool RecorderVolumeWatcher::isCandidateFileSystem(const QString& type, const QString& root)
 {
     static const QSet<QString> pseudo = {
-        QStringLiteral("proc"), QStringLiteral("sysfs"), QStringLiteral("devtmpfs"), QStringLiteral("devpts"),
-        QStringLiteral("cgroup"), QStringLiteral("cgroup2"), QStringLiteral("mqueue"), QStringLiteral("debugfs"),
-        QStringLiteral("tracefs"), QStringLiteral("securityfs"), QStringLiteral("pstore"), QStringLiteral("bpf"),
-        QStringLiteral("autofs"), QStringLiteral("configfs"), QStringLiteral("fusectl"), QStringLiteral("hugetlbfs"),
-        QStringLiteral("binfmt_misc"), QStringLiteral("nsfs"), QStringLiteral("efivarfs"), QStringLiteral("overlay"),
-        QStringLiteral("squashfs"), QStringLiteral("rpc_pipefs"), QStringLiteral("selinuxfs"),
+        QStringLiteral("proc"),       QStringLiteral("sysfs"),       QStringLiteral("devtmpfs"),
+        QStringLiteral("devpts"),     QStringLiteral("cgroup"),      QStringLiteral("cgroup2"),
+        QStringLiteral("mqueue"),     QStringLiteral("debugfs"),     QStringLiteral("tracefs"),
+        QStringLiteral("securityfs"), QStringLiteral("pstore"),      QStringLiteral("bpf"),
+        QStringLiteral("autofs"),     QStringLiteral("configfs"),    QStringLiteral("fusectl"),
+        QStringLiteral("hugetlbfs"),  QStringLiteral("binfmt_misc"), QStringLiteral("nsfs"),
+        QStringLiteral("efivarfs"),   QStringLiteral("overlay"),     QStringLiteral("squashfs"),
+        QStringLiteral("rpc_pipefs"), QStringLiteral("selinuxfs"),
     };
     if (root == QLatin1String("/") || pseudo.contains(type)) {
         return false;

@@ -14,7 +14,7 @@ struct WaveLayout
     int imageHeight = 0;      // the waveform image: all lead rows plus one empty row above and below
     int samplesPerScreen = 0; // samples across the client width
     float pixelsPerSample = 0;
-    float pixelsPerUnit = 0;  // pixels per sample step: two large squares per millivolt
+    float pixelsPerUnit = 0; // pixels per sample step: two large squares per millivolt
 
     static WaveLayout compute(QSize client, int pitch, int rowSquares, int leadCount, qint32 samplingRate,
                               double gainFactor);

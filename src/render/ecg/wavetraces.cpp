@@ -21,7 +21,11 @@ namespace {
 class ColumnWriter
 {
 public:
-    ColumnWriter(QImage& image, QRgb colour) : m_image(image), m_colour(colour) {}
+    ColumnWriter(QImage& image, QRgb colour)
+        : m_image(image)
+        , m_colour(colour)
+    {
+    }
 
     void include(double y)
     {
@@ -64,8 +68,8 @@ private:
 
 } // namespace
 
-void tracePoints(const qint16* samples, qint32 samplesPerLead, int position, const WaveLayout& layout,
-                 double baseline, std::vector<QPointF>& points)
+void tracePoints(const qint16* samples, qint32 samplesPerLead, int position, const WaveLayout& layout, double baseline,
+                 std::vector<QPointF>& points)
 {
     points.clear();
     const auto base = static_cast<float>(baseline);

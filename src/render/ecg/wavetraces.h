@@ -18,7 +18,8 @@ struct EcgRecording;
 // position across the width (flat on the baseline past the end), and its name at the baseline's left.
 namespace WaveTraces {
 
-enum class Detail {
+enum class Detail
+{
     // QPainter's polyline through every point (any paint device).
     Polyline,
     // Per pixel column, the vertical run from the lowest to the highest point the polyline reaches
@@ -28,8 +29,8 @@ enum class Detail {
 };
 
 // The points of one trace: x = i * pixels per sample, y = baseline - sample * pixels per unit.
-void tracePoints(const qint16* samples, qint32 samplesPerLead, int position, const WaveLayout& layout,
-                 double baseline, std::vector<QPointF>& points);
+void tracePoints(const qint16* samples, qint32 samplesPerLead, int position, const WaveLayout& layout, double baseline,
+                 std::vector<QPointF>& points);
 
 // Column-span rasterisation of a polyline with increasing x into a 32-bit image. Returns the lowest
 // and highest rows written (first > second when nothing was written).

@@ -13,7 +13,9 @@ namespace {
 constexpr int RowSquares = 6;
 }
 
-WaveView::WaveView() : m_zoomStep(ZoomSteps::Default), m_pitch(ZoomSteps::DefaultPitch)
+WaveView::WaveView()
+    : m_zoomStep(ZoomSteps::Default)
+    , m_pitch(ZoomSteps::DefaultPitch)
 {
     m_font.setPixelSize(EcgStyle::TextPixelSize);
     m_font.setHintingPreference(QFont::PreferFullHinting);

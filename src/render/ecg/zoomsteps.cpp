@@ -12,15 +12,8 @@ struct Step
     const char* label;
 };
 
-constexpr std::array<Step, Max - Min + 1> Steps = {{{4, "1/5x"},
-                                                    {5, "1/4x"},
-                                                    {6, "1/3x"},
-                                                    {10, "1/2x"},
-                                                    {20, "1x"},
-                                                    {40, "2x"},
-                                                    {60, "3x"},
-                                                    {80, "4x"},
-                                                    {100, "5x"}}};
+constexpr std::array<Step, Max - Min + 1> Steps = {
+    {{4, "1/5x"}, {5, "1/4x"}, {6, "1/3x"}, {10, "1/2x"}, {20, "1x"}, {40, "2x"}, {60, "3x"}, {80, "4x"}, {100, "5x"}}};
 
 } // namespace
 

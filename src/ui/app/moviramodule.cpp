@@ -2,10 +2,10 @@
 
 #include "core/common/ansiencoding.h"
 #include "core/common/appsettings.h"
-#include "core/db/dbcontrol.h"
 #include "core/common/log.h"
 #include "core/common/programpaths.h"
 #include "core/common/uitext.h"
+#include "core/db/dbcontrol.h"
 #include "core/service/serviceconfig.h"
 #include "platform/singleinstance.h"
 #include "platform/updater.h"

@@ -13,7 +13,15 @@ class CDateTimePopPanel : public QFrame
 {
     Q_OBJECT
 public:
-    enum List { Year, Month, Day, Hour, Minute, Second };
+    enum List
+    {
+        Year,
+        Month,
+        Day,
+        Hour,
+        Minute,
+        Second
+    };
 
     // today decides the years offered (today's year down to 150 years before) and the first selection.
     CDateTimePopPanel(CDateTimePopPanelParent& owner, const QDate& today, QWidget* parent);

@@ -66,8 +66,8 @@ void COwnerEdit::updateLook()
     QString sheet = QStringLiteral("QLineEdit{color:#3F3F3F;padding-left:2px;lineedit-password-character:42;");
     if (m_background.isValid())
         sheet += QStringLiteral("background-color:%1;").arg(m_background.name());
-    sheet += m_frame.isValid() ? QStringLiteral("border:1px solid %1;").arg(m_frame.name())
-                               : QStringLiteral("border:none;");
+    sheet +=
+        m_frame.isValid() ? QStringLiteral("border:1px solid %1;").arg(m_frame.name()) : QStringLiteral("border:none;");
     sheet += QLatin1Char('}');
     setStyleSheet(sheet);
 }
@@ -155,8 +155,8 @@ COwnerEdit::KeyKind COwnerEdit::classify(const QKeyEvent* event)
 
 bool COwnerEdit::bypassesChecks(const QKeyEvent* event)
 {
-    return event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Undo)
-           || event->matches(QKeySequence::Redo) || event->matches(QKeySequence::Paste);
+    return event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)
+           || event->matches(QKeySequence::Paste);
 }
 
 COwnerEdit::Snapshot COwnerEdit::snapshot() const

@@ -43,7 +43,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
     // What one key press means to a field that restricts typing.
-    enum class KeyKind { Character, Backspace, Copy, Other };
+    enum class KeyKind
+    {
+        Character,
+        Backspace,
+        Copy,
+        Other
+    };
     static KeyKind classify(const QKeyEvent* event);
     // True for fields that check every typed character: text committed by an input method then
     // arrives as one key press per character.

@@ -6,7 +6,6 @@
 
 #include <QPointer>
 
-
 // A date-and-time search field. Typing is ignored; the value is chosen in a date panel that opens
 // below the field when it gets the focus (a click on the field toggles it). Backspace while the panel
 // is open clears the value.

@@ -25,13 +25,13 @@ QString GuiPrompter::resolve(const Text& text)
     return text.literal;
 }
 
-template <typename Result, typename Call>
-Result GuiPrompter::onGuiThread(Call call)
+template <typename Result, typename Call> Result GuiPrompter::onGuiThread(Call call)
 {
     if (QThread::currentThread() == thread())
         return call();
     Result result{};
-    QMetaObject::invokeMethod(this, [&result, &call] { result = call(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [&result, &call] { result = call(); }, Qt::BlockingQueuedConnection);
     return result;
 }
 

@@ -29,8 +29,7 @@ public:
 private:
     int showWarn(const Text& message, const Text& title, const Text& button, int autoCloseMs);
     bool showConfirm(const Text& message, const Text& title);
-    template <typename Result, typename Call>
-    Result onGuiThread(Call call);
+    template <typename Result, typename Call> Result onGuiThread(Call call);
 
     QPointer<QWidget> m_owner;
 };

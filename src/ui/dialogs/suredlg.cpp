@@ -7,7 +7,14 @@
 
 namespace {
 
-enum ItemId { kYesButton = 1, kNoButton = 2, kClose = 504, kTitle = 11000, kMessage = 11003 };
+enum ItemId
+{
+    kYesButton = 1,
+    kNoButton = 2,
+    kClose = 504,
+    kTitle = 11000,
+    kMessage = 11003
+};
 constexpr int kLayout = 201;
 
 } // namespace

@@ -18,7 +18,8 @@ class CUserLoginDlg : public LayoutDialog
 {
     Q_OBJECT
 public:
-    enum Item : int {
+    enum Item : int
+    {
         UserNumber = 101,
         Password = 102,
         RememberPassword = 103,

@@ -7,13 +7,18 @@
 
 namespace {
 
-enum ItemId { kButton = 3, kClose = 504, kTitle = 11000, kMessage = 11003 };
+enum ItemId
+{
+    kButton = 3,
+    kClose = 504,
+    kTitle = 11000,
+    kMessage = 11003
+};
 constexpr int kLayout = 200;
 
 } // namespace
 
-CWarnDlg::CWarnDlg(const QString& message, const QString& title, const QString& buttonText, int seconds,
-                   QWidget* owner)
+CWarnDlg::CWarnDlg(const QString& message, const QString& title, const QString& buttonText, int seconds, QWidget* owner)
     : LayoutDialog(kLayout, owner)
     , m_message(new CColorStatic)
 {
@@ -39,8 +44,7 @@ int CWarnDlg::run(const QString& message, const QString& title, const QString& b
     return run(message, title, buttonText, 0, owner);
 }
 
-int CWarnDlg::run(const QString& message, const QString& title, const QString& buttonText, int seconds,
-                   QWidget* owner)
+int CWarnDlg::run(const QString& message, const QString& title, const QString& buttonText, int seconds, QWidget* owner)
 {
     CWarnDlg box(message, title, buttonText, seconds, owner);
     return box.runModal();

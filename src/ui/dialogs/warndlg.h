@@ -19,7 +19,7 @@ public:
     // Shows the box modally; always 2.
     static int run(const QString& message, const QString& title, const QString& buttonText, QWidget* owner);
     static int run(const QString& message, const QString& title, const QString& buttonText, int seconds,
-                    QWidget* owner);
+                   QWidget* owner);
 
     static constexpr int kResult = 2;
 

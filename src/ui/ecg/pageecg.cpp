@@ -24,7 +24,10 @@ QString text(int id)
 
 } // namespace
 
-CPageEcg::CPageEcg(QWidget* parent) : QWidget(parent), m_wave(new CWaveCtrl(this)), m_summary(new QLabel(this))
+CPageEcg::CPageEcg(QWidget* parent)
+    : QWidget(parent)
+    , m_wave(new CWaveCtrl(this))
+    , m_summary(new QLabel(this))
 {
     m_summary->setObjectName(QString::number(Summary));
     m_wave->setDayWord(text(3016));
@@ -91,8 +94,8 @@ QString CPageEcg::initialFolder() const
 
 void CPageEcg::chooseRecording()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QString(), initialFolder(),
-                                                      QStringLiteral("心电数据文件 (*.rcd)"));
+    const QString path =
+        QFileDialog::getOpenFileName(this, QString(), initialFolder(), QStringLiteral("心电数据文件 (*.rcd)"));
     if (!path.isEmpty()) {
         openRecording(path);
     }
@@ -140,7 +143,8 @@ void CPageEcg::zoomBy(int steps)
 QString CPageEcg::summaryText() const
 {
     const EcgRecording& recording = *m_reader->recording();
-    const QString start = QDateTime::fromSecsSinceEpoch(recording.startTime).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString start =
+        QDateTime::fromSecsSinceEpoch(recording.startTime).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return QStringLiteral("%1%2   %3 %4   %5   %6")
         .arg(text(5005), m_reader->fileName())
         .arg(recording.displayedLeadCount)

@@ -18,7 +18,8 @@ class CPageEcg : public QWidget
     Q_OBJECT
 
 public:
-    enum Item : int {
+    enum Item : int
+    {
         Open = 3520,
         Close = 3521,
         RunStop = 3522,

@@ -6,7 +6,8 @@
 #include <QSignalBlocker>
 #include <QWheelEvent>
 
-CWaveCtrl::CWaveCtrl(QWidget* parent) : QAbstractScrollArea(parent)
+CWaveCtrl::CWaveCtrl(QWidget* parent)
+    : QAbstractScrollArea(parent)
 {
     setObjectName(QStringLiteral("3000"));
     setFrameShape(QFrame::NoFrame);

@@ -9,7 +9,12 @@
 // order of preference, and the first one installed is taken so that no text is drawn as boxes.
 namespace FontFace {
 
-enum class Script { Simplified, Traditional, Other };
+enum class Script
+{
+    Simplified,
+    Traditional,
+    Other
+};
 
 Script scriptOf(const QString& localeName);
 QStringList candidates(Script script);

@@ -157,8 +157,8 @@ struct LayoutBuilder::ItemAttributes
 
 QWidget* LayoutBuilder::buildItem(QXmlStreamReader& reader, LayoutPanel* panel)
 {
-    const auto position = LayoutPosition::parse(attr(reader, "pos").isEmpty() ? QStringLiteral("0,0,-0,-0")
-                                                                               : attr(reader, "pos"));
+    const auto position =
+        LayoutPosition::parse(attr(reader, "pos").isEmpty() ? QStringLiteral("0,0,-0,-0") : attr(reader, "pos"));
     if (!position)
         return nullptr;
     ItemAttributes attributes;
@@ -296,6 +296,7 @@ QWidget* LayoutBuilder::buildTabs(QXmlStreamReader& reader, LayoutPanel* panel)
             tabs->setTabVisible(index, false);
     }
     LayoutView* view = &m_view;
-    QObject::connect(tabs, &QTabWidget::currentChanged, view, [view, id](int index) { view->emitTabChanged(id, index); });
+    QObject::connect(tabs, &QTabWidget::currentChanged, view,
+                     [view, id](int index) { view->emitTabChanged(id, index); });
     return tabs;
 }

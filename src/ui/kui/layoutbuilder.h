@@ -66,8 +66,7 @@ private:
     QWidget* createItem(QXmlStreamReader& reader, LayoutPanel* panel, ItemAttributes& attributes);
     QWidget* createTextItem(const QString& text, LayoutPanel* panel, const ItemAttributes& attributes);
     // Styles, places and registers a created item as its common attributes say.
-    void placeItem(QWidget* item, LayoutPanel* panel, const LayoutPosition& position,
-                   const ItemAttributes& attributes);
+    void placeItem(QWidget* item, LayoutPanel* panel, const LayoutPosition& position, const ItemAttributes& attributes);
     QWidget* buildTabs(QXmlStreamReader& reader, LayoutPanel* panel);
     void decoratePanel(LayoutPanel* panel, const QString& skin, const QString& cls, const QString& colour);
 

@@ -10,7 +10,12 @@
 // number (also "-0") from the right or bottom edge, and "|" before the number from the centre.
 struct LayoutCoord
 {
-    enum class Anchor { Start, End, Centre };
+    enum class Anchor
+    {
+        Start,
+        End,
+        Centre
+    };
     Anchor anchor = Anchor::Start;
     int offset = 0;
 

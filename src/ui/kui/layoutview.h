@@ -55,8 +55,7 @@ public:
 
     // Used by the builder.
     void registerItem(int id, QWidget* item);
-    void registerBand(LayoutPanel* header, LayoutPanel* body, LayoutPanel* footer, int headerHeight,
-                      int footerHeight);
+    void registerBand(LayoutPanel* header, LayoutPanel* body, LayoutPanel* footer, int headerHeight, int footerHeight);
     void setLayoutInfo(const QSize& size, const QString& title, bool resizable);
     void emitItemClicked(int id) { Q_EMIT itemClicked(id); }
     void emitTabChanged(int id, int index) { Q_EMIT tabChanged(id, index); }

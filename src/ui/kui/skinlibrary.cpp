@@ -4,7 +4,7 @@
 
 void SkinLibrary::select(int skinResource)
 {
-    const Variant wanted = skinResource == 1100 ? Variant::English
+    const Variant wanted = skinResource == 1100   ? Variant::English
                            : skinResource == 1200 ? Variant::TraditionalChinese
                                                   : Variant::SimplifiedChinese;
     if (wanted != m_variant)

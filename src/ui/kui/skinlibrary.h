@@ -10,8 +10,19 @@
 class SkinLibrary
 {
 public:
-    enum class State { Normal, Hover, Pressed, Disabled };
-    enum class Variant { SimplifiedChinese, English, TraditionalChinese };
+    enum class State
+    {
+        Normal,
+        Hover,
+        Pressed,
+        Disabled
+    };
+    enum class Variant
+    {
+        SimplifiedChinese,
+        English,
+        TraditionalChinese
+    };
 
     // The skin resource of a language setting: 100, 1100 or 1200.
     void select(int skinResource);

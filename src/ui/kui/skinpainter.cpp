@@ -18,23 +18,46 @@ struct SkinInfo
 // Sizes in pixels. Bitmaps 571-582 are the pager's first/previous/next/last buttons, three states each
 // (normal, mouse over, pressed).
 constexpr SkinInfo kSkins[] = {
-    {"warnbk", 600, 150, false},        {"important", 40, 40, false},
-    {"dlg_btn_close", 40, 24, true},    {"dlg_btn_mix", 30, 24, true},
-    {"dlg_btn_max", 30, 24, true},      {"dlg_btn_normal", 30, 24, true},
-    {"dlg_btn_help", 30, 24, true},     {"dlg_btn_login", 76, 26, true},
-    {"dlg_btn_loginout", 76, 26, true}, {"dlg_btn_regist", 76, 26, true},
-    {"dlg_btn_info_man", 30, 30, true}, {"dlg_btn_info_woman", 30, 30, true},
-    {"onloginbk", 499, 302, false},     {"key_show", 360, 36, false},
-    {"onlinebk", 708, 420, false},      {"logotel", 300, 32, false},
-    {"logo", 170, 32, false},           {"telbanner", 320, 40, false},
-    {"header_bk", 1100, 40, false},     {"footer_bk", 1100, 50, false},
-    {"571", 20, 20, false}, {"572", 20, 20, false}, {"573", 20, 20, false},
-    {"574", 20, 20, false}, {"575", 20, 20, false}, {"576", 20, 20, false},
-    {"577", 20, 20, false}, {"578", 20, 20, false}, {"579", 20, 20, false},
-    {"580", 20, 20, false}, {"581", 20, 20, false}, {"582", 20, 20, false},
-    {"btnrun", 30, 30, true},     {"btnstop", 30, 30, true},   {"btnleft", 30, 30, true},
-    {"btnright", 30, 30, true},   {"btnenlarge", 30, 30, true}, {"btnnarrow", 30, 30, true},
-    {"btnopen", 30, 30, true},    {"btnclose", 30, 30, true},
+    {"warnbk", 600, 150, false},
+    {"important", 40, 40, false},
+    {"dlg_btn_close", 40, 24, true},
+    {"dlg_btn_mix", 30, 24, true},
+    {"dlg_btn_max", 30, 24, true},
+    {"dlg_btn_normal", 30, 24, true},
+    {"dlg_btn_help", 30, 24, true},
+    {"dlg_btn_login", 76, 26, true},
+    {"dlg_btn_loginout", 76, 26, true},
+    {"dlg_btn_regist", 76, 26, true},
+    {"dlg_btn_info_man", 30, 30, true},
+    {"dlg_btn_info_woman", 30, 30, true},
+    {"onloginbk", 499, 302, false},
+    {"key_show", 360, 36, false},
+    {"onlinebk", 708, 420, false},
+    {"logotel", 300, 32, false},
+    {"logo", 170, 32, false},
+    {"telbanner", 320, 40, false},
+    {"header_bk", 1100, 40, false},
+    {"footer_bk", 1100, 50, false},
+    {"571", 20, 20, false},
+    {"572", 20, 20, false},
+    {"573", 20, 20, false},
+    {"574", 20, 20, false},
+    {"575", 20, 20, false},
+    {"576", 20, 20, false},
+    {"577", 20, 20, false},
+    {"578", 20, 20, false},
+    {"579", 20, 20, false},
+    {"580", 20, 20, false},
+    {"581", 20, 20, false},
+    {"582", 20, 20, false},
+    {"btnrun", 30, 30, true},
+    {"btnstop", 30, 30, true},
+    {"btnleft", 30, 30, true},
+    {"btnright", 30, 30, true},
+    {"btnenlarge", 30, 30, true},
+    {"btnnarrow", 30, 30, true},
+    {"btnopen", 30, 30, true},
+    {"btnclose", 30, 30, true},
 };
 
 const SkinInfo* find(const QString& name)
@@ -293,7 +316,8 @@ void SkinPainter::backdrop(QPainter& p, const QRect& r, const QString& name) con
         logo(p, QRect(20, 18, 220, 34), true);
         p.setPen(Qt::white);
         p.setFont(skinFont(14, false));
-        p.drawText(QRect(r.width() - 200, 18, 180, 34), Qt::AlignRight | Qt::AlignVCenter, word(QStringLiteral("welcome")));
+        p.drawText(QRect(r.width() - 200, 18, 180, 34), Qt::AlignRight | Qt::AlignVCenter,
+                   word(QStringLiteral("welcome")));
         p.setPen(kFrame);
         p.setBrush(Qt::NoBrush);
         p.drawRect(r.adjusted(0, 0, -1, -1));

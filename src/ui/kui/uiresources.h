@@ -18,7 +18,12 @@ public:
 
     // The interface language from the LANGUAGE setting: "1" English, "2" Traditional Chinese, anything
     // else Simplified Chinese.
-    enum class Language { SimplifiedChinese, English, TraditionalChinese };
+    enum class Language
+    {
+        SimplifiedChinese,
+        English,
+        TraditionalChinese
+    };
     static Language languageOf(const QString& setting);
     // Resource numbers of a language: string table 102/1102/1202, skin 100/1100/1200.
     static int stringTableResource(Language language);

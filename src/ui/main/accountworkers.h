@@ -65,6 +65,6 @@ private:
 
     Hooks m_hooks;
     Prompter& m_prompter;
-    std::atomic<bool> m_busy {false};
+    std::atomic<bool> m_busy{false};
     std::jthread m_thread; // last: joined before the hooks it calls go
 };

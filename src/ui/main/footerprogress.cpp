@@ -15,7 +15,8 @@ void FooterProgress::progressVisible(bool visible)
     if (!view)
         return;
     const int id = m_itemId;
-    QMetaObject::invokeMethod(view, [view, id, visible] { view->showItem(id, visible); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        view, [view, id, visible] { view->showItem(id, visible); }, Qt::QueuedConnection);
 }
 
 void FooterProgress::progressValue(int percent)

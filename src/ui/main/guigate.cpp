@@ -6,7 +6,13 @@
 
 struct GuiGate::Call
 {
-    enum class State { Pending, Running, Done, Skipped };
+    enum class State
+    {
+        Pending,
+        Running,
+        Done,
+        Skipped
+    };
     State state = State::Pending;
 };
 

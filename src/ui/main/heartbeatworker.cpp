@@ -17,7 +17,7 @@ struct HeartbeatWorker::Run
     const std::chrono::milliseconds period;
     std::mutex mutex;
     std::condition_variable_any wake; // woken by a stop request
-    std::atomic<bool> ended {false};
+    std::atomic<bool> ended{false};
 };
 
 HeartbeatWorker::HeartbeatWorker(std::chrono::milliseconds period)
@@ -71,8 +71,8 @@ void HeartbeatWorker::collect()
     }
 }
 
-void HeartbeatWorker::initCheckHeartbeat(std::stop_token stop, const std::shared_ptr<Run>& run,
-                                         const Query& query, const std::shared_ptr<UserInformation>& user)
+void HeartbeatWorker::initCheckHeartbeat(std::stop_token stop, const std::shared_ptr<Run>& run, const Query& query,
+                                         const std::shared_ptr<UserInformation>& user)
 {
     std::unique_lock lock(run->mutex);
     while (!stop.stop_requested()) {

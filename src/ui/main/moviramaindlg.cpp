@@ -34,7 +34,8 @@
 
 namespace {
 
-enum Item : int {
+enum Item : int
+{
     Login = 1001,
     Register = 1002,
     UserInfo = 1003,
@@ -72,7 +73,7 @@ constexpr int kEndPollMs = 100;
 } // namespace
 
 CMoviraMainDlg::CMoviraMainDlg(QWidget* parent)
-    : CMoviraMainDlg(MainWindowOptions {}, parent)
+    : CMoviraMainDlg(MainWindowOptions{}, parent)
 {
 }
 
@@ -93,7 +94,9 @@ CMoviraMainDlg::CMoviraMainDlg(MainWindowOptions options, QWidget* parent)
                       m_gate->run([&] { confirmed = showLoginDialog(preset, choice); });
                       return confirmed;
                   };
-              hooks.loggedIn = [this] { QMetaObject::invokeMethod(this, &CMoviraMainDlg::loggedIn, Qt::QueuedConnection); };
+              hooks.loggedIn = [this] {
+                  QMetaObject::invokeMethod(this, &CMoviraMainDlg::loggedIn, Qt::QueuedConnection);
+              };
               return hooks;
           }(),
           *m_prompter)
@@ -106,8 +109,8 @@ CMoviraMainDlg::CMoviraMainDlg(MainWindowOptions options, QWidget* parent)
         m_heartbeat.setQuery(std::move(options.heartbeatQuery));
     setCloseResult(Leave);
 
-    m_recorderAccount = std::make_unique<CurrentUserAccount>(
-        [this](const QString& number) { m_accounts.startRecorderLogin(number); });
+    m_recorderAccount =
+        std::make_unique<CurrentUserAccount>([this](const QString& number) { m_accounts.startRecorderLogin(number); });
     m_progress = std::make_unique<FooterProgress>(view(), Progress, [this] {
         for (MainPage* page : std::as_const(m_pages))
             page->reload();
@@ -254,9 +257,7 @@ void CMoviraMainDlg::finishWorkers()
     wait.exec();
 }
 
-void CMoviraMainDlg::reject()
-{
-}
+void CMoviraMainDlg::reject() {}
 
 void CMoviraMainDlg::closeEvent(QCloseEvent* event)
 {

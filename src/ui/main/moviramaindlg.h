@@ -34,7 +34,7 @@ struct MainWindowOptions
     bool autoLogin = true;
     bool startupRecorderRead = true;
     bool watchVolumes = true;
-    std::chrono::milliseconds heartbeatPeriod {60000};
+    std::chrono::milliseconds heartbeatPeriod{60000};
     HeartbeatWorker::Query heartbeatQuery;
     std::unique_ptr<UrlOpener> urlOpener;
 };
@@ -52,8 +52,11 @@ class CMoviraMainDlg : public LayoutDialog
 {
     Q_OBJECT
 public:
-    enum EndCode : int { Rebuild = 1, Leave = 2 };
-
+    enum EndCode : int
+    {
+        Rebuild = 1,
+        Leave = 2
+    };
 
     explicit CMoviraMainDlg(QWidget* parent = nullptr);
     explicit CMoviraMainDlg(MainWindowOptions options, QWidget* parent = nullptr);
