@@ -2,7 +2,7 @@
 add_library(movira_flags INTERFACE)
 target_compile_features(movira_flags INTERFACE cxx_std_20)
 target_compile_options(movira_flags INTERFACE
-    -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
+    -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wnon-virtual-dtor
     # Source locations in the log are relative to the repository root.
     "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=")
 target_compile_definitions(movira_flags INTERFACE
@@ -14,6 +14,15 @@ endif()
 if(MOVIRA_SANITIZE)
     target_compile_options(movira_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
         -fno-sanitize-recover=undefined)
+    target_link_options(movira_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
+if(MOVIRA_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "MOVIRA_FUZZ needs clang (libFuzzer): configure with CC=clang CXX=clang++")
+    endif()
+    target_compile_options(movira_flags INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+        -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(movira_flags INTERFACE -fsanitize=address,undefined)
 endif()
 
