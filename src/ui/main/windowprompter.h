@@ -17,7 +17,8 @@ public:
 
     WindowPrompter(GuiGate& gate, GuiPrompter& boxes);
 
-    // The subject dialog (GUI thread); while none is set the import is declined.
+    // The subject dialog (GUI thread). While none is set the question counts as cancelled: the import
+    // goes on without the subject's data.
     void setSubjectDialog(SubjectDialog dialog) { m_subjectDialog = std::move(dialog); }
 
     int warn(const Text& message, const Text& title, const Text& button, int autoCloseMs) override;
