@@ -185,6 +185,25 @@ private Q_SLOTS:
         QCOMPARE(result, 2);
     }
 
+    // A string the caller filled in is shown as filled in, not as the table's text with its placeholder.
+    void prompterTexts_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("literal");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("id") << 3028 << QString() << QStringLiteral("确认加载数据");
+        QTest::newRow("literal") << 0 << QStringLiteral("继续？") << QStringLiteral("继续？");
+        QTest::newRow("filled in") << 3013 << QStringLiteral("是否绑定设备QTR-1")
+                                   << QStringLiteral("是否绑定设备QTR-1");
+    }
+    void prompterTexts()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, literal);
+        QFETCH(QString, shown);
+        QCOMPARE(GuiPrompter::resolve(Prompter::Text{id, literal}), shown);
+    }
+
     void prompterOnTheGuiThreadRunsDirectly()
     {
         GuiPrompter prompter;

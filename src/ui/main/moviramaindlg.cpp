@@ -10,6 +10,7 @@
 #include "core/recorder/recorderstate.h"
 #include "core/service/apiconnect.h"
 #include "platform/recordervolumes.h"
+#include "ui/dialogs/filerenamedlg.h"
 #include "ui/dialogs/guiprompter.h"
 #include "ui/dialogs/userlogindlg.h"
 #include "ui/ecg/pageecg.h"
@@ -105,6 +106,9 @@ CMoviraMainDlg::CMoviraMainDlg(MainWindowOptions options, QWidget* parent)
 {
     MLOG_INFO(QStringLiteral("主界面初始化"));
     m_boxes->setOwner(this);
+    m_prompter->setSubjectDialog([this](SubjectInfo& subject, qint64* startTime) {
+        return CFileRenameDlg::askSubject(this, *m_boxes, subject, startTime);
+    });
     if (options.heartbeatQuery)
         m_heartbeat.setQuery(std::move(options.heartbeatQuery));
     setCloseResult(Leave);
