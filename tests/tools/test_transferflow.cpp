@@ -1,10 +1,7 @@
 #include "core/common/appsettings.h"
 #include "core/common/programpaths.h"
-#include "core/data/currentuser.h"
 #include "core/data/datafileinfolist.h"
-#include "core/data/userinformation.h"
 #include "core/db/dbcontrol.h"
-#include "core/service/passwordhash.h"
 #include "core/transfer/downloadcontroller.h"
 #include "core/transfer/transferjob.h"
 #include "core/transfer/transferprotocol.h"
@@ -149,15 +146,7 @@ void TestTransferFlow::cleanupTestCase()
 
 void TestTransferFlow::useService(ReferenceService& service)
 {
-    pointServiceClientAt(service.httpPort(), 5);
-    AppSettings::WriteValue(QStringLiteral("SERVER"), QStringLiteral("tcpport"), QString::number(service.tcpPort()));
-    QVERIFY(AppSettings::instance().Read());
-    auto user = UserInformation::create();
-    QString hash;
-    HashPassword(service.demoPassword(), hash);
-    QString message;
-    QCOMPARE(user->userLogin(service.demoUser(), hash, 0, 0, message), 1);
-    m_user = CurrentUser::userNumber();
+    m_user = useDemoAccount(service);
     m_device = service.demoDevice();
     QVERIFY(!m_user.isEmpty());
 }

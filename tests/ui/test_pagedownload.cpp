@@ -1,9 +1,7 @@
 #include "core/common/appsettings.h"
 #include "core/common/programpaths.h"
 #include "core/data/currentuser.h"
-#include "core/data/userinformation.h"
 #include "core/db/dbcontrol.h"
-#include "core/service/passwordhash.h"
 #include "core/service/uploadregistration.h"
 #include "core/transfer/transferprotocol.h"
 #include "core/transfer/uploadcontroller.h"
@@ -107,16 +105,9 @@ void TestPageDownload::cleanupTestCase()
 
 void TestPageDownload::useService(ReferenceService& service)
 {
-    pointServiceClientAt(service.httpPort(), 5);
-    AppSettings::WriteValue(QStringLiteral("SERVER"), QStringLiteral("tcpport"), QString::number(service.tcpPort()));
-    QVERIFY(AppSettings::instance().Read());
-    auto user = UserInformation::create();
-    QString hash;
-    HashPassword(service.demoPassword(), hash);
-    QString message;
-    QCOMPARE(user->userLogin(service.demoUser(), hash, 0, 0, message), 1);
-    m_user = CurrentUser::userNumber();
+    m_user = useDemoAccount(service);
     m_device = service.demoDevice();
+    QVERIFY(!m_user.isEmpty());
 }
 
 DataFileInformation TestPageDownload::uploadedElsewhere(const QString& fileName, qint64 size, QByteArray& sha256)
@@ -189,10 +180,7 @@ void TestPageDownload::listPagesThroughTheServiceRows()
 
 void TestPageDownload::deadServiceShowsTheQueryFailure()
 {
-    ReferenceService gone;
-    REQUIRE_REFERENCE_SERVICE(gone, false);
-    gone.stop();
-    pointServiceClientAt(gone.httpPort(), 2);
+    pointServiceClientAtNothing();
     RecordingPrompter prompter;
     CPageDownload page(prompter);
     page.show();

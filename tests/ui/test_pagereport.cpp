@@ -3,7 +3,6 @@
 #include "core/data/currentuser.h"
 #include "core/data/userinformation.h"
 #include "core/db/dbcontrol.h"
-#include "core/service/passwordhash.h"
 #include "support/fakehttpserver.h"
 #include "support/recordingprompter.h"
 #include "support/referenceservice.h"
@@ -67,12 +66,7 @@ void TestPageReport::initTestCase()
 
 void TestPageReport::useService()
 {
-    pointServiceClientAt(m_service.httpPort(), 5);
-    auto user = UserInformation::create();
-    QString hash;
-    HashPassword(m_service.demoPassword(), hash);
-    QString message;
-    QCOMPARE(user->userLogin(m_service.demoUser(), hash, 0, 0, message), 1);
+    QVERIFY(!useDemoAccount(m_service).isEmpty());
 }
 
 void TestPageReport::searchAndWait(CPageReport& page)
@@ -219,10 +213,7 @@ void TestPageReport::detailsWithoutADialogChangeNothing()
 
 void TestPageReport::deadServiceShowsTheQueryFailure()
 {
-    ReferenceService gone;
-    REQUIRE_REFERENCE_SERVICE(gone, false);
-    gone.stop();
-    pointServiceClientAt(gone.httpPort(), 2);
+    pointServiceClientAtNothing();
     RecordingPrompter prompter;
     CPageReport page(prompter);
     page.show();

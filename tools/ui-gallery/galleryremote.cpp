@@ -55,7 +55,7 @@ int renderRemotePages(const QString& folder, const QString& prefix)
     QList<DownloadListRow> downloads;
     QList<ReportListRow> reports;
     for (int i = 0; i < 14; ++i) {
-        const QString file = QStringLiteral("202606%1083000_01.rcd").arg(10 + i);
+        const QString file = QStringLiteral("202606%1").arg(10 + i) + QStringLiteral("083000_01.rcd");
         const QString start = QStringLiteral("2026-06-%1 08:30:00").arg(10 + i);
         const QString duration = QStringLiteral("%1:15:00").arg(20 + i);
         const QString uploaded = QStringLiteral("2026-06-%1 10:05:00").arg(11 + i);

@@ -5,20 +5,14 @@
 #include "core/transfer/downloadcontroller.h"
 #include "core/transfer/transferjob.h"
 #include "ui/ctrl/listdownloaddatactrl.h"
-#include "ui/ctrl/pagerctrlex.h"
-#include "ui/ctrl/searchedit.h"
 #include "ui/kui/layoutview.h"
 #include "ui/kui/uiresources.h"
 #include "ui/main/guigate.h"
 #include "ui/pages/listpageparts.h"
 
-#include <QVBoxLayout>
-
 namespace {
 
 constexpr int kLayout = 171;
-constexpr int kStartHint = 3014;
-constexpr int kEndHint = 3015;
 constexpr int kTransferStatus = 3017;
 constexpr int kDownloadRunning = 4014;
 constexpr int kAlreadyLocal = 4015;
@@ -55,25 +49,26 @@ QString transferStatusText(const QString& speed, const QString& remaining)
 CPageDownload::CPageDownload(Prompter& prompter, QWidget* parent)
     : QWidget(parent)
     , m_prompter(prompter)
-    , m_view(new LayoutView(this))
+    , m_view(ListPageParts::addPageView(*this, kLayout))
+    , m_list(new CListDownLoadDataCtrl)
     , m_gate(new GuiGate(this))
     , m_remote(AppSettings::instance().dataRoot())
     , m_downloads(std::make_unique<DownloadController>(static_cast<TransferObserver&>(*this)))
-    , m_query(this)
+    , m_paging(this, *m_view, {StartTime, EndTime, List, Pager, kQueryFailed}, m_list, prompter,
+               {[this](int page) -> ListQueryThread::Query {
+                    return [this, page, from = m_fromTime, to = m_toTime] {
+                        m_remote.setTimes(from, to);
+                        return m_remote.GetDownLoadQueryData(page);
+                    };
+                },
+                [this] {
+                    m_remote.updatePageCount();
+                    return m_remote.m_pageCount;
+                },
+                [this] { showLoadedRows(); }})
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
-    m_view->buildResource(kLayout);
-
-    m_from = ListPageParts::addSearchField(*m_view, StartTime, kStartHint, m_prompter);
-    m_to = ListPageParts::addSearchField(*m_view, EndTime, kEndHint, m_prompter);
-    m_list = new CListDownLoadDataCtrl;
     m_list->insertDefaultColumns();
     m_list->setRows(&m_rows);
-    m_view->hostWidget(List, m_list);
-    m_pager = ListPageParts::addPager(*m_view, Pager, this);
-
     m_view->enableItem(Start, false);
     m_view->enableItem(Cancel, false);
     connect(m_view, &LayoutView::itemClicked, this, &CPageDownload::onItemClicked);
@@ -106,42 +101,13 @@ void CPageDownload::onItemClicked(int id)
 
 void CPageDownload::search()
 {
-    m_fromTime = ListPageParts::searchTime(*m_from);
-    m_toTime = ListPageParts::searchTime(*m_to);
-    m_list->clearSelection();
-    startQuery(1);
+    m_fromTime = m_paging.fromTime();
+    m_toTime = m_paging.toTime();
+    m_paging.search();
 }
 
-bool CPageDownload::OnPageChanged(int page, int pagerId)
+void CPageDownload::showLoadedRows()
 {
-    Q_UNUSED(pagerId);
-    m_list->clearSelection();
-    if (m_query.isRunning())
-        return false;
-    startQuery(page + 1);
-    return true;
-}
-
-void CPageDownload::startQuery(int page)
-{
-    m_query.start(
-        [this, page, from = m_fromTime, to = m_toTime] {
-            m_remote.setTimes(from, to);
-            return m_remote.GetDownLoadQueryData(page);
-        },
-        [this, page](int result) { queryDone(result, page); });
-}
-
-void CPageDownload::queryDone(int result, int page)
-{
-    if (result != 1) {
-        ListPageParts::warn(m_prompter, kQueryFailed);
-        return;
-    }
-    if (page == 1) {
-        m_remote.updatePageCount();
-        ListPageParts::showPageCount(*m_pager, m_remote.m_pageCount);
-    }
     m_records = m_remote.m_records;
     m_rows.clear();
     for (const DataFileInformation& record : std::as_const(m_records))
@@ -250,15 +216,10 @@ void CPageDownload::endDownload()
 void CPageDownload::clear()
 {
     m_downloads->stop();
-    m_from->setFieldText(QString());
-    m_to->setFieldText(QString());
+    m_paging.reset();
     m_rows.clear();
-    m_list->setItemCount(0);
-    m_selected = -1;
-    ListPageParts::showPageCount(*m_pager, 0);
     m_records.clear();
-    // Rows still on their way belong to the user who has left.
-    m_query.discard();
+    m_selected = -1;
     m_view->enableItem(Start, false);
     m_view->enableItem(Cancel, false);
 }

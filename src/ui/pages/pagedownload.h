@@ -3,9 +3,8 @@
 #include "core/data/datafileinfolist.h"
 #include "core/transfer/transferobserver.h"
 #include "ui/ctrl/listrows.h"
-#include "ui/ctrl/pagernotify.h"
 #include "ui/main/mainpage.h"
-#include "ui/pages/listquerythread.h"
+#include "ui/pages/remotelistpaging.h"
 
 #include <QList>
 #include <QWidget>
@@ -14,7 +13,6 @@
 
 class CListDownLoadDataCtrl;
 class CPagerCtrlEx;
-class CSearchEdit;
 class DownloadController;
 class GuiGate;
 class LayoutView;
@@ -24,7 +22,7 @@ class Prompter;
 // service, 14 rows at a time, and downloads one of them into the local store. The list query runs on
 // the page's query thread, the download on the download controller's thread; both report back on the
 // GUI thread. A download keeps running while other tabs are shown; destroying the page stops it.
-class CPageDownload : public QWidget, public MainPage, private CPagerNotify, private TransferObserver
+class CPageDownload : public QWidget, public MainPage, private TransferObserver
 {
     Q_OBJECT
 public:
@@ -54,21 +52,19 @@ public:
 
     LayoutView& view() const { return *m_view; }
     CListDownLoadDataCtrl& list() const { return *m_list; }
-    CPagerCtrlEx& pager() const { return *m_pager; }
-    bool isQueryRunning() const { return m_query.isRunning(); }
+    CPagerCtrlEx& pager() const { return m_paging.pager(); }
+    bool isQueryRunning() const { return m_paging.isQueryRunning(); }
     bool isDownloading() const { return m_downloading; }
     // The recordings of the shown page.
     const QList<DataFileInformation>& records() const { return m_records; }
 
 private:
-    bool OnPageChanged(int page, int pagerId) override;
     // On the download thread: carried to the GUI thread, which the thread waits for.
     void transferEvent(int code, int percent) override;
     void onTransferEvent(int code, int percent);
     void onItemClicked(int id);
     void onRowSelected(int row);
-    void startQuery(int page);
-    void queryDone(int result, int page);
+    void showLoadedRows();
     void startDownload();
     void endDownload();
     // The record of the current download: same file name and recorder number.
@@ -76,15 +72,12 @@ private:
 
     Prompter& m_prompter;
     LayoutView* m_view;
-    CSearchEdit* m_from;
-    CSearchEdit* m_to;
-    CPagerCtrlEx* m_pager;
     CListDownLoadDataCtrl* m_list;
     GuiGate* m_gate;
 
     // The query thread's: the page reads it only in the query's result.
     DataFileInfoList m_remote;
-    // The times the last search asked for; handed to the query when it starts.
+    // The times the last search asked for; handed to each query when it starts.
     qint64 m_fromTime = 0;
     qint64 m_toTime = 0;
     QList<DataFileInformation> m_records;
@@ -93,5 +86,5 @@ private:
     bool m_downloading = false;
 
     std::unique_ptr<DownloadController> m_downloads;
-    ListQueryThread m_query; // last: its thread ends before the list it writes goes
+    RemoteListPaging m_paging; // last: its query thread ends before the list it writes goes
 };

@@ -4,8 +4,7 @@
 #include "core/common/lenientint.h"
 #include "ui/ctrl/intedit.h"
 #include "ui/kui/layoutview.h"
-
-#include <QVBoxLayout>
+#include "ui/pages/listpageparts.h"
 
 namespace {
 
@@ -64,13 +63,9 @@ constexpr Switch kSwitches[] = {
 
 CPageOptions::CPageOptions(Prompter& prompter, QWidget* parent)
     : QWidget(parent)
-    , m_view(new LayoutView(this))
+    , m_view(ListPageParts::addPageView(*this, kLayout))
     , m_minutes(new CIntEdit(&prompter))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
-    m_view->buildResource(kLayout);
     m_view->hostWidget(Minutes, m_minutes);
 
     const AppSettings& settings = AppSettings::instance();

@@ -5,20 +5,14 @@
 #include "core/data/userinformation.h"
 #include "ui/ctrl/listexpertreportctrl.h"
 #include "ui/ctrl/nameedit.h"
-#include "ui/ctrl/pagerctrlex.h"
-#include "ui/ctrl/searchedit.h"
 #include "ui/ctrl/teledit.h"
 #include "ui/kui/layoutview.h"
 #include "ui/pages/areaoverlay.h"
 #include "ui/pages/listpageparts.h"
 
-#include <QVBoxLayout>
-
 namespace {
 
 constexpr int kLayout = 172;
-constexpr int kStartHint = 3014;
-constexpr int kEndHint = 3015;
 constexpr int kQueryFailed = 4026;
 constexpr int kNameLength = 15;
 constexpr int kViewed = 6;
@@ -44,26 +38,26 @@ ReportListRow listRow(const ReportInformation& report)
 CPageReport::CPageReport(Prompter& prompter, QWidget* parent)
     : QWidget(parent)
     , m_prompter(prompter)
-    , m_view(new LayoutView(this))
-    , m_query(this)
+    , m_view(ListPageParts::addPageView(*this, kLayout))
+    , m_name(new CNameEdit(&prompter))
+    , m_phone(new CTelEdit(&prompter))
+    , m_list(new CListExpertReportCtrl)
+    , m_paging(this, *m_view, {StartTime, EndTime, List, Pager, kQueryFailed}, m_list, prompter,
+               {[this](int page) { return pageQuery(page); },
+                [this] {
+                    m_reports.updatePageCount();
+                    return m_reports.pageCount();
+                },
+                [this] {
+                    m_shown = m_reports.records();
+                    showRows();
+                }})
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
-    m_view->buildResource(kLayout);
-
-    m_name = new CNameEdit(&m_prompter);
     m_name->setMaxLength(kNameLength);
     AreaOverlay::place(*m_view, Name, m_name);
-    m_phone = new CTelEdit(&m_prompter);
     AreaOverlay::place(*m_view, Phone, m_phone);
-    m_from = ListPageParts::addSearchField(*m_view, StartTime, kStartHint, m_prompter);
-    m_to = ListPageParts::addSearchField(*m_view, EndTime, kEndHint, m_prompter);
-    m_list = new CListExpertReportCtrl;
     m_list->insertDefaultColumns();
     m_list->setRows(&m_rows);
-    m_view->hostWidget(List, m_list);
-    m_pager = ListPageParts::addPager(*m_view, Pager, this);
 
     m_view->setItemCheck(Unviewed, true);
     m_view->setItemCheck(Viewed, true);
@@ -112,50 +106,23 @@ QString CPageReport::stateSelection() const
 
 void CPageReport::search()
 {
-    m_filters.from = ListPageParts::searchTime(*m_from);
-    m_filters.to = ListPageParts::searchTime(*m_to);
+    m_filters.from = m_paging.fromTime();
+    m_filters.to = m_paging.toTime();
     m_filters.states = stateSelection();
     m_filters.name = m_name->readText();
     m_filters.phone = m_phone->readText();
-    m_list->clearSelection();
-    startQuery(1);
+    m_paging.search();
 }
 
-bool CPageReport::OnPageChanged(int page, int pagerId)
+ListQueryThread::Query CPageReport::pageQuery(int page)
 {
-    Q_UNUSED(pagerId);
-    m_list->clearSelection();
-    if (m_query.isRunning())
-        return false;
-    startQuery(page + 1);
-    return true;
-}
-
-void CPageReport::startQuery(int page)
-{
-    m_query.start(
-        [this, page, filters = m_filters] {
-            m_reports.setTimes(filters.from, filters.to);
-            m_reports.setStateFilter(filters.states);
-            m_reports.setNameFilter(filters.name);
-            m_reports.setPhoneFilter(filters.phone);
-            return m_reports.GetExpertReportQueryData(page);
-        },
-        [this, page](int result) { queryDone(result, page); });
-}
-
-void CPageReport::queryDone(int result, int page)
-{
-    if (result != 1) {
-        ListPageParts::warn(m_prompter, kQueryFailed);
-        return;
-    }
-    if (page == 1) {
-        m_reports.updatePageCount();
-        ListPageParts::showPageCount(*m_pager, m_reports.pageCount());
-    }
-    m_shown = m_reports.records();
-    showRows();
+    return [this, page, filters = m_filters] {
+        m_reports.setTimes(filters.from, filters.to);
+        m_reports.setStateFilter(filters.states);
+        m_reports.setNameFilter(filters.name);
+        m_reports.setPhoneFilter(filters.phone);
+        return m_reports.GetExpertReportQueryData(page);
+    };
 }
 
 void CPageReport::showRows()
@@ -190,16 +157,11 @@ void CPageReport::showDetails()
 
 void CPageReport::clear()
 {
-    m_from->setFieldText(QString());
-    m_to->setFieldText(QString());
+    m_paging.reset();
     m_rows.clear();
     m_shown.clear();
-    m_list->setItemCount(0);
-    ListPageParts::showPageCount(*m_pager, 0);
     m_name->setFieldText(QString());
     m_phone->setFieldText(QString());
-    // Rows still on their way belong to the user who has left.
-    m_query.discard();
     m_view->enableItem(Details, false);
     updateFilterVisibility();
 }

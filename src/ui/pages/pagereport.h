@@ -2,9 +2,8 @@
 
 #include "core/data/reportinfolist.h"
 #include "ui/ctrl/listrows.h"
-#include "ui/ctrl/pagernotify.h"
 #include "ui/main/mainpage.h"
-#include "ui/pages/listquerythread.h"
+#include "ui/pages/remotelistpaging.h"
 
 #include <QList>
 #include <QWidget>
@@ -15,7 +14,6 @@
 class CListExpertReportCtrl;
 class CNameEdit;
 class CPagerCtrlEx;
-class CSearchEdit;
 class CTelEdit;
 class LayoutView;
 class Prompter;
@@ -24,7 +22,7 @@ class Prompter;
 // filtered by time, state and (for trial and organisation accounts) name and telephone, and opens one
 // in the report dialog. The list query runs on the page's query thread and reports back on the GUI
 // thread.
-class CPageReport : public QWidget, public MainPage, private CPagerNotify
+class CPageReport : public QWidget, public MainPage
 {
     Q_OBJECT
 public:
@@ -70,8 +68,8 @@ public:
 
     LayoutView& view() const { return *m_view; }
     CListExpertReportCtrl& list() const { return *m_list; }
-    CPagerCtrlEx& pager() const { return *m_pager; }
-    bool isQueryRunning() const { return m_query.isRunning(); }
+    CPagerCtrlEx& pager() const { return m_paging.pager(); }
+    bool isQueryRunning() const { return m_paging.isQueryRunning(); }
     // The reports of the shown page.
     const std::vector<ReportInformation>& reports() const { return m_shown; }
 
@@ -85,29 +83,24 @@ private:
         QString phone;
     };
 
-    bool OnPageChanged(int page, int pagerId) override;
     void onItemClicked(int id);
     void onRowSelected(int row);
-    void startQuery(int page);
-    void queryDone(int result, int page);
+    ListQueryThread::Query pageQuery(int page);
     void showRows();
 
     Prompter& m_prompter;
     LayoutView* m_view;
-    CSearchEdit* m_from;
-    CSearchEdit* m_to;
     CNameEdit* m_name;
     CTelEdit* m_phone;
-    CPagerCtrlEx* m_pager;
     CListExpertReportCtrl* m_list;
     ReportDialog m_reportDialog;
 
     // The query thread's: the page reads it only in the query's result.
     ReportInfoList m_reports;
-    // What the last search asked for; handed to the query when it starts.
+    // What the last search asked for; handed to each query when it starts.
     Filters m_filters;
     std::vector<ReportInformation> m_shown;
     QList<ReportListRow> m_rows;
 
-    ListQueryThread m_query; // last: its thread ends before the list it writes goes
+    RemoteListPaging m_paging; // last: its query thread ends before the list it writes goes
 };
