@@ -1,5 +1,11 @@
 #include "referenceservice.h"
 
+#include "core/common/appsettings.h"
+#include "core/data/currentuser.h"
+#include "core/data/userinformation.h"
+#include "core/service/passwordhash.h"
+#include "servicetarget.h"
+
 #include <QDeadlineTimer>
 
 namespace {
@@ -69,4 +75,20 @@ void ReferenceService::stop()
             m_process.waitForFinished(5000);
         }
     }
+}
+
+QString useDemoAccount(const ReferenceService& service)
+{
+    pointServiceClientAt(service.httpPort(), 5);
+    AppSettings::WriteValue(QStringLiteral("SERVER"), QStringLiteral("tcpport"), QString::number(service.tcpPort()));
+    if (!AppSettings::instance().Read()) {
+        return {};
+    }
+    QString hash;
+    HashPassword(service.demoPassword(), hash);
+    QString message;
+    if (UserInformation::create()->userLogin(service.demoUser(), hash, 0, 0, message) != 1) {
+        return {};
+    }
+    return CurrentUser::userNumber();
 }

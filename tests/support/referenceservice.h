@@ -40,6 +40,10 @@ private:
     QString m_demoDevice;
 };
 
+// Points the service client and the transfer port (SERVER/tcpport, read again) at the service and logs
+// its demo user in as the current user; the user's number, empty when the login failed.
+QString useDemoAccount(const ReferenceService& service);
+
 // Fails the current test when the reference service cannot be started.
 #define REQUIRE_REFERENCE_SERVICE(service, seed)                                                                       \
     do {                                                                                                               \

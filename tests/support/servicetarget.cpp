@@ -2,6 +2,11 @@
 
 #include "core/service/serviceconfig.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 void pointServiceClientAt(int port, int stallTimeoutSeconds)
 {
     ServiceConfig::Values values = ServiceConfig::instance().values();
@@ -10,4 +15,23 @@ void pointServiceClientAt(int port, int stallTimeoutSeconds)
     values.connectTimeoutMs = 2000;
     values.stallTimeoutSeconds = stallTimeoutSeconds;
     ServiceConfig::instance().setValues(values);
+}
+
+void pointServiceClientAtNothing()
+{
+    // A port the system has just handed out and that was closed again: nobody listens there.
+    int port = 0;
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
+        && ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    if (probe >= 0) {
+        ::close(probe);
+    }
+    pointServiceClientAt(port, 2);
 }

@@ -3,3 +3,6 @@
 // Points the service client of this test process at a server on 127.0.0.1 and shortens its time-outs,
 // so that a server that never answers ends a request within seconds.
 void pointServiceClientAt(int port, int stallTimeoutSeconds = 2);
+
+// Points the service client at a port of 127.0.0.1 where nothing listens: every request fails at once.
+void pointServiceClientAtNothing();

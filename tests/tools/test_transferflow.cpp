@@ -1,21 +1,17 @@
 #include "core/common/appsettings.h"
 #include "core/common/programpaths.h"
-#include "core/data/currentuser.h"
 #include "core/data/datafileinfolist.h"
-#include "core/data/userinformation.h"
 #include "core/db/dbcontrol.h"
-#include "core/service/passwordhash.h"
 #include "core/transfer/downloadcontroller.h"
 #include "core/transfer/transferjob.h"
 #include "core/transfer/transferprotocol.h"
 #include "core/transfer/uploadcontroller.h"
+#include "support/localrecordings.h"
 #include "support/referenceservice.h"
 #include "support/servicetarget.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -85,17 +81,6 @@ private:
     QStringList m_refusals;
 };
 
-QByteArray sha256Of(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return hash.result().toHex();
-}
-
 int chunksOf(qint64 size)
 {
     return int((size + ChunkSize - 1) / ChunkSize);
@@ -161,60 +146,19 @@ void TestTransferFlow::cleanupTestCase()
 
 void TestTransferFlow::useService(ReferenceService& service)
 {
-    pointServiceClientAt(service.httpPort(), 5);
-    AppSettings::WriteValue(QStringLiteral("SERVER"), QStringLiteral("tcpport"), QString::number(service.tcpPort()));
-    QVERIFY(AppSettings::instance().Read());
-    auto user = UserInformation::create();
-    QString hash;
-    HashPassword(service.demoPassword(), hash);
-    QString message;
-    QCOMPARE(user->userLogin(service.demoUser(), hash, 0, 0, message), 1);
-    m_user = CurrentUser::userNumber();
+    m_user = useDemoAccount(service);
     m_device = service.demoDevice();
     QVERIFY(!m_user.isEmpty());
 }
 
 DataFileInformation TestTransferFlow::addRecording(const QString& fileName, qint64 size)
 {
-    const QString folder = AppSettings::instance().dataRoot() + m_user + QLatin1Char('/') + m_device + QLatin1Char('/');
-    QDir().mkpath(folder);
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(quint32(qHash(fileName)));
-    for (char& byte : bytes) {
-        byte = static_cast<char>(generator.bounded(256));
-    }
-    QFile file(folder + fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != size) {
-        return {};
-    }
-    DataFileInformation record;
-    record.m_fileName = fileName;
-    record.m_deviceNumber = m_device;
-    record.m_size = size;
-    record.m_startTime = QStringLiteral("2024-05-01 08:00:00");
-    record.m_duration = 7200;
-    record.m_localPath = folder + fileName;
-    record.m_personName = QStringLiteral("吴九");
-    if (record.InsertFileInfo(m_user) != 1 || record.UpDateLoadStatus(0, QString(), m_user) != 1) {
-        return {};
-    }
-    return record;
+    return LocalRecordings::add(m_user, m_device, fileName, size);
 }
 
 int TestTransferFlow::catalogueStatus(const QString& fileName) const
 {
-    DataFileInfoList list(AppSettings::instance().dataRoot());
-    list.m_userNumber = m_user;
-    list.m_filterText = DataFileInfoList::UploadFilterText(false, false, DataFileInfoList::StatusFilter::All);
-    const int pages = list.GetUpLoadQueryPage();
-    for (int page = 1; page <= pages && list.GetUpLoadQueryData(page); ++page) {
-        for (const DataFileInformation& record : list.m_records) {
-            if (record.m_fileName == fileName) {
-                return record.m_status;
-            }
-        }
-    }
-    return -1;
+    return LocalRecordings::catalogueStatus(m_user, fileName);
 }
 
 std::optional<DataFileInformation> TestTransferFlow::remoteRecord(const QString& dataId) const
@@ -270,7 +214,7 @@ void TestTransferFlow::uploadThenDownload()
     const QString name = QStringLiteral("upload-%1.rcd").arg(size);
     const DataFileInformation record = addRecording(name, size);
     QVERIFY(!record.m_fileName.isEmpty());
-    const QByteArray original = sha256Of(record.m_localPath);
+    const QByteArray original = LocalRecordings::sha256Of(record.m_localPath);
 
     RecordingPage page;
     UploadController uploads(page);
@@ -287,7 +231,7 @@ void TestTransferFlow::uploadThenDownload()
     QCOMPARE(page.percents().last(), 100);
     QCOMPARE(catalogueStatus(name), 2);
     const QString dataId = uploads.current().m_dataId;
-    QCOMPARE(sha256Of(assembledPath(m_service, dataId)), original);
+    QCOMPARE(LocalRecordings::sha256Of(assembledPath(m_service, dataId)), original);
 
     // Still on this PC: the download page refuses it.
     std::optional<DataFileInformation> remote = remoteRecord(dataId);
@@ -304,7 +248,7 @@ void TestTransferFlow::uploadThenDownload()
     downloads.wait();
     QCOMPARE(downloadPage.last(), TransferEvent::Finished);
     QCOMPARE(downloadPage.percents().size(), chunksOf(size));
-    QCOMPARE(sha256Of(record.m_localPath), original);
+    QCOMPARE(LocalRecordings::sha256Of(record.m_localPath), original);
     QCOMPARE(catalogueStatus(name), 5);
     QCOMPARE(downloads.start(*remote), DownloadController::Start::AlreadyLocal);
 }
@@ -341,7 +285,7 @@ void TestTransferFlow::interruptedUploadSendsOnlyTheMissingChunks()
     QCOMPARE(again.percents(), (QList<int>{60, 80, 100}));
     QCOMPARE(again.last(), TransferEvent::Finished);
     QCOMPARE(catalogueStatus(record.m_fileName), 2);
-    QCOMPARE(sha256Of(assembledPath(dropping, dataId)), sha256Of(record.m_localPath));
+    QCOMPARE(LocalRecordings::sha256Of(assembledPath(dropping, dataId)), LocalRecordings::sha256Of(record.m_localPath));
 }
 
 void TestTransferFlow::stoppedUploadStaysAtStatusOneAndResumes()
@@ -369,13 +313,14 @@ void TestTransferFlow::stoppedUploadStaysAtStatusOneAndResumes()
     QCOMPARE(page.last(), TransferEvent::Finished);
     QCOMPARE(page.percents(), (QList<int>{25, 50, 75, 100}));
     QCOMPARE(catalogueStatus(record.m_fileName), 2);
-    QCOMPARE(sha256Of(assembledPath(m_service, uploads.current().m_dataId)), sha256Of(record.m_localPath));
+    QCOMPARE(LocalRecordings::sha256Of(assembledPath(m_service, uploads.current().m_dataId)),
+             LocalRecordings::sha256Of(record.m_localPath));
 }
 
 void TestTransferFlow::interruptedDownloadResumes()
 {
     const DataFileInformation record = addRecording(QStringLiteral("20240504080000_01.rcd"), 4 * ChunkSize - 7);
-    const QByteArray original = sha256Of(record.m_localPath);
+    const QByteArray original = LocalRecordings::sha256Of(record.m_localPath);
     RecordingPage page;
     UploadController uploads(page);
     QString message;
@@ -405,7 +350,7 @@ void TestTransferFlow::interruptedDownloadResumes()
     downloads.wait();
     QCOMPARE(downloadPage.last(), TransferEvent::Finished);
     QCOMPARE(downloadPage.percents(), (QList<int>{25, 50, 75, 100}));
-    QCOMPARE(sha256Of(record.m_localPath), original);
+    QCOMPARE(LocalRecordings::sha256Of(record.m_localPath), original);
     QCOMPARE(catalogueStatus(record.m_fileName), 5);
 }
 

@@ -2,6 +2,7 @@
 
 #include "galleryecg.h"
 #include "gallerysubject.h"
+#include "galleryremote.h"
 
 #include "ui/ctrl/emailedit.h"
 #include "ui/ctrl/indentfyedit.h"
@@ -169,6 +170,7 @@ int render(const QString& folder, const QString& prefix)
     written += renderList<CListExpertReportCtrl>(folder, prefix, QStringLiteral("list-report"), reports);
     written += renderEcgTab(folder, prefix);
     written += renderSubject(folder, prefix);
+    written += renderRemotePages(folder, prefix);
     return written;
 }
 

@@ -1,12 +1,10 @@
 #include "core/data/datafileinformation.h"
 
+#include "core/common/localtimetext.h"
 #include "core/common/log.h"
 #include "core/db/dbcontrol.h"
 
-#include <QDateTime>
 #include <QFileInfo>
-
-#include <cstdio>
 
 QString DataFileInformation::SizeText() const
 {
@@ -21,20 +19,7 @@ QString DataFileInformation::SizeText() const
 
 qint64 DataFileInformation::StartInstant() const
 {
-    // Only the six leading fields count: the service may follow the seconds with a fraction or a zone,
-    // and SQLite's datetime text has nothing after them.
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    const QByteArray text = m_startTime.toLatin1();
-    if (std::sscanf(text.constData(), "%4d-%2d-%2d %2d:%2d:%2d", &year, &month, &day, &hour, &minute, &second) != 6) {
-        return 0;
-    }
-    const QDateTime start(QDate(year, month, day), QTime(hour, minute, second));
-    return start.isValid() ? start.toSecsSinceEpoch() : 0;
+    return LocalTimeTextSeconds(m_startTime);
 }
 
 int DataFileInformation::InsertFileInfo(const QString& userNumber) const

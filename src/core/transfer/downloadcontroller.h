@@ -37,6 +37,8 @@ public:
     void wait();
 
     const DataFileInformation& current() const { return m_current; }
+    // Its download: the speed and remaining time are current while the page handles a progress event.
+    const DataFileTransfer& transfer() const { return m_transfer; }
 
 private:
     void transferEvent(int code, int percent) override;

@@ -23,6 +23,9 @@
 #include "ui/main/uploadhandoff.h"
 #include "ui/main/urlopener.h"
 #include "ui/main/windowprompter.h"
+#include "ui/pages/pagedownload.h"
+#include "ui/pages/pageoptions.h"
+#include "ui/pages/pagereport.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -52,6 +55,9 @@ enum Item : int
     RemoteTabs = 12000,
     SettingsTabs = 5000,
     EcgArea = 3010,
+    DownloadArea = 12171,
+    ReportArea = 12172,
+    OptionsArea = 5110,
     Progress = 3001,
     DeviceButton = 6101,
     DeviceField = 6102,
@@ -134,6 +140,15 @@ CMoviraMainDlg::CMoviraMainDlg(MainWindowOptions options, QWidget* parent)
     m_pageEcg = new CPageEcg;
     m_pageEcg->setFontFamily(AppSettings::instance().fontFace());
     view().hostWidget(EcgArea, m_pageEcg);
+    m_pageDownload = new CPageDownload(*m_boxes);
+    view().hostWidget(DownloadArea, m_pageDownload);
+    addPage(m_pageDownload);
+    m_pageReport = new CPageReport(*m_boxes);
+    view().hostWidget(ReportArea, m_pageReport);
+    addPage(m_pageReport);
+    m_pageOptions = new CPageOptions(*m_boxes);
+    m_pageOptions->setSaved([this] { requestEnd(Rebuild); });
+    view().hostWidget(OptionsArea, m_pageOptions);
 
     view().selectTab(SettingsTabs, 0);
     m_deviceField = new QPlainTextEdit;

@@ -12,7 +12,10 @@
 #include <functional>
 #include <memory>
 
+class CPageDownload;
 class CPageEcg;
+class CPageOptions;
+class CPageReport;
 class CurrentUserAccount;
 class FooterProgress;
 class GuiGate;
@@ -91,6 +94,9 @@ public:
     RecorderWatch& recorderWatch() { return *m_watch; }
     WindowPrompter& prompter() { return *m_prompter; }
     CPageEcg* pageEcg() const { return m_pageEcg; }
+    CPageDownload* pageDownload() const { return m_pageDownload; }
+    CPageReport* pageReport() const { return m_pageReport; }
+    CPageOptions* pageOptions() const { return m_pageOptions; }
 
 public Q_SLOTS:
     // Escape: the main window stays.
@@ -126,6 +132,9 @@ private:
     QList<MainPage*> m_pages;
     std::function<void()> m_userInfoDialog;
     CPageEcg* m_pageEcg = nullptr;
+    CPageDownload* m_pageDownload = nullptr;
+    CPageReport* m_pageReport = nullptr;
+    CPageOptions* m_pageOptions = nullptr;
     QPlainTextEdit* m_deviceField = nullptr;
     QTextBrowser* m_lifeBrowser = nullptr;
     int m_lastTab = 0;

@@ -1,0 +1,39 @@
+#include "ui/pages/listpageparts.h"
+
+#include "core/common/prompter.h"
+#include "render/ecg/wavelayout.h"
+#include "ui/kui/layoutview.h"
+#include "ui/kui/uiresources.h"
+
+#include <QVBoxLayout>
+
+namespace ListPageParts {
+
+namespace {
+
+constexpr int kDayWord = 3016;
+
+} // namespace
+
+LayoutView* addPageView(QWidget& page, int layoutId)
+{
+    auto* view = new LayoutView(&page);
+    auto* layout = new QVBoxLayout(&page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    view->buildResource(layoutId);
+    return view;
+}
+
+QString durationText(qint64 seconds)
+{
+    return clockText(seconds, UiResources::instance().text(kDayWord));
+}
+
+void warn(Prompter& prompter, int stringId)
+{
+    prompter.warn(Prompter::Text::ofId(stringId), Prompter::Text::ofId(Prompter::kTitleNotice),
+                  Prompter::Text::ofId(Prompter::kButtonOk), 0);
+}
+
+} // namespace ListPageParts

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class LayoutView;
+class Prompter;
+class QWidget;
+
+// What the work pages share besides their lists: the view of their layout, the texts of their rows and
+// their warning box.
+namespace ListPageParts {
+
+// The view of a layout resource filling the page.
+LayoutView* addPageView(QWidget& page, int layoutId);
+// A recording's length as the lists show it.
+QString durationText(qint64 seconds);
+// The warning box with the title "提示" and the button "确定".
+void warn(Prompter& prompter, int stringId);
+
+} // namespace ListPageParts

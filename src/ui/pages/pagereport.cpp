@@ -1,0 +1,167 @@
+#include "ui/pages/pagereport.h"
+
+#include "core/common/log.h"
+#include "core/data/currentuser.h"
+#include "core/data/userinformation.h"
+#include "ui/ctrl/listexpertreportctrl.h"
+#include "ui/ctrl/nameedit.h"
+#include "ui/ctrl/teledit.h"
+#include "ui/kui/layoutview.h"
+#include "ui/pages/areaoverlay.h"
+#include "ui/pages/listpageparts.h"
+
+namespace {
+
+constexpr int kLayout = 172;
+constexpr int kQueryFailed = 4026;
+constexpr int kNameLength = 15;
+constexpr int kViewed = 6;
+// Account types that serve other people and so look for them by name and telephone.
+constexpr int kTrialAccount = 1;
+constexpr int kOrganisationAccount = 3;
+
+ReportListRow listRow(const ReportInformation& report)
+{
+    ReportListRow row;
+    row.state = report.reportState;
+    row.fileName = report.fileName;
+    row.startTime = report.startTime;
+    row.duration = ListPageParts::durationText(report.duration);
+    row.uploadTime = report.uploadTime;
+    row.releaseTime = report.reportTime;
+    row.name = report.name;
+    return row;
+}
+
+} // namespace
+
+CPageReport::CPageReport(Prompter& prompter, QWidget* parent)
+    : QWidget(parent)
+    , m_prompter(prompter)
+    , m_view(ListPageParts::addPageView(*this, kLayout))
+    , m_name(new CNameEdit(&prompter))
+    , m_phone(new CTelEdit(&prompter))
+    , m_list(new CListExpertReportCtrl)
+    , m_paging(this, *m_view, {StartTime, EndTime, List, Pager, kQueryFailed}, m_list, prompter,
+               {[this](int page) { return pageQuery(page); },
+                [this] {
+                    m_reports.updatePageCount();
+                    return m_reports.pageCount();
+                },
+                [this] {
+                    m_shown = m_reports.records();
+                    showRows();
+                }})
+{
+    m_name->setMaxLength(kNameLength);
+    AreaOverlay::place(*m_view, Name, m_name);
+    AreaOverlay::place(*m_view, Phone, m_phone);
+    m_list->insertDefaultColumns();
+    m_list->setRows(&m_rows);
+
+    m_view->setItemCheck(Unviewed, true);
+    m_view->setItemCheck(Viewed, true);
+    m_view->enableItem(Details, false);
+    updateFilterVisibility();
+    connect(m_view, &LayoutView::itemClicked, this, &CPageReport::onItemClicked);
+    connect(m_list, &CListViewVirtualOwner::rowSelectionChanged, this, &CPageReport::onRowSelected);
+}
+
+CPageReport::~CPageReport() = default;
+
+void CPageReport::onItemClicked(int id)
+{
+    switch (id) {
+    case Search:
+        search();
+        break;
+    case Details:
+        showDetails();
+        break;
+    case Unviewed:
+    case Viewed:
+        m_view->enableItem(Search, m_view->itemCheck(Unviewed) || m_view->itemCheck(Viewed));
+        break;
+    default:
+        break;
+    }
+}
+
+void CPageReport::updateFilterVisibility()
+{
+    const std::shared_ptr<UserInformation> user = CurrentUser::get();
+    const int type = user ? user->userType() : 0;
+    const bool visible = type == kTrialAccount || type == kOrganisationAccount;
+    for (int id : {NameLabel, Name, PhoneLabel, Phone})
+        m_view->showItem(id, visible);
+    m_name->setVisible(visible);
+    m_phone->setVisible(visible);
+}
+
+QString CPageReport::stateSelection() const
+{
+    const auto flag = [this](int id) { return m_view->itemCheck(id) ? QLatin1Char('1') : QLatin1Char('0'); };
+    return QString(flag(Viewed)) + flag(Unviewed);
+}
+
+void CPageReport::search()
+{
+    m_filters.from = m_paging.fromTime();
+    m_filters.to = m_paging.toTime();
+    m_filters.states = stateSelection();
+    m_filters.name = m_name->readText();
+    m_filters.phone = m_phone->readText();
+    m_paging.search();
+}
+
+ListQueryThread::Query CPageReport::pageQuery(int page)
+{
+    return [this, page, filters = m_filters] {
+        m_reports.setTimes(filters.from, filters.to);
+        m_reports.setStateFilter(filters.states);
+        m_reports.setNameFilter(filters.name);
+        m_reports.setPhoneFilter(filters.phone);
+        return m_reports.GetExpertReportQueryData(page);
+    };
+}
+
+void CPageReport::showRows()
+{
+    m_rows.clear();
+    for (const ReportInformation& report : m_shown)
+        m_rows.append(listRow(report));
+    m_list->setItemCount(int(m_rows.size()));
+}
+
+void CPageReport::onRowSelected(int row)
+{
+    m_view->enableItem(Details, row >= 0);
+}
+
+void CPageReport::showDetails()
+{
+    const int row = m_list->selectedRow();
+    if (row < 0 || row >= int(m_shown.size()))
+        return;
+    if (!m_reportDialog) {
+        MLOG_DEBUG(QStringLiteral("没有报告窗口,不能查看报告"));
+        return;
+    }
+    m_reportDialog(window(), m_shown.at(size_t(row)));
+    // The row reads "已查看" at once, without asking the service again; the next query brings the
+    // service's own state.
+    m_shown[size_t(row)].reportState = kViewed;
+    m_rows[row] = listRow(m_shown.at(size_t(row)));
+    m_list->viewport()->update();
+}
+
+void CPageReport::clear()
+{
+    m_paging.reset();
+    m_rows.clear();
+    m_shown.clear();
+    m_name->setFieldText(QString());
+    m_phone->setFieldText(QString());
+    m_view->enableItem(Details, false);
+    updateFilterVisibility();
+}
