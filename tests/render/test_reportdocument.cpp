@@ -153,6 +153,7 @@ private Q_SLOTS:
     void guidanceSwitch();
     void stripImages();
     void pagesPastAByteOfNumbering();
+    void printStopsAfterAFailedPage_data();
     void printStopsAfterAFailedPage();
     void pdfPagesAndPositions();
 
@@ -261,28 +262,31 @@ void TestReportDocument::guidanceSwitch()
 void TestReportDocument::stripImages()
 {
     const QByteArray green = pngOf(solid(QSize(794, 1123), Qt::green));
-    const std::optional<QList<QImage>> good = ReportDocument::decodeStrips({green, green});
-    QVERIFY(good.has_value());
-    QCOMPARE(good->size(), 2);
-    QVERIFY(!ReportDocument::decodeStrips({green, QByteArray("not an image")}).has_value());
-    QVERIFY(!ReportDocument::decodeStrips({green.left(green.size() / 3)}).has_value());
+    QVERIFY(ReportDocument::stripsReadable({green, green}));
+    QVERIFY(!ReportDocument::stripsReadable({green, QByteArray("not an image")}));
+    QVERIFY(!ReportDocument::stripsReadable({green.left(20)}));
 
-    const ReportDocument document(sampleReport(), sampleOptions(), *good);
-    QCOMPARE(document.pageCount(), 3);
+    // A page that passes the check but breaks off inside its pixels fails when it is painted.
+    const ReportDocument document(sampleReport(), sampleOptions(), {green, green, green.left(green.size() / 2)});
+    QCOMPARE(document.pageCount(), 4);
     bool painted = false;
     const QImage page = screenPage(document, 2, &painted);
     QVERIFY(painted);
     QCOMPARE(page.pixelColor(400, 600), QColor(Qt::green));
-    QVERIFY(!screenPage(document, 3, &painted).isNull());
+    screenPage(document, 3, &painted);
+    QVERIFY(!painted);
+    screenPage(document, 4, &painted);
     QVERIFY(!painted);
 }
 
 void TestReportDocument::pagesPastAByteOfNumbering()
 {
-    QList<QImage> strips;
-    for (int i = 0; i < 300; ++i) {
-        strips.append(solid(QSize(8, 8), i == 299 ? Qt::blue : Qt::green));
+    QList<QByteArray> strips;
+    const QByteArray green = pngOf(solid(QSize(8, 8), Qt::green));
+    for (int i = 0; i < 299; ++i) {
+        strips.append(green);
     }
+    strips.append(pngOf(solid(QSize(8, 8), Qt::blue)));
     const ReportDocument document(sampleReport(), sampleOptions(), strips);
     QCOMPARE(document.pageCount(), 301);
     bool painted = false;
@@ -293,15 +297,47 @@ void TestReportDocument::pagesPastAByteOfNumbering()
     QCOMPARE(screenPage(document, 255).pixelColor(2, 2), QColor(Qt::green));
 }
 
+void TestReportDocument::printStopsAfterAFailedPage_data()
+{
+    QTest::addColumn<QString>("signature");
+    QTest::addColumn<int>("brokenStrip"); // -1: none
+    QTest::addColumn<bool>("printed");
+    QTest::addColumn<int>("sheets");
+    QTest::newRow("all pages") << QString() << -1 << true << 4;
+    QTest::newRow("signature that does not decode") << QStringLiteral("@@@@") << -1 << false << 1;
+    QTest::newRow("second strip broken") << QString() << 1 << false << 3;
+}
+
 void TestReportDocument::printStopsAfterAFailedPage()
 {
+    QFETCH(QString, signature);
+    QFETCH(int, brokenStrip);
+    QFETCH(bool, printed);
+    QFETCH(int, sheets);
     QTemporaryDir dir;
     ReportInformation report = sampleReport();
-    report.signature = QStringLiteral("@@@@");
-    const ReportDocument document(report, sampleOptions(), {solid(QSize(8, 8), Qt::green)});
-    QPdfWriter writer(dir.filePath(QStringLiteral("r.pdf")));
-    QPainter painter(&writer);
-    QVERIFY(!document.print(painter, writer));
+    report.signature = signature;
+    const QByteArray green = pngOf(solid(QSize(8, 8), Qt::green));
+    QList<QByteArray> strips{green, green, green};
+    if (brokenStrip >= 0) {
+        strips[brokenStrip] = green.left(green.size() / 2);
+    }
+    const ReportDocument document(report, sampleOptions(), strips);
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        QCOMPARE(document.print(painter, writer), printed);
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) {
+        QSKIP("pdfinfo (poppler-utils) is not installed; scripts/setup installs it");
+    }
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    info.waitForFinished(60000);
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
+    QCOMPARE(pages.match(out).captured(1).toInt(), sheets);
 }
 
 QString TestReportDocument::pdfText(const QString& pdf)
@@ -344,7 +380,7 @@ void TestReportDocument::pdfPagesAndPositions()
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     const QByteArray strip = pngOf(solid(QSize(794, 1123), Qt::white));
-    const ReportDocument document(sampleReport(), sampleOptions(), *ReportDocument::decodeStrips({strip, strip}));
+    const ReportDocument document(sampleReport(), sampleOptions(), {strip, strip});
     {
         QPdfWriter writer(pdf);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));

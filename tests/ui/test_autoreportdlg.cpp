@@ -5,6 +5,7 @@
 #include "ui/report/printprevwnd.h"
 #include "ui/report/scrollwnd.h"
 
+#include <QBuffer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -26,7 +27,11 @@ ReportDocument documentWith(int strips, const QString& signature = QString())
     options.showSignature = true;
     QImage strip(794, 1123, QImage::Format_RGB32);
     strip.fill(Qt::green);
-    return ReportDocument(report, options, QList<QImage>(strips, strip));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    strip.save(&buffer, "PNG");
+    return ReportDocument(report, options, QList<QByteArray>(strips, png));
 }
 
 int pdfPages(const QString& path)

@@ -4,7 +4,6 @@
 #include "usages.h"
 
 #include "core/common/uitext.h"
-#include "core/report/stripfetch.h"
 #include "render/report/reportdocument.h"
 
 #include <QFile>
@@ -30,15 +29,12 @@ std::optional<ReportDocument> buildDocument(CliContext& context, const QString& 
         operationFailed(context, message);
         return std::nullopt;
     }
-    std::optional<QList<QImage>> strips;
-    if (const std::optional<QList<QByteArray>> pages = StripFetch::fetchForReport(dataId)) {
-        strips = ReportDocument::decodeStrips(*pages);
-    }
+    const std::optional<QList<QByteArray>> strips = ReportDocument::fetchStrips(dataId);
     if (!strips) {
         context.err << "the strip pages could not be fetched: the document has its summary page only\n";
         context.err.flush();
     }
-    return ReportDocument(std::move(report), ReportPageOptions::fromSettings(), strips.value_or(QList<QImage>()));
+    return ReportDocument(std::move(report), ReportPageOptions::fromSettings(), strips.value_or(QList<QByteArray>()));
 }
 
 int pdf(CliContext& context, const ReportDocument& document, const QString& path)

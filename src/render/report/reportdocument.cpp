@@ -1,7 +1,12 @@
 #include "render/report/reportdocument.h"
 
+#include "core/common/log.h"
+#include "core/report/stripfetch.h"
 #include "render/report/summarypage.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
@@ -15,25 +20,34 @@ constexpr QSize StripSheet(794, 1123);
 
 } // namespace
 
-ReportDocument::ReportDocument(ReportInformation report, ReportPageOptions options, QList<QImage> strips)
+ReportDocument::ReportDocument(ReportInformation report, ReportPageOptions options, QList<QByteArray> strips)
     : m_report(std::move(report))
     , m_options(std::move(options))
     , m_strips(std::move(strips))
 {
 }
 
-std::optional<QList<QImage>> ReportDocument::decodeStrips(const QList<QByteArray>& pages)
+bool ReportDocument::stripsReadable(const QList<QByteArray>& pages)
 {
-    QList<QImage> images;
-    images.reserve(pages.size());
     for (const QByteArray& page : pages) {
-        QImage image = QImage::fromData(page);
-        if (image.isNull()) {
-            return std::nullopt;
+        QBuffer buffer;
+        buffer.setData(page);
+        QImageReader reader(&buffer);
+        if (!reader.canRead() || !reader.size().isValid()) {
+            return false;
         }
-        images.append(std::move(image));
     }
-    return images;
+    return true;
+}
+
+std::optional<QList<QByteArray>> ReportDocument::fetchStrips(const QString& dataId)
+{
+    std::optional<QList<QByteArray>> pages = StripFetch::fetchForReport(dataId);
+    if (pages && !stripsReadable(*pages)) {
+        MLOG_DEBUG(QStringLiteral("报告页图像无法解码"));
+        return std::nullopt;
+    }
+    return pages;
 }
 
 bool ReportDocument::paintPage(int page, QPainter& painter, ReportCanvas::Units units) const
@@ -44,13 +58,17 @@ bool ReportDocument::paintPage(int page, QPainter& painter, ReportCanvas::Units 
     if (page < 0 || page > m_strips.size()) {
         return false;
     }
+    const QImage image = QImage::fromData(m_strips.at(page - 1));
+    if (image.isNull()) {
+        return false;
+    }
     painter.save();
     const QPaintDevice* device = painter.device();
     painter.resetTransform();
     painter.setViewport(0, 0, device->width(), device->height());
     painter.setWindow(0, 0, StripSheet.width(), StripSheet.height());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QPointF(0, 0), m_strips.at(page - 1));
+    painter.drawImage(QPointF(0, 0), image);
     painter.restore();
     return true;
 }

@@ -5,7 +5,6 @@
 #include "render/report/reportpageoptions.h"
 
 #include <QByteArray>
-#include <QImage>
 #include <QList>
 
 #include <optional>
@@ -15,21 +14,26 @@ class QPainter;
 
 // A report as a document of 1 + N A4 pages: the summary page, then the N strip pages. Pages are
 // numbered from 0 (the summary) to N without any upper bound; whether a page is painted for the screen
-// or for paper is said separately.
+// or for paper is said separately. Strip pages are kept as the encoded images the service sent and
+// decoded only while one is painted, so a long report costs its file size, not its pixels.
 class ReportDocument
 {
 public:
-    ReportDocument(ReportInformation report, ReportPageOptions options, QList<QImage> strips = {});
+    ReportDocument(ReportInformation report, ReportPageOptions options, QList<QByteArray> strips = {});
 
-    // The strip images of fetched page bytes; nullopt when any of them is not an image (the document
-    // then has its summary page only).
-    static std::optional<QList<QImage>> decodeStrips(const QList<QByteArray>& pages);
+    // True when every page starts like an image a decoder knows, with a size the decoders accept.
+    static bool stripsReadable(const QList<QByteArray>& pages);
+    // The strip pages of a report, fetched from the service (StripFetch) and checked with
+    // stripsReadable(); nullopt, logged once, when either step fails (the document then has its summary
+    // page only).
+    static std::optional<QList<QByteArray>> fetchStrips(const QString& dataId);
 
     int pageCount() const { return 1 + static_cast<int>(m_strips.size()); }
     const ReportInformation& report() const { return m_report; }
 
     // Paints one page onto the painter's whole device. False when it failed: a summary page whose
-    // signature cannot be decoded, a page number outside the document.
+    // signature cannot be decoded, a strip image that cannot be decoded, a page number outside the
+    // document.
     bool paintPage(int page, QPainter& painter, ReportCanvas::Units units) const;
 
     // Pages 0..N in the paper layout on a device the painter is active on, a new sheet before each page
@@ -39,5 +43,5 @@ public:
 private:
     ReportInformation m_report;
     ReportPageOptions m_options;
-    QList<QImage> m_strips;
+    QList<QByteArray> m_strips;
 };

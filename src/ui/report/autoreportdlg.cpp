@@ -4,7 +4,6 @@
 #include "core/data/currentuser.h"
 #include "core/data/reportinformation.h"
 #include "core/report/signaturefile.h"
-#include "core/report/stripfetch.h"
 #include "ui/kui/layoutview.h"
 #include "ui/report/printprevwnd.h"
 #include "ui/report/scrollwnd.h"
@@ -75,11 +74,8 @@ ReportDocument CAutoReportDlg::loadDocument(const ReportInformation& report)
     ReportInformation filled = report;
     QString message;
     filled.reportQuery(message);
-    std::optional<QList<QImage>> strips;
-    if (const std::optional<QList<QByteArray>> pages = StripFetch::fetchForReport(filled.dataId)) {
-        strips = ReportDocument::decodeStrips(*pages);
-    }
-    return ReportDocument(std::move(filled), ReportPageOptions::fromSettings(), strips.value_or(QList<QImage>()));
+    const std::optional<QList<QByteArray>> strips = ReportDocument::fetchStrips(filled.dataId);
+    return ReportDocument(std::move(filled), ReportPageOptions::fromSettings(), strips.value_or(QList<QByteArray>()));
 }
 
 void CAutoReportDlg::showReport(QWidget* parent, const ReportInformation& report)
