@@ -3,6 +3,7 @@
 #include "galleryecg.h"
 #include "gallerysubject.h"
 #include "galleryremote.h"
+#include "galleryreport.h"
 
 #include "ui/ctrl/emailedit.h"
 #include "ui/ctrl/indentfyedit.h"
@@ -171,6 +172,7 @@ int render(const QString& folder, const QString& prefix)
     written += renderEcgTab(folder, prefix);
     written += renderSubject(folder, prefix);
     written += renderRemotePages(folder, prefix);
+    written += renderReport(folder, prefix);
     return written;
 }
 

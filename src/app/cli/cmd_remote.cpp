@@ -179,6 +179,9 @@ int runReports(CliContext& context, QStringList args)
 
 int runReport(CliContext& context, QStringList args)
 {
+    if (!args.isEmpty() && (args.at(0) == QLatin1String("pdf") || args.at(0) == QLatin1String("png"))) {
+        return runReportDocument(context, args);
+    }
     const bool json = takeFlag(args, QStringLiteral("--json"));
     if (args.size() != 2 || args.at(0) != QLatin1String("show")) {
         return usageError(context, CliUsage::Report);

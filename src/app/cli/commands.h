@@ -14,6 +14,8 @@ int runRecorder(CliContext& context, QStringList args);
 int runRemote(CliContext& context, QStringList args);
 int runReports(CliContext& context, QStringList args);
 int runReport(CliContext& context, QStringList args);
+// report pdf / report png, reached through runReport.
+int runReportDocument(CliContext& context, QStringList args);
 int runRecorderFiles(CliContext& context, QStringList args);
 int runImport(CliContext& context, QStringList args);
 int runCatalogue(CliContext& context, QStringList args);

@@ -44,7 +44,10 @@ inline const QString Catalogue =
 inline const QString Remote = QStringLiteral("remote list [--page P] [--from TIME] [--to TIME] [--json]");
 inline const QString Reports = QStringLiteral(
     "reports list [--page P] [--state 11|10|01] [--name N] [--phone P] [--from TIME] [--to TIME] [--json]");
-inline const QString Report = QStringLiteral("report show DS [--json]");
+inline const QString ReportShow = QStringLiteral("report show DS [--json]");
+inline const QString ReportPdf = QStringLiteral("report pdf DS OUT.pdf");
+inline const QString ReportPng = QStringLiteral("report png DS OUT-PREFIX   (OUT-PREFIX-1.png, -2.png, ...)");
+inline const QString Report = ReportShow + QStringLiteral(" | ") + ReportPdf + QStringLiteral(" | ") + ReportPng;
 
 inline const QString Upload = QStringLiteral(
     "upload FILE-NAME --device D [--user N] | upload --all-pending [--user N]   [--subject-name NAME] "

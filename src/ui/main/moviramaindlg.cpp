@@ -26,6 +26,7 @@
 #include "ui/pages/pagedownload.h"
 #include "ui/pages/pageoptions.h"
 #include "ui/pages/pagereport.h"
+#include "ui/report/autoreportdlg.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -144,6 +145,7 @@ CMoviraMainDlg::CMoviraMainDlg(MainWindowOptions options, QWidget* parent)
     view().hostWidget(DownloadArea, m_pageDownload);
     addPage(m_pageDownload);
     m_pageReport = new CPageReport(*m_boxes);
+    m_pageReport->setReportDialog(&CAutoReportDlg::showReport);
     view().hostWidget(ReportArea, m_pageReport);
     addPage(m_pageReport);
     m_pageOptions = new CPageOptions(*m_boxes);

@@ -1,0 +1,168 @@
+#include "core/report/signaturecodec.h"
+#include "ui/kui/layoutview.h"
+#include "ui/kui/uiresources.h"
+#include "ui/report/autoreportdlg.h"
+#include "ui/report/printprevwnd.h"
+#include "ui/report/scrollwnd.h"
+
+#include <QBuffer>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+ReportDocument documentWith(int strips, const QString& signature = QString())
+{
+    ReportInformation report;
+    report.dataId = QStringLiteral("86400001");
+    report.name = QStringLiteral("Zhang");
+    report.assessment = QStringLiteral("Sinus rhythm");
+    report.signature = signature;
+    ReportPageOptions options;
+    options.title = QStringLiteral("Title");
+    options.showSignature = true;
+    QImage strip(794, 1123, QImage::Format_RGB32);
+    strip.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    strip.save(&buffer, "PNG");
+    return ReportDocument(report, options, QList<QByteArray>(strips, png));
+}
+
+int pdfPages(const QString& path)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {path});
+    info.waitForFinished(60000);
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Pages:"))) {
+            return line.mid(6).trimmed().toInt();
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestAutoReportDlg : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void layoutAndKeys();
+    void previewPages_data();
+    void previewPages();
+    void signaturePicker_data();
+    void signaturePicker();
+    void exportPdf_data();
+    void exportPdf();
+};
+
+void TestAutoReportDlg::initTestCase()
+{
+    UiResources::instance().load(QStringLiteral("1"), QStringLiteral("en_US"));
+}
+
+void TestAutoReportDlg::layoutAndKeys()
+{
+    CAutoReportDlg dialog(documentWith(0));
+    QCOMPARE(dialog.size(), QSize(797, 700));
+    for (int id : {504, 13088, 13099, 13100}) {
+        QVERIFY2(dialog.view().item(id) != nullptr, qPrintable(QString::number(id)));
+    }
+    QCOMPARE(dialog.view().itemText(13088), QStringLiteral("Print"));
+    QVERIFY(qobject_cast<CScrollWnd*>(dialog.findChild<QWidget*>(QStringLiteral("13027"))) != nullptr);
+    // Enter prints; nothing in the dialog destroys anything.
+    QCOMPARE(dialog.mainButton(), 13088);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), 2);
+}
+
+void TestAutoReportDlg::previewPages_data()
+{
+    QTest::addColumn<int>("strips");
+    QTest::newRow("no strips") << 0;
+    QTest::newRow("three strips") << 3;
+}
+
+void TestAutoReportDlg::previewPages()
+{
+    QFETCH(int, strips);
+    CAutoReportDlg dialog(documentWith(strips));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    CPrintPrevWnd& preview = dialog.preview();
+    QCOMPARE(preview.height(), (1 + strips) * 1123);
+    QCOMPARE(preview.width(), 794);
+    QScrollBar* bar = dialog.scrollHost().verticalScrollBar();
+    QCOMPARE(bar->singleStep(), 12);
+    QCOMPARE(bar->pageStep(), dialog.scrollHost().viewport()->height());
+    QCOMPARE(bar->maximum(), preview.height() - dialog.scrollHost().viewport()->height());
+    // Scrolling moves the preview window inside its host.
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QCOMPARE(bar->value(), std::min(bar->pageStep(), bar->maximum()));
+    QCOMPARE(preview.y(), -bar->value());
+    if (strips > 0) {
+        QCOMPARE(preview.page(strips).pixelColor(400, 600), QColor(Qt::green));
+    }
+    QCOMPARE(preview.page(0).pixelColor(2, 2), QColor(Qt::white));
+}
+
+void TestAutoReportDlg::signaturePicker_data()
+{
+    QTest::addColumn<int>("userType");
+    QTest::addColumn<QString>("signature");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("organisation, unsigned") << 3 << QString() << true;
+    QTest::newRow("organisation, signed") << 3 << QStringLiteral("eNpLTEoGAAJNASc=") << false;
+    QTest::newRow("ordinary user") << 4 << QString() << false;
+    QTest::newRow("nobody logged in") << 0 << QString() << false;
+}
+
+void TestAutoReportDlg::signaturePicker()
+{
+    QFETCH(int, userType);
+    QFETCH(QString, signature);
+    QFETCH(bool, offered);
+    QCOMPARE(CAutoReportDlg::offersSignaturePicker(userType, signature), offered);
+}
+
+void TestAutoReportDlg::exportPdf_data()
+{
+    QTest::addColumn<int>("strips");
+    QTest::addColumn<QString>("signature");
+    QTest::addColumn<bool>("exported");
+    QTest::newRow("summary only") << 0 << QString() << true;
+    QTest::newRow("three strips") << 3 << QString() << true;
+    QTest::newRow("signature that does not decode") << 3 << QStringLiteral("!!!!") << false;
+}
+
+void TestAutoReportDlg::exportPdf()
+{
+    QFETCH(int, strips);
+    QFETCH(QString, signature);
+    QFETCH(bool, exported);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) {
+        QSKIP("pdfinfo (poppler-utils) is not installed; scripts/setup installs it");
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    CAutoReportDlg dialog(documentWith(strips, signature));
+    QCOMPARE(dialog.exportPdf(path), exported);
+    if (exported) {
+        QCOMPARE(pdfPages(path), 1 + strips);
+    }
+}
+
+QTEST_MAIN(TestAutoReportDlg)
+#include "test_autoreportdlg.moc"

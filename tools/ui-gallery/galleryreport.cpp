@@ -1,0 +1,121 @@
+#include "galleryreport.h"
+
+#include "core/common/uitext.h"
+#include "core/data/reportinformation.h"
+#include "core/report/signaturecodec.h"
+#include "ui/kui/uiresources.h"
+#include "ui/report/autoreportdlg.h"
+#include "ui/report/scrollwnd.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+
+namespace {
+
+// A scribble standing in for a physician's signature.
+QString sampleSignature()
+{
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(20, 40, 120), 5));
+    QPainterPath path(QPointF(10, 70));
+    path.cubicTo(40, 0, 60, 100, 90, 40);
+    path.cubicTo(110, 10, 130, 90, 190, 30);
+    painter.drawPath(path);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return SignatureCodec::encode(png);
+}
+
+ReportInformation sampleReport(bool english)
+{
+    ReportInformation r;
+    r.dataId = QStringLiteral("86400003");
+    r.fileName = QStringLiteral("20261210090000_01.rcd");
+    r.startTime = QStringLiteral("2026-12-10 09:00:00");
+    r.endTime = QStringLiteral("2026-12-11 11:03:04");
+    r.duration = 93784;
+    r.reportTime = QStringLiteral("2026-12-12 16:40:00");
+    r.name = english ? QStringLiteral("Chen Mei") : QStringLiteral("陈梅");
+    r.age = QStringLiteral("47");
+    r.gender = UiText::text(2501);
+    r.phone = QStringLiteral("13900000002");
+    r.deviceNumber = QStringLiteral("ZM20260042");
+    r.totalBeats = QStringLiteral("112233");
+    r.averageHeartRate = QStringLiteral("71");
+    r.maxHeartRate = QStringLiteral("141");
+    r.maxHeartRateTime = QStringLiteral("2026-12-10 14:02:10");
+    r.minHeartRate = QStringLiteral("48");
+    r.minHeartRateTime = QStringLiteral("2026-12-11 03:30:45");
+    r.longPauses = QStringLiteral("2");
+    const QString counts[] = {QStringLiteral("301"), QStringLiteral("280"), QStringLiteral("6"),
+                              QStringLiteral("2"),   QStringLiteral("1"),   QStringLiteral("4")};
+    r.ventricularTotal = counts[0];
+    r.ventricularSingle = counts[1];
+    r.ventricularBigeminy = counts[2];
+    r.ventricularTrigeminy = counts[3];
+    r.ventricularTachycardia = counts[4];
+    r.ventricularCouplets = counts[5];
+    r.supraventricularTotal = QStringLiteral("120");
+    r.supraventricularSingle = QStringLiteral("110");
+    r.supraventricularBigeminy = QStringLiteral("3");
+    r.supraventricularTrigeminy = QStringLiteral("1");
+    r.supraventricularTachycardia = QStringLiteral("0");
+    r.supraventricularCouplets = QStringLiteral("5");
+    r.sdnn = QStringLiteral("131.20");
+    r.sdann = QStringLiteral("118.04");
+    r.sdnnIndex = QStringLiteral("52.33");
+    r.rmssd = QStringLiteral("31.75");
+    r.pnn50 = QStringLiteral("9.12");
+    r.hf = QStringLiteral("210.50");
+    r.lf = QStringLiteral("480.10");
+    r.vlf = QStringLiteral("-");
+    r.assessment = english ? QStringLiteral("Sinus rhythm throughout the recording. Occasional ventricular premature "
+                                            "beats, mostly single; one short run of ventricular tachycardia at night. "
+                                            "Heart-rate variability within the normal range.")
+                           : QStringLiteral("全程窦性心律。偶发室性早搏，多为单发；夜间短阵室性心动过速一次。"
+                                            "心率变异性在正常范围内。");
+    r.guidance = english ? QStringLiteral("Avoid strong tea and coffee; repeat the recording in three months.")
+                         : QStringLiteral("避免浓茶和咖啡；三个月后复查。");
+    r.signature = sampleSignature();
+    return r;
+}
+
+} // namespace
+
+namespace Gallery {
+
+int renderReport(const QString& folder, const QString& language)
+{
+    const StringTable strings = UiResources::instance().strings();
+    UiText::setLookup([strings](int id) { return strings.text(id); });
+    ReportPageOptions options;
+    options.title = UiText::text(5001);
+    options.subtitle = UiText::text(5002);
+    options.footer = UiText::text(5004);
+    options.fontFace = UiResources::instance().fontFace();
+    options.showEndTime = true;
+    options.showGuidance = true;
+    options.showSignature = true;
+    CAutoReportDlg dialog(ReportDocument(sampleReport(language == QLatin1String("en")), options));
+    dialog.show();
+    QApplication::processEvents();
+    int written = dialog.grab().save(QDir(folder).filePath(QStringLiteral("217-%1.png").arg(language))) ? 1 : 0;
+    // The assessment, the guidance and the signature at the foot of the summary page.
+    dialog.scrollHost().verticalScrollBar()->setValue(560);
+    QApplication::processEvents();
+    written += dialog.grab().save(QDir(folder).filePath(QStringLiteral("217-%1-foot.png").arg(language))) ? 1 : 0;
+    UiText::setLookup({});
+    return written;
+}
+
+} // namespace Gallery
