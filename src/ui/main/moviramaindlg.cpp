@@ -22,6 +22,7 @@
 #include "ui/main/uploadhandoff.h"
 #include "ui/main/urlopener.h"
 #include "ui/main/windowprompter.h"
+#include "ui/pages/pageupload.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -51,6 +52,7 @@ enum Item : int
     RemoteTabs = 12000,
     SettingsTabs = 5000,
     EcgArea = 3010,
+    UploadArea = 12170,
     Progress = 3001,
     DeviceButton = 6101,
     DeviceField = 6102,
@@ -67,6 +69,7 @@ constexpr int kRefusalSeconds = 2000;
 constexpr int kStartupRecorderReadMs = 300;
 constexpr int kStopImportQuestion = 4110;
 constexpr int kImportStopping = 4111;
+constexpr int kStopUploadQuestion = 4124;
 // How often an ending window looks whether its import or its workers have ended.
 constexpr int kEndPollMs = 100;
 
@@ -117,12 +120,18 @@ CMoviraMainDlg::CMoviraMainDlg(MainWindowOptions options, QWidget* parent)
     });
     m_uploads = std::make_unique<UploadHandOff>();
     m_import = std::make_unique<ImportEngine>(*m_recorderAccount, *m_prompter, *m_progress, *m_uploads);
-    m_watch = std::make_unique<RecorderWatch>(*m_volumes, [this] {
-        if (m_ending)
-            return;
-        m_import->arrivalCheck(ImportSettings::fromAppSettings());
-        updateRecordingFolder();
-    });
+    m_watch = std::make_unique<RecorderWatch>(
+        *m_volumes,
+        [this] {
+            if (m_ending)
+                return;
+            m_import->arrivalCheck(ImportSettings::fromAppSettings());
+            updateRecordingFolder();
+        },
+        [this](const QString& message) {
+            m_boxes->warn(Prompter::Text{RecorderIdentity::failureTextId(message), message},
+                          Prompter::Text::ofId(Prompter::kTitleNotice), Prompter::Text::ofId(Prompter::kButtonOk), 0);
+        });
 
     view().showItem(UserInfo, false);
     view().showItem(Logout, false);
@@ -130,6 +139,11 @@ CMoviraMainDlg::CMoviraMainDlg(MainWindowOptions options, QWidget* parent)
     m_pageEcg = new CPageEcg;
     m_pageEcg->setFontFamily(AppSettings::instance().fontFace());
     view().hostWidget(EcgArea, m_pageEcg);
+
+    m_pageUpload = new CPageUpload(*m_prompter);
+    view().hostWidget(UploadArea, m_pageUpload);
+    addPage(m_pageUpload);
+    m_uploads->setTarget(m_pageUpload);
 
     view().selectTab(SettingsTabs, 0);
     m_deviceField = new QPlainTextEdit;
@@ -173,6 +187,9 @@ void CMoviraMainDlg::stopWorkers()
     // Workers waiting for a box are released first, so that joining them cannot wait for this thread.
     m_gate->close();
     m_import->requestStop();
+    // An import waiting for its turn to upload is let go by the stopped upload.
+    for (MainPage* page : std::as_const(m_pages))
+        page->stopTransfer();
     m_accounts.join();
     m_heartbeat.stop();
     m_import.reset();
@@ -182,9 +199,14 @@ void CMoviraMainDlg::requestEnd(int code)
 {
     if (m_ending)
         return;
-    if (RecorderState::instance().importInProgress()
-        && !m_boxes->confirm(Prompter::Text::ofId(kStopImportQuestion), Prompter::Text::ofId(Prompter::kTitleNotice)))
+    if (RecorderState::instance().importInProgress()) {
+        if (!m_boxes->confirm(Prompter::Text::ofId(kStopImportQuestion), Prompter::Text::ofId(Prompter::kTitleNotice)))
+            return;
+    } else if (transferRunning()
+               && !m_boxes->confirm(Prompter::Text::ofId(kStopUploadQuestion),
+                                    Prompter::Text::ofId(Prompter::kTitleNotice))) {
         return;
+    }
     m_ending = true;
     m_endCode = code;
     // Workers waiting for a box or a dialog are answered at once from now on.
@@ -194,6 +216,8 @@ void CMoviraMainDlg::requestEnd(int code)
         m_import->requestStop();
         showImportStopping();
     }
+    for (MainPage* page : std::as_const(m_pages))
+        page->stopTransfer();
     continueEnd();
 }
 
@@ -208,14 +232,19 @@ void CMoviraMainDlg::showImportStopping()
 
 void CMoviraMainDlg::continueEnd()
 {
-    // The import stops at its next file boundary; until then the window stays and says so.
-    if (RecorderState::instance().importInProgress()) {
+    // The import stops at its next file boundary, a transfer after its chunk; until then the window stays.
+    if (RecorderState::instance().importInProgress() || transferRunning()) {
         if (!m_endPoll.isActive())
             m_endPoll.start();
         return;
     }
     m_endPoll.stop();
     endDialog(m_endCode);
+}
+
+bool CMoviraMainDlg::transferRunning() const
+{
+    return std::any_of(m_pages.begin(), m_pages.end(), [](const MainPage* page) { return page->transferRunning(); });
 }
 
 int CMoviraMainDlg::runModal()
@@ -227,7 +256,8 @@ int CMoviraMainDlg::runModal()
 
 bool CMoviraMainDlg::workersEnded()
 {
-    return !m_accounts.isBusy() && m_heartbeat.isIdle() && !RecorderState::instance().importInProgress();
+    return !m_accounts.isBusy() && m_heartbeat.isIdle() && !RecorderState::instance().importInProgress()
+           && !transferRunning();
 }
 
 void CMoviraMainDlg::finishWorkers()

@@ -13,6 +13,7 @@
 #include <memory>
 
 class CPageEcg;
+class CPageUpload;
 class CurrentUserAccount;
 class FooterProgress;
 class GuiGate;
@@ -91,6 +92,7 @@ public:
     RecorderWatch& recorderWatch() { return *m_watch; }
     WindowPrompter& prompter() { return *m_prompter; }
     CPageEcg* pageEcg() const { return m_pageEcg; }
+    CPageUpload* pageUpload() const { return m_pageUpload; }
 
 public Q_SLOTS:
     // Escape: the main window stays.
@@ -110,6 +112,7 @@ private:
     void stopWorkers();
     void showImportStopping();
     void continueEnd();
+    bool transferRunning() const;
 
     GuiGate* m_gate;
     std::unique_ptr<GuiPrompter> m_boxes;
@@ -126,6 +129,7 @@ private:
     QList<MainPage*> m_pages;
     std::function<void()> m_userInfoDialog;
     CPageEcg* m_pageEcg = nullptr;
+    CPageUpload* m_pageUpload = nullptr;
     QPlainTextEdit* m_deviceField = nullptr;
     QTextBrowser* m_lifeBrowser = nullptr;
     int m_lastTab = 0;
