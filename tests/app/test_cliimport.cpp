@@ -99,6 +99,35 @@ private Q_SLOTS:
         QCOMPARE(QDir(m_recorderDir->path()).entryList({QStringLiteral("*.rcd")}).size(), 1);
     }
 
+    // --yes answers the load question and the binding question, whatever language their texts are in;
+    // the binding itself needs the service and is refused.
+    void yesAnswersTheQuestions_data()
+    {
+        QTest::addColumn<QStringList>("account");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("leftOnRecorder");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("load question") << QStringList{QStringLiteral("--user-type"), QStringLiteral("3")} << 0 << 0
+                                       << QString();
+        QTest::newRow("binding question") << QStringList{QStringLiteral("--user-type"), QStringLiteral("4"),
+                                                         QStringLiteral("--bound-device"), QString()}
+                                          << 1 << 1 << QStringLiteral("binding QTR-205A0012345 needs the service");
+    }
+    void yesAnswersTheQuestions()
+    {
+        QFETCH(QStringList, account);
+        QFETCH(int, code);
+        QFETCH(int, leftOnRecorder);
+        QFETCH(QString, told);
+        simulate({QStringLiteral("--duration"), QStringLiteral("2")});
+        const Result r = cli(QStringList{QStringLiteral("import"), m_recorderDir->path(), QStringLiteral("--user"),
+                                         QStringLiteral("7"), QStringLiteral("--no-merge"), QStringLiteral("--yes")}
+                             + account);
+        QCOMPARE(r.code, code);
+        QVERIFY2(QString::fromUtf8(r.err).contains(told), r.err.constData());
+        QCOMPARE(QDir(m_recorderDir->path()).entryList({QStringLiteral("*.rcd")}).size(), leftOnRecorder);
+    }
+
     void mergeImportThenList()
     {
         // Three segments of one 2-hour recording: merged into one file, long enough for automatic upload.

@@ -468,31 +468,31 @@ void TestImport::arrivalCheck_data()
     QTest::addColumn<QString>("bound");
     QTest::addColumn<bool>("autoMerge");
     QTest::addColumn<int>("files");
-    QTest::addColumn<QString>("answer"); // title of the confirmation answered yes
+    QTest::addColumn<int>("answer"); // message id of the question answered yes, 0 for none
     QTest::addColumn<int>("result");
     QTest::addColumn<bool>("imported");
     QTest::addColumn<QString>("text"); // warning or unanswered question
     const QString n = QString::fromLatin1(Number);
-    QTest::newRow("not logged in") << false << 4 << QString() << false << 1 << QString() << 0 << false << QString();
-    QTest::newRow("no files") << true << 4 << n << false << 0 << QString() << 0 << false
+    QTest::newRow("not logged in") << false << 4 << QString() << false << 1 << 0 << 0 << false << QString();
+    QTest::newRow("no files") << true << 4 << n << false << 0 << 0 << 0 << false
                               << QStringLiteral("设备中无心电监测文件");
     QTest::newRow("trial, merge, 2 files")
-        << true << 1 << QString() << true << 2 << QString() << 1 << false
+        << true << 1 << QString() << true << 2 << 0 << 1 << false
         << QStringLiteral("登录用户是体验用户,是否加载数据，共有2个心电数据文件,  将自动合并！");
     QTest::newRow("organisation, merge, 1 file")
-        << true << 3 << QString() << true << 1 << QString() << 1 << false
+        << true << 3 << QString() << true << 1 << 0 << 1 << false
         << QStringLiteral("登录用户是机构用户,是否加载数据，共有1个心电数据文件！");
-    QTest::newRow("organisation, plain") << true << 3 << QString() << false << 2 << QString() << 1 << false
+    QTest::newRow("organisation, plain") << true << 3 << QString() << false << 2 << 0 << 1 << false
                                          << QStringLiteral("登录用户是机构用户,是否加载数据，共有2个心电数据文件!");
     QTest::newRow("organisation confirms")
-        << true << 3 << QString() << false << 1 << QStringLiteral("确认加载数据") << 1 << true << QString();
-    QTest::newRow("own recorder") << true << 4 << n << false << 1 << QString() << 1 << true << QString();
-    QTest::newRow("other recorder") << true << 4 << QStringLiteral("QTR-205B") << false << 1 << QString() << 1 << false
+        << true << 3 << QString() << false << 1 << ImportEngine::kLoadQuestion << 1 << true << QString();
+    QTest::newRow("own recorder") << true << 4 << n << false << 1 << 0 << 1 << true << QString();
+    QTest::newRow("other recorder") << true << 4 << QStringLiteral("QTR-205B") << false << 1 << 0 << 1 << false
                                     << QStringLiteral("登录用户与设备不匹配，不能加载数据");
-    QTest::newRow("bind declined") << true << 4 << QString() << false << 1 << QString() << 1 << false
+    QTest::newRow("bind declined") << true << 4 << QString() << false << 1 << 0 << 1 << false
                                    << QStringLiteral("是否绑定设备QTR-205A0012345");
-    QTest::newRow("bind then import") << true << 4 << QString() << false << 1 << QStringLiteral("确认绑定") << 1 << true
-                                      << QString();
+    QTest::newRow("bind then import") << true << 4 << QString() << false << 1 << ImportEngine::kBindQuestion << 1
+                                      << true << QString();
 }
 
 void TestImport::arrivalCheck()
@@ -502,7 +502,7 @@ void TestImport::arrivalCheck()
     QFETCH(QString, bound);
     QFETCH(bool, autoMerge);
     QFETCH(int, files);
-    QFETCH(QString, answer);
+    QFETCH(int, answer);
     QFETCH(int, result);
     QFETCH(bool, imported);
     QFETCH(QString, text);
@@ -512,7 +512,7 @@ void TestImport::arrivalCheck()
     m_fakes->account.loggedIn = loggedIn;
     m_fakes->account.type = type;
     m_fakes->account.bound = bound;
-    if (!answer.isEmpty()) {
+    if (answer != 0) {
         m_fakes->prompter.setAnswer(answer, true);
     }
     ImportSettings settings = context().settings;

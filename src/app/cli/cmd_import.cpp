@@ -121,8 +121,8 @@ int runImport(CliContext& context, QStringList args)
         prompter.setStartTime(when.toSecsSinceEpoch());
     }
     if (yes) {
-        prompter.setAnswer(QStringLiteral("确认加载数据"), true);
-        prompter.setAnswer(QStringLiteral("确认绑定"), true);
+        prompter.setAnswer(ImportEngine::kLoadQuestion, true);
+        prompter.setAnswer(ImportEngine::kBindQuestion, true);
     }
 
     ImportSettings settings = ImportSettings::fromAppSettings();

@@ -10,7 +10,10 @@ class Prompter
 {
 public:
     // A text given either by its string-table id (resolved in the language of the interface) or
-    // literally (a message handed out by an operation). A zero id with an empty literal is "no text".
+    // literally (a message handed out by an operation). A string whose placeholder the caller fills in
+    // carries both: it is shown as the filled-in literal and still known by its id, which is what an
+    // answering machine (the command line's --yes) recognises a question by. A zero id with an empty
+    // literal is "no text".
     struct Text
     {
         int id = 0;
@@ -18,6 +21,7 @@ public:
 
         static Text ofId(int stringId) { return Text{stringId, {}}; }
         static Text of(const QString& text) { return Text{0, text}; }
+        static Text filled(int stringId, const QString& text) { return Text{stringId, text}; }
         bool isEmpty() const { return id == 0 && literal.isEmpty(); }
         bool operator==(const Text&) const = default;
     };

@@ -34,11 +34,18 @@ constexpr BuiltIn kBuiltIn[] = {
     {2508, "未查看"},
     {2509, "已查看"},
     {2517, "已打印"},
+    {3000, "提示"},
     {3004, "普通用户"},
     {3005, "体验用户"},
+    {3012, "确认绑定"},
+    {3013, "是否绑定设备%s"},
     {3019, "机构用户"},
+    {3028, "确认加载数据"},
+    {3029, "登录用户是%s,是否加载数据"},
     {4000, "远程服务器处理错误"},
     {4009, "原密码错误，请重新输入"},
+    {4022, "加载数据开始"},
+    {4023, "登录用户与设备不匹配，不能加载数据"},
     {4027, "登录用户未绑定设备"},
     {4029, "旧密码匹配错误"},
     {4030, "用户登录编号不存在"},
@@ -70,6 +77,16 @@ QString text(int id)
         }
     }
     return {};
+}
+
+QString filled(int id, const QString& value)
+{
+    QString result = text(id);
+    const qsizetype at = result.indexOf(QLatin1String("%s"));
+    if (at >= 0) {
+        result.replace(at, 2, value);
+    }
+    return result;
 }
 
 } // namespace UiText

@@ -19,4 +19,8 @@ void setLookup(Lookup lookup);
 // The text of a string id; empty for an id that neither the lookup nor the built-in texts know.
 QString text(int id);
 
+// The text of a string id with its one "%s" placeholder (how the string tables mark it) replaced by
+// `value`.
+QString filled(int id, const QString& value);
+
 } // namespace UiText

@@ -46,11 +46,11 @@ void ImportJob::dataMergeCopy()
     m_store = storeFolder();
     RecorderScanResult scan = RecorderScan::scan(m_context.root, true, m_prompter);
     if (scan.candidates.isEmpty()) {
-        m_prompter.warn(QStringLiteral("提示"), RecorderScan::noCandidatesText(scan));
+        warnNoCandidates(scan);
         return;
     }
     if (m_store.isEmpty()) {
-        m_prompter.warn(QStringLiteral("错误"), QStringLiteral("无法创建本地存储目录"));
+        warnNoStore();
         return;
     }
     QStringList& names = scan.candidates;
@@ -113,8 +113,9 @@ void ImportJob::dataMergeCopy()
 bool ImportJob::prepareFirstHeadAndSubject(DATA_HEAD& head, qint64 total)
 {
     if (head.isAllZeroTimes()) {
-        m_prompter.warn(QStringLiteral("提示"),
-                        QStringLiteral("采集文件小于2K，自动删除。请重新登录，系统会继续读取下一个文件！"));
+        m_prompter.warn(
+            Prompter::Text::of(QStringLiteral("采集文件小于2K，自动删除。请重新登录，系统会继续读取下一个文件！")),
+            Prompter::Text::of(QStringLiteral("提示")), Prompter::Text::ofId(Prompter::kButtonOk), 0);
         return false;
     }
     SubjectInfo answers;

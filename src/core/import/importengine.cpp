@@ -1,5 +1,6 @@
 #include "core/import/importengine.h"
 
+#include "core/common/uitext.h"
 #include "core/import/importjob.h"
 #include "core/import/importprompter.h"
 #include "core/import/localstore.h"
@@ -7,6 +8,18 @@
 #include "core/import/recorderscan.h"
 #include "core/recorder/recorderidentity.h"
 #include "core/recorder/recorderstate.h"
+
+namespace {
+
+using Text = Prompter::Text;
+
+constexpr int kTrialUser = 3005;
+constexpr int kOrganisationUser = 3019;
+constexpr int kBindTitle = 3012;
+constexpr int kLoadTitle = 3028;
+constexpr int kOtherUsersRecorder = 4023;
+
+} // namespace
 
 ImportEngine::ImportEngine(RecorderAccount& account, ImportPrompter& prompter, ImportObserver& observer,
                            UploadQueue& uploads)
@@ -42,8 +55,8 @@ SubjectInfo ImportEngine::subject() const
 
 QString ImportEngine::loadQuestion(int count, bool& merge, const ImportSettings& settings) const
 {
-    const QString typeName = m_account.userType() == 1 ? QStringLiteral("体验用户") : QStringLiteral("机构用户");
-    QString text = QStringLiteral("登录用户是%1,是否加载数据").arg(typeName);
+    const QString typeName = UiText::text(m_account.userType() == 1 ? kTrialUser : kOrganisationUser);
+    QString text = UiText::filled(kLoadQuestion, typeName);
     merge = settings.autoMerge;
     text += QStringLiteral("，共有") + QString::number(count);
     if (!merge) {
@@ -74,14 +87,15 @@ int ImportEngine::arrivalCheck(const ImportSettings& settings)
         const int count = static_cast<int>(RecorderScan::recordingNames(root).size());
         LocalStore::folder(settings.dataRoot, settings.programDir, m_account.userNumber(), number);
         if (count == 0) {
-            m_prompter.warn(QStringLiteral("提示"), QStringLiteral("设备中无心电监测文件"));
+            m_prompter.warn(Text::of(QStringLiteral("设备中无心电监测文件")), Text::of(QStringLiteral("提示")),
+                            Text::ofId(Prompter::kButtonOk), 0);
             return 0;
         }
         const int type = m_account.userType();
         if (type == 1 || type == 3) {
             bool merge = false;
             const QString question = loadQuestion(count, merge, settings);
-            if (m_prompter.confirm(QStringLiteral("确认加载数据"), question)) {
+            if (m_prompter.confirm(Text::filled(kLoadQuestion, question), Text::ofId(kLoadTitle))) {
                 return startImport(merge, settings);
             }
             return 1;
@@ -91,14 +105,16 @@ int ImportEngine::arrivalCheck(const ImportSettings& settings)
             return startImport(settings.autoMerge, settings);
         }
         if (!bound.isEmpty()) {
-            m_prompter.warn(QStringLiteral("提示"), QStringLiteral("登录用户与设备不匹配，不能加载数据"), 1000);
+            m_prompter.warn(Text::ofId(kOtherUsersRecorder), Text::ofId(Prompter::kTitleNotice),
+                            Text::ofId(Prompter::kButtonOk), 1000);
             return 1;
         }
-        if (!m_prompter.confirm(QStringLiteral("确认绑定"), QStringLiteral("是否绑定设备%1").arg(number))) {
+        if (!m_prompter.confirm(Text::filled(kBindQuestion, UiText::filled(kBindQuestion, number)),
+                                Text::ofId(kBindTitle))) {
             return 1;
         }
         if (m_account.equipmentBind(number, message) != 1) {
-            m_prompter.warn(QStringLiteral("提示"), message);
+            m_prompter.warn(Text::of(message), Text::ofId(Prompter::kTitleNotice), Text::ofId(Prompter::kButtonOk), 0);
             return 0;
         }
     }

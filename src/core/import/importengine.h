@@ -21,6 +21,11 @@ class UploadQueue;
 class ImportEngine
 {
 public:
+    // String ids of the two questions of the arrival check: whether to import (trial and organisation
+    // users) and whether to bind the recorder to the account.
+    static constexpr int kLoadQuestion = 3029;
+    static constexpr int kBindQuestion = 3013;
+
     ImportEngine(RecorderAccount& account, ImportPrompter& prompter, ImportObserver& observer, UploadQueue& uploads);
     ~ImportEngine();
     ImportEngine(const ImportEngine&) = delete;

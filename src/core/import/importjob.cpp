@@ -20,8 +20,12 @@
 
 namespace {
 
+using Text = Prompter::Text;
+
 // Read size of the plain import.
 constexpr qint64 PlainChunkSize = 65536;
+
+constexpr int kImportStarts = 4022;
 
 } // namespace
 
@@ -43,8 +47,20 @@ QString ImportJob::storeFolder() const
 
 void ImportJob::warnZeroLeads()
 {
-    m_prompter.warn(QStringLiteral("错误"),
-                    QStringLiteral("采集文件的导联数为0,可能是采集文件头损坏 ,不能上传。请联系供应商！"));
+    m_prompter.warn(Text::of(QStringLiteral("采集文件的导联数为0,可能是采集文件头损坏 ,不能上传。请联系供应商！")),
+                    Text::of(QStringLiteral("错误")), Text::ofId(Prompter::kButtonOk), 0);
+}
+
+void ImportJob::warnNoCandidates(const RecorderScanResult& scan)
+{
+    m_prompter.warn(Text::of(RecorderScan::noCandidatesText(scan)), Text::of(QStringLiteral("提示")),
+                    Text::ofId(Prompter::kButtonOk), 0);
+}
+
+void ImportJob::warnNoStore()
+{
+    m_prompter.warn(Text::of(QStringLiteral("无法创建本地存储目录")), Text::of(QStringLiteral("错误")),
+                    Text::ofId(Prompter::kButtonOk), 0);
 }
 
 bool ImportJob::stopRequested() const
@@ -61,14 +77,15 @@ void ImportJob::dataCopy()
     m_store = storeFolder();
     RecorderScanResult scan = RecorderScan::scan(m_context.root, false, m_prompter);
     if (scan.candidates.isEmpty()) {
-        m_prompter.warn(QStringLiteral("提示"), RecorderScan::noCandidatesText(scan));
+        warnNoCandidates(scan);
         return;
     }
     if (m_store.isEmpty()) {
-        m_prompter.warn(QStringLiteral("错误"), QStringLiteral("无法创建本地存储目录"));
+        warnNoStore();
         return;
     }
-    m_prompter.warn(QStringLiteral("提示"), QStringLiteral("加载数据开始"), 1000);
+    m_prompter.warn(Text::ofId(kImportStarts), Text::ofId(Prompter::kTitleNotice), Text::ofId(Prompter::kButtonOk),
+                    1000);
     m_progress.setTotal(scan.total);
     m_progress.show();
     for (int i = 0; i < scan.candidates.size(); ++i) {
@@ -188,9 +205,9 @@ void ImportJob::catalogue(const QString& name, const DATA_HEAD& head, const QStr
 void ImportJob::reportKeptOnRecorder()
 {
     if (m_keptOnRecorder > 0) {
-        m_prompter.warn(
-            QStringLiteral("提示"),
-            QStringLiteral("心电数据文件已保存到本地，但无法从设备中删除。请检查设备后重新插入，或手动删除！"));
+        m_prompter.warn(Text::of(QStringLiteral(
+                            "心电数据文件已保存到本地，但无法从设备中删除。请检查设备后重新插入，或手动删除！")),
+                        Text::of(QStringLiteral("提示")), Text::ofId(Prompter::kButtonOk), 0);
     }
 }
 

@@ -75,6 +75,8 @@ private:
     void reportKeptOnRecorder();
     void autoUploadCheck(const QString& name, const DATA_HEAD& head, const QString& path, qint64 size);
     void warnZeroLeads();
+    void warnNoCandidates(const RecorderScanResult& scan);
+    void warnNoStore();
     // Between two files the store and the recorder agree, so the import may end there.
     bool stopRequested() const;
     QString storeFolder() const;

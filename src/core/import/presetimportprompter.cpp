@@ -1,5 +1,17 @@
 #include "core/import/presetimportprompter.h"
 
+#include "core/common/uitext.h"
+
+namespace {
+
+// Without a user interface the texts are those core knows in the program's default language.
+QString shown(const Prompter::Text& text)
+{
+    return text.literal.isEmpty() ? UiText::text(text.id) : text.literal;
+}
+
+} // namespace
+
 bool PresetImportPrompter::askSubject(SubjectInfo& subject, qint64* startTime)
 {
     QMutexLocker lock(&m_mutex);
@@ -15,20 +27,23 @@ bool PresetImportPrompter::askSubject(SubjectInfo& subject, qint64* startTime)
     return true;
 }
 
-void PresetImportPrompter::warn(const QString& title, const QString& text, int autoCloseMs)
+int PresetImportPrompter::warn(const Text& message, const Text& title, const Text& button, int autoCloseMs)
 {
+    Q_UNUSED(button);
     Q_UNUSED(autoCloseMs);
     QMutexLocker lock(&m_mutex);
-    m_warnings.append({title, text});
+    m_warnings.append({shown(title), shown(message)});
+    return 2;
 }
 
-bool PresetImportPrompter::confirm(const QString& title, const QString& text)
+bool PresetImportPrompter::confirm(const Text& message, const Text& title)
 {
+    Q_UNUSED(title);
     QMutexLocker lock(&m_mutex);
-    const auto answer = m_answers.constFind(title);
+    const auto answer = m_answers.constFind(message.id);
     if (answer == m_answers.constEnd()) {
         if (m_unanswered.isEmpty()) {
-            m_unanswered = text;
+            m_unanswered = shown(message);
         }
         return false;
     }

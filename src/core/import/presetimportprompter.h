@@ -9,7 +9,8 @@
 
 #include <optional>
 
-// Answers the import's questions from values given beforehand (command line, tests). A confirmation
+// Answers the import's questions from values given beforehand (command line, tests). A question is
+// recognised by the string id of its message, whatever the language of its text. A confirmation
 // without a given answer counts as declined and is remembered, so the caller can fail with its text.
 // The subject dialog is confirmed with the given subject, or cancelled when none was given.
 class PresetImportPrompter : public ImportPrompter
@@ -18,12 +19,12 @@ public:
     void setSubject(const SubjectInfo& subject) { m_subject = subject; }
     // A start time to enter in the subject dialog (seconds since 1970).
     void setStartTime(qint64 start) { m_startTime = start; }
-    // The answer to the confirmation box with this title.
-    void setAnswer(const QString& title, bool yes) { m_answers.insert(title, yes); }
+    // The answer to the confirmation box whose message has this string id.
+    void setAnswer(int messageId, bool yes) { m_answers.insert(messageId, yes); }
 
     bool askSubject(SubjectInfo& subject, qint64* startTime) override;
-    void warn(const QString& title, const QString& text, int autoCloseMs = 0) override;
-    bool confirm(const QString& title, const QString& text) override;
+    int warn(const Text& message, const Text& title, const Text& button, int autoCloseMs) override;
+    bool confirm(const Text& message, const Text& title) override;
 
     // (title, text) of every warning shown so far.
     QList<QPair<QString, QString>> warnings() const;
@@ -37,7 +38,7 @@ private:
     mutable QMutex m_mutex;
     std::optional<SubjectInfo> m_subject;
     std::optional<qint64> m_startTime;
-    QMap<QString, bool> m_answers;
+    QMap<int, bool> m_answers;
     QList<QPair<QString, QString>> m_warnings;
     QString m_unanswered;
     int m_subjectDialogs = 0;

@@ -2,7 +2,7 @@
 
 #include "core/common/log.h"
 #include "core/common/pathcomponent.h"
-#include "core/import/importprompter.h"
+#include "core/common/prompter.h"
 #include "core/recording/recordingrules.h"
 
 #include <QDir>
@@ -17,7 +17,7 @@ QStringList recordingNames(const QString& root)
     return QDir(root).entryList({QStringLiteral("*.rcd")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
 }
 
-RecorderScanResult scan(const QString& root, bool mergeVariant, ImportPrompter& prompter)
+RecorderScanResult scan(const QString& root, bool mergeVariant, Prompter& prompter)
 {
     RecorderScanResult result;
     const QDir dir(root);
@@ -32,7 +32,9 @@ RecorderScanResult scan(const QString& root, bool mergeVariant, ImportPrompter& 
             const QString tail = mergeVariant
                                      ? QStringLiteral("不会上传。如有用则联系开发商，无用请手动删除!")
                                      : QStringLiteral("长度不符合要求，不会上传。如有用则联系开发商，无用请手动删除!");
-            prompter.warn(QStringLiteral("不符合要求的文件名"), QStringLiteral("文件") + name + tail);
+            prompter.warn(Prompter::Text::of(QStringLiteral("文件") + name + tail),
+                          Prompter::Text::of(QStringLiteral("不符合要求的文件名")),
+                          Prompter::Text::ofId(Prompter::kButtonOk), 0);
             continue;
         }
         const qint64 size = QFileInfo(dir.filePath(name)).size();
@@ -42,7 +44,8 @@ RecorderScanResult scan(const QString& root, bool mergeVariant, ImportPrompter& 
             continue;
         }
         if (result.shortDeleted == 0) {
-            prompter.warn(QStringLiteral("提示"), QStringLiteral("存在小于2K采集文件，自动删除！"));
+            prompter.warn(Prompter::Text::of(QStringLiteral("存在小于2K采集文件，自动删除！")),
+                          Prompter::Text::of(QStringLiteral("提示")), Prompter::Text::ofId(Prompter::kButtonOk), 0);
         }
         ++result.shortDeleted;
         QFile::remove(dir.filePath(name));

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
-class ImportPrompter;
+class Prompter;
 
 // The first phase of an import: the recording files in the recorder's root folder.
 struct RecorderScanResult
@@ -20,7 +20,7 @@ QStringList recordingNames(const QString& root);
 
 // Names of the wrong length are reported and kept; files below 2048 bytes are deleted (one warning per
 // scan); names that cannot safely name a file of the local store are logged and skipped.
-RecorderScanResult scan(const QString& root, bool mergeVariant, ImportPrompter& prompter);
+RecorderScanResult scan(const QString& root, bool mergeVariant, Prompter& prompter);
 
 // The warning for an empty candidate list, mentioning deleted short files.
 QString noCandidatesText(const RecorderScanResult& result);

@@ -20,9 +20,9 @@ void GuiPrompter::setOwner(QWidget* owner)
 
 QString GuiPrompter::resolve(const Text& text)
 {
-    if (text.id != 0)
-        return UiResources::instance().text(text.id);
-    return text.literal;
+    if (!text.literal.isEmpty())
+        return text.literal;
+    return UiResources::instance().text(text.id);
 }
 
 template <typename Result, typename Call> Result GuiPrompter::onGuiThread(Call call)

@@ -34,13 +34,3 @@ bool WindowPrompter::askSubject(SubjectInfo& subject, qint64* startTime)
     m_gate.run([&] { confirmed = m_subjectDialog(subject, startTime); });
     return confirmed;
 }
-
-void WindowPrompter::warn(const QString& title, const QString& text, int autoCloseMs)
-{
-    warn(Text::of(text), Text::of(title), Text::ofId(kButtonOk), autoCloseMs);
-}
-
-bool WindowPrompter::confirm(const QString& title, const QString& text)
-{
-    return confirm(Text::of(text), Text::of(title));
-}

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/common/prompter.h"
 #include "core/import/importprompter.h"
 
 #include <functional>
@@ -11,7 +10,7 @@ class GuiPrompter;
 // The message boxes and the subject question of the main window's workers (account workers, import
 // worker), shown on the GUI thread through the window's gate: once the window is going away they
 // answer at once (a warning 2, a question "no") instead of waiting for the GUI thread.
-class WindowPrompter final : public Prompter, public ImportPrompter
+class WindowPrompter final : public ImportPrompter
 {
 public:
     using SubjectDialog = std::function<bool(SubjectInfo& subject, qint64* startTime)>;
@@ -25,8 +24,6 @@ public:
     bool confirm(const Text& message, const Text& title) override;
 
     bool askSubject(SubjectInfo& subject, qint64* startTime) override;
-    void warn(const QString& title, const QString& text, int autoCloseMs) override;
-    bool confirm(const QString& title, const QString& text) override;
 
 private:
     GuiGate& m_gate;
