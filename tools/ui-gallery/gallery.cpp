@@ -1,6 +1,7 @@
 #include "gallery.h"
 
 #include "galleryecg.h"
+#include "galleryupload.h"
 
 #include "ui/ctrl/emailedit.h"
 #include "ui/ctrl/indentfyedit.h"
@@ -167,6 +168,7 @@ int render(const QString& folder, const QString& prefix)
     written += renderList<CListDownLoadDataCtrl>(folder, prefix, QStringLiteral("list-download"), downloads);
     written += renderList<CListExpertReportCtrl>(folder, prefix, QStringLiteral("list-report"), reports);
     written += renderEcgTab(folder, prefix);
+    written += renderUploadPage(folder, prefix);
     return written;
 }
 
