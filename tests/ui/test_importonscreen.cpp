@@ -1,7 +1,9 @@
 #include "core/common/appsettings.h"
 #include "core/common/programpaths.h"
 #include "core/data/currentuser.h"
+#include "core/data/datafileinfolist.h"
 #include "core/data/userinformation.h"
+#include "core/db/dbconnection.h"
 #include "core/db/dbcontrol.h"
 #include "core/recorder/recorderstate.h"
 #include "core/service/passwordhash.h"
@@ -98,6 +100,7 @@ private Q_SLOTS:
     void arrivalImportsAndUploadsAutomatically();
     void damagedIdentityIsReported_data();
     void damagedIdentityIsReported();
+    void leavingDuringAnUploadAsksFirst();
 
 private:
     QTemporaryDir m_dir;
@@ -213,6 +216,67 @@ void TestImportOnScreen::damagedIdentityIsReported()
     QCOMPARE(ok.texts.size(), 2);
     QCOMPARE(ok.texts.last(), UiResources::instance().text(warning));
     window.volumes().removeSimulatedVolume(recorder.path());
+}
+
+void TestImportOnScreen::leavingDuringAnUploadAsksFirst()
+{
+    // Each transfer answer comes late, so that the upload is still running when the window closes.
+    ReferenceService slow;
+    REQUIRE_REFERENCE_SERVICE(slow, true);
+    slow.stop();
+    QVERIFY2(slow.start(false, {QStringLiteral("--delay-ms"), QStringLiteral("300")}), qPrintable(slow.error()));
+    pointServiceClientAt(slow.httpPort(), 5);
+    AppSettings::WriteValue(QStringLiteral("SERVER"), QStringLiteral("tcpport"), QString::number(slow.tcpPort()));
+    QVERIFY(AppSettings::instance().Read());
+    QString hash;
+    HashPassword(slow.demoPassword(), hash);
+    QString message;
+    QCOMPARE(UserInformation::create()->userLogin(slow.demoUser(), hash, 0, 0, message), 1);
+    // Each service numbers its first account alike: the catalogue starts empty.
+    DbControl::connection().execDML(QStringLiteral("DELETE FROM LOCALDATAFILEINFO;"));
+    const QString folder = AppSettings::instance().dataRoot() + slow.demoUser() + QLatin1Char('/');
+    QVERIFY(QDir().mkpath(folder));
+    DataFileInformation record;
+    record.m_fileName = QStringLiteral("20240601080000R.rcd");
+    record.m_deviceNumber = slow.demoDevice();
+    record.m_size = 3 * 720720;
+    record.m_startTime = QStringLiteral("2024-06-01 08:00:00");
+    record.m_duration = 7200;
+    record.m_localPath = folder + record.m_fileName;
+    QVERIFY(RecordingFiles::write(record.m_localPath, QByteArray(record.m_size, 'x')));
+    QCOMPARE(record.InsertFileInfo(slow.demoUser()), 1);
+    QCOMPARE(record.UpDateLoadStatus(0, QString(), slow.demoUser()), 1);
+
+    CMoviraMainDlg window(quietOptions());
+    window.show();
+    CPageUpload* page = window.pageUpload();
+    page->setSubjectQuestion([](QWidget*, const QString&, auto answer) { answer(SubjectInfo()); });
+    QTRY_COMPARE(page->list()->itemCount(), 1);
+    page->list()->selectRow(0);
+    QTest::mouseClick(page->view().item(CPageUpload::Upload), Qt::LeftButton);
+    QVERIFY(page->isUploading());
+    {
+        BoxAnswerer no(2);
+        QTest::mouseClick(window.view().item(504), Qt::LeftButton);
+        QCOMPARE(no.texts, QStringList{UiResources::instance().text(4124)});
+    }
+    QVERIFY(!window.isEnding());
+    QVERIFY(page->isUploading());
+    {
+        BoxAnswerer yes(1);
+        QTest::mouseClick(window.view().item(504), Qt::LeftButton);
+        QCOMPARE(yes.texts.size(), 1);
+    }
+    QVERIFY(window.isEnding());
+    QTRY_COMPARE_WITH_TIMEOUT(window.result(), int(CMoviraMainDlg::Leave), 20000);
+    QVERIFY(!page->isUploading());
+    // Stopped after a chunk, not failed: the next start resumes it.
+    DataFileInfoList list;
+    list.m_userNumber = slow.demoUser();
+    list.m_filterText = DataFileInfoList::UploadFilterText(false, false, DataFileInfoList::StatusFilter::All);
+    QVERIFY(list.GetUpLoadQueryData(1));
+    QCOMPARE(list.m_records.size(), 1);
+    QCOMPARE(list.m_records.first().m_status, 1);
 }
 
 QTEST_MAIN(TestImportOnScreen)

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void statusBoxesFilterAndGuardTheSearch_data();
     void statusBoxesFilterAndGuardTheSearch();
     void failedQueryWarnsAndBlocksPaging();
+    void resetDropsTheQueryItOvertook();
     void selectionRules_data();
     void selectionRules();
     void uploadsSelectedRowsOneAfterAnother();
@@ -244,6 +245,28 @@ void TestPageUpload::failedQueryWarnsAndBlocksPaging()
     QCOMPARE(page.loadingPage(), 0);
     searchAndWait(page);
     QCOMPARE(page.list()->itemCount(), 14);
+}
+
+void TestPageUpload::resetDropsTheQueryItOvertook()
+{
+    addRecording(1, 0);
+    addRecording(2, 2);
+    addRecording(3, 1);
+    CPageUpload page(m_boxes);
+    page.search();
+    // The logout comes while the query runs; the next search must show its own rows only.
+    page.clear();
+    QCOMPARE(page.list()->itemCount(), 0);
+    QTest::mouseClick(page.view().item(Item::Other), Qt::LeftButton);
+    searchAndWait(page);
+    QTest::qWait(50);
+    QCOMPARE(page.list()->itemCount(), 1);
+    QCOMPARE(page.records().first().m_status, 0);
+    // Without a search since the reset, a reload lists nothing.
+    page.clear();
+    page.reloadShownPage();
+    QCOMPARE(page.loadingPage(), 0);
+    QCOMPARE(page.list()->itemCount(), 0);
 }
 
 void TestPageUpload::selectionRules_data()

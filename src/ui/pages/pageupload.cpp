@@ -237,17 +237,20 @@ void CPageUpload::reloadShownPage()
 
 void CPageUpload::startQuery(int page)
 {
-    if (m_loadingPage != 0)
+    // Before the first search after a login there is no filter, and with it no user to list.
+    if (m_loadingPage != 0 || m_records.m_filterText.isEmpty())
         return;
     m_loadingPage = page;
-    m_query->start(m_records, page, [this](const UploadListPage& result) { queryDone(result); });
+    const int generation = ++m_queryGeneration;
+    m_query->start(m_records, page, [this, generation](const UploadListPage& result) {
+        // A query that ran across a reset lists the previous user's rows.
+        if (generation == m_queryGeneration)
+            queryDone(result);
+    });
 }
 
 void CPageUpload::queryDone(const UploadListPage& result)
 {
-    // A reset while the query ran: its rows belong to the previous user.
-    if (m_loadingPage != result.page)
-        return;
     if (!result.ok) {
         // The loading page stays set: no further query until the next reset.
         warn(kQueryFailed, Prompter::kTitleNotice);
@@ -293,8 +296,11 @@ void CPageUpload::clear()
     m_pager->updateDisplay();
     m_records.m_records.clear();
     m_records.m_pageCount = 0;
+    m_records.m_filterText.clear();
+    m_records.m_userNumber.clear();
     enableUploadButtons(false, false);
     m_loadingPage = 0;
+    ++m_queryGeneration;
 }
 
 void CPageUpload::onSelectionChanged(const QItemSelection& selected)

@@ -142,6 +142,8 @@ private:
     DataFileInfoList m_records;
     QList<UploadListRow> m_rows;
     int m_loadingPage = 0;
+    // Counts the queries started, so that the result of one that a reset overtook is dropped.
+    int m_queryGeneration = 0;
     int m_selectedRow = -1;
     // Rows of one upload command still waiting for their turn, with their subject.
     QList<DataFileInformation> m_queued;
