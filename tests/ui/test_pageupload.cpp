@@ -256,6 +256,7 @@ void TestPageUpload::resetDropsTheQueryItOvertook()
     page.search();
     // The logout comes while the query runs; the next search must show its own rows only.
     page.clear();
+    QTest::qWait(100);
     QCOMPARE(page.list()->itemCount(), 0);
     QTest::mouseClick(page.view().item(Item::Other), Qt::LeftButton);
     searchAndWait(page);
