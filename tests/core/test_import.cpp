@@ -121,6 +121,7 @@ private Q_SLOTS:
     void oversizeSourceKeepsAllData();
     void arrivalCheck_data();
     void arrivalCheck();
+    void damagedIdentityIsReportedAtArrival();
     void oneImportAtATime();
     void failedFirstSegmentKeepsStoredCopy();
     void sameNameOtherRecording_data();
@@ -530,6 +531,19 @@ void TestImport::arrivalCheck()
             !m_fakes->prompter.warnings().isEmpty() && m_fakes->prompter.warnings().constFirst().second == text;
         QVERIFY2(warned || m_fakes->prompter.unanswered() == text, qPrintable(m_fakes->prompter.unanswered()));
     }
+}
+
+void TestImport::damagedIdentityIsReportedAtArrival()
+{
+    writeRecording(QStringLiteral("20240301100000R.rcd"), 12, 500, "110000111111", 1709287200, 8000);
+    QVERIFY(RecordingFiles::write(m_root->filePath(QStringLiteral("ecg_config.dat")),
+                                  RecordingFiles::identity(Number).left(999)));
+    m_fakes->account.bound = QString::fromLatin1(Number);
+    ImportEngine engine(m_fakes->account, m_fakes->prompter, m_fakes->observer, m_fakes->uploads);
+    QCOMPARE(engine.arrivalCheck(context().settings), 0);
+    QCOMPARE(m_fakes->prompter.warnings(),
+             (QList<QPair<QString, QString>>{{QStringLiteral("提示"), QStringLiteral("配置文件信息错误")}}));
+    QVERIFY(catalogue().isEmpty());
 }
 
 void TestImport::oneImportAtATime()

@@ -4,6 +4,7 @@
 #include "gallerysubject.h"
 #include "galleryremote.h"
 #include "galleryreport.h"
+#include "galleryupload.h"
 
 #include "ui/ctrl/emailedit.h"
 #include "ui/ctrl/indentfyedit.h"
@@ -173,6 +174,7 @@ int render(const QString& folder, const QString& prefix)
     written += renderSubject(folder, prefix);
     written += renderRemotePages(folder, prefix);
     written += renderReport(folder, prefix);
+    written += renderUploadPage(folder, prefix);
     return written;
 }
 

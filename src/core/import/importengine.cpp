@@ -75,7 +75,15 @@ int ImportEngine::arrivalCheck(const ImportSettings& settings)
     QString number;
     QString second;
     QString message;
-    if (root.isEmpty() || !RecorderIdentity::IdentifyRecorder(root, number, second, message)) {
+    if (root.isEmpty()) {
+        return 0;
+    }
+    if (!RecorderIdentity::IdentifyRecorder(root, number, second, message)) {
+        // A missing file or a refused model is silent; a damaged identity file is not.
+        if (!message.isEmpty()) {
+            m_prompter.warn(Text{RecorderIdentity::failureTextId(message), message}, Text::ofId(Prompter::kTitleNotice),
+                            Text::ofId(Prompter::kButtonOk), 0);
+        }
         return 0;
     }
     state.setNumber(number);

@@ -10,6 +10,36 @@
 
 namespace RecorderIdentity {
 
+namespace {
+
+QString openFailedText()
+{
+    return QStringLiteral("认证操作出错");
+}
+
+QString readFailedText()
+{
+    return QStringLiteral("读取配置文件信息错误");
+}
+
+QString sizeWrongText()
+{
+    return QStringLiteral("配置文件信息错误");
+}
+
+} // namespace
+
+int failureTextId(const QString& message)
+{
+    if (message == openFailedText())
+        return 4017;
+    if (message == readFailedText())
+        return 4018;
+    if (message == sizeWrongText())
+        return 4019;
+    return 0;
+}
+
 const QStringList& acceptedModels()
 {
     static const QStringList models = {
@@ -28,16 +58,16 @@ bool ReadRecorderConfig(const QString& path, QString& number, QString& second, Q
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        message = QStringLiteral("认证操作出错");
+        message = openFailedText();
         return false;
     }
     if (file.size() != ConfigSize) {
-        message = QStringLiteral("配置文件信息错误");
+        message = sizeWrongText();
         return false;
     }
     const QByteArray bytes = file.read(ConfigSize);
     if (bytes.size() != ConfigSize) {
-        message = QStringLiteral("读取配置文件信息错误");
+        message = readFailedText();
         return false;
     }
     number = TextCodec::fromAnsiField(bytes.constData() + NumberOffset, NumberSize);
@@ -60,12 +90,15 @@ bool IdentifyRecorder(const QString& root, QString& number, QString& second, QSt
     return true;
 }
 
-QString FindRecorder(const QStringList& roots, QString& number, QString& second)
+QString FindRecorder(const QStringList& roots, QString& number, QString& second, QStringList* failures)
 {
     for (const QString& root : roots) {
         QString message;
         if (IdentifyRecorder(root, number, second, message)) {
             return root;
+        }
+        if (failures && !message.isEmpty()) {
+            failures->append(message);
         }
     }
     return {};

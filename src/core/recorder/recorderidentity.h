@@ -32,7 +32,12 @@ bool ReadRecorderConfig(const QString& path, QString& number, QString& second, Q
 // `number` is filled whenever the file was read.
 bool IdentifyRecorder(const QString& root, QString& number, QString& second, QString& message);
 
-// The drive scan: the first of `roots` that IdentifyRecorder accepts (empty when none does).
-QString FindRecorder(const QStringList& roots, QString& number, QString& second);
+// The drive scan: the first of `roots` that IdentifyRecorder accepts (empty when none does). The failure
+// texts of the roots tried before it are appended to `failures` when given.
+QString FindRecorder(const QStringList& roots, QString& number, QString& second, QStringList* failures = nullptr);
+
+// The string-table id of a failure text of ReadRecorderConfig (4017 open, 4018 read, 4019 size), so that
+// a screen can show it in the interface's language; 0 for any other text.
+int failureTextId(const QString& message);
 
 } // namespace RecorderIdentity

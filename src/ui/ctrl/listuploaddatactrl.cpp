@@ -6,6 +6,8 @@
 CListUpLoadDataCtrl::CListUpLoadDataCtrl(QWidget* parent)
     : CListViewVirtualOwner(parent)
 {
+    // Several recordings can be uploaded with one command, one after another.
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
 
 void CListUpLoadDataCtrl::insertDefaultColumns()

@@ -13,4 +13,8 @@ public:
     virtual void userChanged() {}
     // At logout: forget every row of the previous user.
     virtual void clear() = 0;
+    // Leaving the program: a running transfer makes the window ask first; stopping it lets it end after
+    // its current chunk (the next start resumes it), and the window waits until it has.
+    virtual bool transferRunning() const { return false; }
+    virtual void stopTransfer() {}
 };

@@ -26,6 +26,7 @@
 #include "ui/pages/pagedownload.h"
 #include "ui/pages/pageoptions.h"
 #include "ui/pages/pagereport.h"
+#include "ui/pages/pageupload.h"
 #include "ui/report/autoreportdlg.h"
 
 #include <QCloseEvent>
@@ -59,6 +60,7 @@ enum Item : int
     DownloadArea = 12171,
     ReportArea = 12172,
     OptionsArea = 5110,
+    UploadArea = 12170,
     Progress = 3001,
     DeviceButton = 6101,
     DeviceField = 6102,
@@ -75,6 +77,7 @@ constexpr int kRefusalSeconds = 2000;
 constexpr int kStartupRecorderReadMs = 300;
 constexpr int kStopImportQuestion = 4110;
 constexpr int kImportStopping = 4111;
+constexpr int kStopUploadQuestion = 4124;
 // How often an ending window looks whether its import or its workers have ended.
 constexpr int kEndPollMs = 100;
 
@@ -128,12 +131,18 @@ CMoviraMainDlg::CMoviraMainDlg(MainWindowOptions options, QWidget* parent)
     });
     m_uploads = std::make_unique<UploadHandOff>();
     m_import = std::make_unique<ImportEngine>(*m_recorderAccount, *m_prompter, *m_progress, *m_uploads);
-    m_watch = std::make_unique<RecorderWatch>(*m_volumes, [this] {
-        if (m_ending)
-            return;
-        m_import->arrivalCheck(ImportSettings::fromAppSettings());
-        updateRecordingFolder();
-    });
+    m_watch = std::make_unique<RecorderWatch>(
+        *m_volumes,
+        [this] {
+            if (m_ending)
+                return;
+            m_import->arrivalCheck(ImportSettings::fromAppSettings());
+            updateRecordingFolder();
+        },
+        [this](const QString& message) {
+            m_boxes->warn(Prompter::Text{RecorderIdentity::failureTextId(message), message},
+                          Prompter::Text::ofId(Prompter::kTitleNotice), Prompter::Text::ofId(Prompter::kButtonOk), 0);
+        });
 
     view().showItem(UserInfo, false);
     view().showItem(Logout, false);
@@ -151,6 +160,12 @@ CMoviraMainDlg::CMoviraMainDlg(MainWindowOptions options, QWidget* parent)
     m_pageOptions = new CPageOptions(*m_boxes);
     m_pageOptions->setSaved([this] { requestEnd(Rebuild); });
     view().hostWidget(OptionsArea, m_pageOptions);
+
+    m_pageUpload = new CPageUpload(*m_prompter);
+    m_pageUpload->setSubjectQuestion(&CFileRenameDlg::ask);
+    view().hostWidget(UploadArea, m_pageUpload);
+    addPage(m_pageUpload);
+    m_uploads->setTarget(m_pageUpload);
 
     view().selectTab(SettingsTabs, 0);
     m_deviceField = new QPlainTextEdit;
@@ -194,6 +209,9 @@ void CMoviraMainDlg::stopWorkers()
     // Workers waiting for a box are released first, so that joining them cannot wait for this thread.
     m_gate->close();
     m_import->requestStop();
+    // An import waiting for its turn to upload is let go by the stopped upload.
+    for (MainPage* page : std::as_const(m_pages))
+        page->stopTransfer();
     m_accounts.join();
     m_heartbeat.stop();
     m_import.reset();
@@ -203,9 +221,14 @@ void CMoviraMainDlg::requestEnd(int code)
 {
     if (m_ending)
         return;
-    if (RecorderState::instance().importInProgress()
-        && !m_boxes->confirm(Prompter::Text::ofId(kStopImportQuestion), Prompter::Text::ofId(Prompter::kTitleNotice)))
+    if (RecorderState::instance().importInProgress()) {
+        if (!m_boxes->confirm(Prompter::Text::ofId(kStopImportQuestion), Prompter::Text::ofId(Prompter::kTitleNotice)))
+            return;
+    } else if (transferRunning()
+               && !m_boxes->confirm(Prompter::Text::ofId(kStopUploadQuestion),
+                                    Prompter::Text::ofId(Prompter::kTitleNotice))) {
         return;
+    }
     m_ending = true;
     m_endCode = code;
     // Workers waiting for a box or a dialog are answered at once from now on.
@@ -215,6 +238,8 @@ void CMoviraMainDlg::requestEnd(int code)
         m_import->requestStop();
         showImportStopping();
     }
+    for (MainPage* page : std::as_const(m_pages))
+        page->stopTransfer();
     continueEnd();
 }
 
@@ -229,14 +254,19 @@ void CMoviraMainDlg::showImportStopping()
 
 void CMoviraMainDlg::continueEnd()
 {
-    // The import stops at its next file boundary; until then the window stays and says so.
-    if (RecorderState::instance().importInProgress()) {
+    // The import stops at its next file boundary, a transfer after its chunk; until then the window stays.
+    if (RecorderState::instance().importInProgress() || transferRunning()) {
         if (!m_endPoll.isActive())
             m_endPoll.start();
         return;
     }
     m_endPoll.stop();
     endDialog(m_endCode);
+}
+
+bool CMoviraMainDlg::transferRunning() const
+{
+    return std::any_of(m_pages.begin(), m_pages.end(), [](const MainPage* page) { return page->transferRunning(); });
 }
 
 int CMoviraMainDlg::runModal()
@@ -248,7 +278,8 @@ int CMoviraMainDlg::runModal()
 
 bool CMoviraMainDlg::workersEnded()
 {
-    return !m_accounts.isBusy() && m_heartbeat.isIdle() && !RecorderState::instance().importInProgress();
+    return !m_accounts.isBusy() && m_heartbeat.isIdle() && !RecorderState::instance().importInProgress()
+           && !transferRunning();
 }
 
 void CMoviraMainDlg::finishWorkers()

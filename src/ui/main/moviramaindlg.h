@@ -16,6 +16,7 @@ class CPageDownload;
 class CPageEcg;
 class CPageOptions;
 class CPageReport;
+class CPageUpload;
 class CurrentUserAccount;
 class FooterProgress;
 class GuiGate;
@@ -97,6 +98,7 @@ public:
     CPageDownload* pageDownload() const { return m_pageDownload; }
     CPageReport* pageReport() const { return m_pageReport; }
     CPageOptions* pageOptions() const { return m_pageOptions; }
+    CPageUpload* pageUpload() const { return m_pageUpload; }
 
 public Q_SLOTS:
     // Escape: the main window stays.
@@ -116,6 +118,7 @@ private:
     void stopWorkers();
     void showImportStopping();
     void continueEnd();
+    bool transferRunning() const;
 
     GuiGate* m_gate;
     std::unique_ptr<GuiPrompter> m_boxes;
@@ -135,6 +138,7 @@ private:
     CPageDownload* m_pageDownload = nullptr;
     CPageReport* m_pageReport = nullptr;
     CPageOptions* m_pageOptions = nullptr;
+    CPageUpload* m_pageUpload = nullptr;
     QPlainTextEdit* m_deviceField = nullptr;
     QTextBrowser* m_lifeBrowser = nullptr;
     int m_lastTab = 0;

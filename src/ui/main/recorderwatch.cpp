@@ -4,26 +4,32 @@
 #include "core/recorder/recorderstate.h"
 #include "platform/recordervolumes.h"
 
-RecorderWatch::RecorderWatch(RecorderVolumeWatcher& volumes, ArrivalCheck arrivalCheck, QObject* parent)
+RecorderWatch::RecorderWatch(RecorderVolumeWatcher& volumes, ArrivalCheck arrivalCheck, IdentityWarning identityWarning,
+                             QObject* parent)
     : QObject(parent)
     , m_volumes(volumes)
     , m_arrivalCheck(std::move(arrivalCheck))
+    , m_identityWarning(std::move(identityWarning))
 {
     connect(&m_volumes, &RecorderVolumeWatcher::volumeArrived, this, &RecorderWatch::volumeArrived);
     connect(&m_volumes, &RecorderVolumeWatcher::volumeRemoved, this, &RecorderWatch::volumeRemoved);
 }
 
-namespace {
-
-bool isRecorder(const QString& root)
+bool RecorderWatch::isRecorder(const QString& root) const
 {
     QString number;
     QString second;
     QString message;
-    return RecorderIdentity::IdentifyRecorder(root, number, second, message);
+    const bool accepted = RecorderIdentity::IdentifyRecorder(root, number, second, message);
+    warn(message);
+    return accepted;
 }
 
-} // namespace
+void RecorderWatch::warn(const QString& message) const
+{
+    if (!message.isEmpty() && m_identityWarning)
+        m_identityWarning(message);
+}
 
 void RecorderWatch::readRecorder()
 {
@@ -40,7 +46,10 @@ void RecorderWatch::readRecorder()
 
 bool RecorderWatch::driveScan(QString& number, QString& second)
 {
-    const QString root = RecorderIdentity::FindRecorder(m_volumes.mountedVolumes(), number, second);
+    QStringList failures;
+    const QString root = RecorderIdentity::FindRecorder(m_volumes.mountedVolumes(), number, second, &failures);
+    for (const QString& failure : std::as_const(failures))
+        warn(failure);
     if (root.isEmpty())
         return false;
     RecorderState::instance().setRoot(root);

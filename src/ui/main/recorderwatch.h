@@ -11,14 +11,18 @@ class RecorderVolumeWatcher;
 // volume that arrives while none is known becomes it when it identifies as an accepted recorder and
 // is handed to the arrival check; any other volume is forgotten at once, so that a recorder plugged in
 // later is still noticed. Volumes coming and going leave a known root alone; removing the known volume
-// forgets it. The drive scan looks for a recorder among all mounted volumes. GUI thread only.
+// forgets it. The drive scan looks for a recorder among all mounted volumes. A volume whose identity file
+// is there but cannot be read or has the wrong size is reported with the reader's failure text, as
+// the user must learn why the recorder is not taken. GUI thread only.
 class RecorderWatch : public QObject
 {
     Q_OBJECT
 public:
     using ArrivalCheck = std::function<void()>;
+    using IdentityWarning = std::function<void(const QString& message)>;
 
-    RecorderWatch(RecorderVolumeWatcher& volumes, ArrivalCheck arrivalCheck, QObject* parent = nullptr);
+    RecorderWatch(RecorderVolumeWatcher& volumes, ArrivalCheck arrivalCheck, IdentityWarning identityWarning = {},
+                  QObject* parent = nullptr);
 
     // Reads the recorder: the arrival check when a root is known or the drive scan finds one.
     void readRecorder();
@@ -31,6 +35,10 @@ public:
     void volumeRemoved(const QString& root);
 
 private:
+    bool isRecorder(const QString& root) const;
+    void warn(const QString& message) const;
+
     RecorderVolumeWatcher& m_volumes;
     ArrivalCheck m_arrivalCheck;
+    IdentityWarning m_identityWarning;
 };

@@ -1,0 +1,73 @@
+#include "galleryupload.h"
+
+#include "core/data/datafileinformation.h"
+#include "core/db/dbcontrol.h"
+#include "ui/dialogs/guiprompter.h"
+#include "ui/kui/layoutview.h"
+#include "ui/kui/uiresources.h"
+#include "ui/pages/pageupload.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+// Rows of nobody logged in (an empty user number), which is whom the page lists without a login.
+void addRows()
+{
+    const QString names[] = {QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王小明"),
+                             QStringLiteral("Chen Mei"), QStringLiteral("赵六")};
+    const int statuses[] = {1, 0, 2, 0, 2, 5, 0, 2, 1, 0, 2, 0};
+    for (int i = 0; i < 12; ++i) {
+        DataFileInformation record;
+        record.m_fileName = QStringLiteral("202606%1083000R.rcd").arg(10 + i);
+        record.m_deviceNumber = QStringLiteral("QTR-2050000001");
+        record.m_size = 31457280 + qint64(i) * 7340032 + i * 1000;
+        record.m_startTime = QStringLiteral("2026-06-%1 08:30:00").arg(10 + i);
+        record.m_duration = 20 * 3600 + i * 900 + (i == 3 ? 86400 : 0);
+        record.m_localPath = QStringLiteral("/tmp/") + record.m_fileName;
+        record.m_personName = names[i % 5];
+        record.InsertFileInfo(QString());
+        record.UpDateLoadStatus(statuses[i], QString(), QString());
+    }
+}
+
+} // namespace
+
+namespace Gallery {
+
+int renderUploadPage(const QString& folder, const QString& prefix)
+{
+    QTemporaryDir data;
+    if (!data.isValid())
+        return 0;
+    DbControl::DBInit(data.filePath(QStringLiteral("movira.db")));
+    addRows();
+    int written = 0;
+    {
+        GuiPrompter boxes;
+        CPageUpload page(boxes);
+        page.resize(1100, 540);
+        page.search();
+        QDeadlineTimer deadline(5000);
+        while (page.loadingPage() != 0 && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        page.view().setItemAttribute(CPageUpload::Progress, QStringLiteral("value"), QStringLiteral("42"));
+        page.view().showItem(CPageUpload::Progress, true);
+        // The status text as a progress event fills it: speed, then the remaining time.
+        QString status = UiResources::instance().text(3017);
+        status.replace(status.indexOf(QLatin1String("%s")), 2, QStringLiteral("1.37 MB/s"));
+        status.replace(status.indexOf(QLatin1String("%s")), 2, QStringLiteral("00:12:34"));
+        page.view().setItemText(CPageUpload::Status, status);
+        page.view().showItem(CPageUpload::Status, true);
+        page.show();
+        QApplication::processEvents();
+        written += page.grab().save(QDir(folder).filePath(QStringLiteral("170-%1.png").arg(prefix))) ? 1 : 0;
+    }
+    DbControl::DBDeInit();
+    return written;
+}
+
+} // namespace Gallery

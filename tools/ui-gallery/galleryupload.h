@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// The upload page with a made-up catalogue, one recording uploading with its progress; returns the
+// number of files written.
+namespace Gallery {
+
+int renderUploadPage(const QString& folder, const QString& prefix);
+
+} // namespace Gallery
