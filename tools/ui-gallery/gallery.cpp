@@ -1,5 +1,6 @@
 #include "gallery.h"
 
+#include "galleryaccount.h"
 #include "galleryecg.h"
 
 #include "ui/ctrl/emailedit.h"
@@ -167,6 +168,7 @@ int render(const QString& folder, const QString& prefix)
     written += renderList<CListDownLoadDataCtrl>(folder, prefix, QStringLiteral("list-download"), downloads);
     written += renderList<CListExpertReportCtrl>(folder, prefix, QStringLiteral("list-report"), reports);
     written += renderEcgTab(folder, prefix);
+    written += renderAccount(folder, prefix);
     return written;
 }
 
