@@ -1,6 +1,7 @@
 #include "core/common/appsettings.h"
 #include "core/common/programpaths.h"
 #include "core/data/currentuser.h"
+#include "core/data/userinformation.h"
 #include "core/db/dbcontrol.h"
 #include "core/recorder/recorderstate.h"
 #include "core/service/apiconnect.h"
@@ -12,6 +13,7 @@
 #include "support/referenceservice.h"
 #include "support/servicetarget.h"
 #include "ui/dialogs/colorstatic.h"
+#include "ui/dialogs/userregistdlg.h"
 #include "ui/ecg/pageecg.h"
 #include "ui/kui/layoutview.h"
 #include "ui/kui/uiresources.h"
@@ -198,6 +200,58 @@ private Q_SLOTS:
         QVERIFY(window.accountWorkers().startLogin());
         QTRY_COMPARE(dialogs.load(), 2);
         release.release();
+        window.accountWorkers().join();
+    }
+
+    // Both ways into the registration open the program's registration dialog: the register button and a
+    // recorder that the service reports as bound to nobody.
+    void registrationOpensTheDialog_data()
+    {
+        QTest::addColumn<bool>("fromRecorder");
+        QTest::newRow("register button") << false;
+        QTest::newRow("unbound recorder") << true;
+    }
+    void registrationOpensTheDialog()
+    {
+        QFETCH(bool, fromRecorder);
+        MainWindowOptions options = quietOptions();
+        AccountWorkers::useServiceOperations(options.account);
+        options.account.equipmentQuery = [](const QString&, QString& userNumber, QString&) {
+            userNumber.clear();
+            return 1;
+        };
+        CMoviraMainDlg window(std::move(options));
+        window.show();
+        if (fromRecorder)
+            QVERIFY(window.accountWorkers().startRecorderLogin(QStringLiteral("QTR-1010000042")));
+        else
+            QTest::mouseClick(window.view().item(Register), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<CUserRegistDlg*>(QApplication::activeModalWidget()));
+        auto* dialog = qobject_cast<CUserRegistDlg*>(QApplication::activeModalWidget());
+        QCOMPARE(dialog->parentWidget(), &window);
+        QVERIFY(window.accountWorkers().isBusy());
+        QTest::mouseClick(dialog->view().item(CUserRegistDlg::CancelButton), Qt::LeftButton);
+        QTRY_VERIFY(!window.accountWorkers().isBusy());
+        QVERIFY(visible(window, Login));
+    }
+
+    void registeredAccountIsLoggedIn()
+    {
+        ReferenceService service;
+        REQUIRE_REFERENCE_SERVICE(service, true);
+        pointServiceClientAt(service.httpPort());
+        MainWindowOptions options = quietOptions();
+        options.account.registrationDialog = [&service] {
+            QString hash;
+            HashPassword(service.demoPassword(), hash);
+            QString message;
+            return UserInformation::create()->userLogin(service.demoUser(), hash, 0, 0, message) == 1;
+        };
+        CMoviraMainDlg window(std::move(options));
+        window.show();
+        QVERIFY(window.accountWorkers().startRegistration());
+        QTRY_VERIFY(visible(window, Logout));
+        QCOMPARE(window.view().itemText(UserNumber), service.demoUser());
         window.accountWorkers().join();
     }
 

@@ -307,8 +307,7 @@ void CUserInfoModifyDlg::savePassword(const std::function<void()>& saved)
 
 void CUserInfoModifyDlg::run(AccountRequest::Operation operation, const std::function<void()>& saved)
 {
-    setWorking(true, kSaving);
-    m_request.start(std::move(operation), [this, saved](const AccountRequest::Result& result) {
+    const bool started = m_request.start(std::move(operation), [this, saved](const AccountRequest::Result& result) {
         setWorking(false, kSaving);
         if (result.code == 1) {
             saved();
@@ -317,6 +316,8 @@ void CUserInfoModifyDlg::run(AccountRequest::Operation operation, const std::fun
         m_prompter.warn(Prompter::Text::of(result.message), Prompter::Text::ofId(Prompter::kTitleNotice),
                         Prompter::Text::ofId(Prompter::kButtonOk), 0);
     });
+    if (started)
+        setWorking(true, kSaving);
 }
 
 void CUserInfoModifyDlg::setWorking(bool working, int textId)

@@ -246,9 +246,9 @@ void CUserRegistDlg::submit()
     Form form;
     if (!readForm(form))
         return;
-    setWorking(true);
-    m_request.start([registration = m_registration, form] { return registration(form); },
-                    [this](const AccountRequest::Result& result) { registered(result); });
+    if (m_request.start([registration = m_registration, form] { return registration(form); },
+                        [this](const AccountRequest::Result& result) { registered(result); }))
+        setWorking(true);
 }
 
 void CUserRegistDlg::registered(const AccountRequest::Result& result)
