@@ -11,6 +11,8 @@
 namespace {
 
 constexpr QRgb kWhite = 0xFFFFFFFF;
+// Thin strokes are drawn antialiased: their core is not always pure white.
+constexpr int kNearWhite = 0xE0;
 
 quint16 le16(const QByteArray& bytes, int offset)
 {
@@ -157,8 +159,8 @@ private Q_SLOTS:
         QVERIFY2(black > 1600, qPrintable(QString::number(black)));
     }
 
-    // On random colours only the text is pure white: it must lie inside the picture, not cut at its
-    // edges, whatever face, size, weight and turn the captcha drew.
+    // On random colours (the AND of two random values, seldom bright) only the text is near white: it must lie inside
+    // the picture, not cut at its edges, whatever face, size, weight and turn the captcha drew.
     void textStaysInsideThePicture()
     {
         int checked = 0;
@@ -172,7 +174,8 @@ private Q_SLOTS:
             QRect text;
             for (int y = 0; y < 24; ++y) {
                 for (int x = 0; x < 100; ++x) {
-                    if (captcha.image().pixel(x, y) == kWhite)
+                    const QRgb pixel = captcha.image().pixel(x, y);
+                    if (qRed(pixel) >= kNearWhite && qGreen(pixel) >= kNearWhite && qBlue(pixel) >= kNearWhite)
                         text |= QRect(x, y, 1, 1);
                 }
             }

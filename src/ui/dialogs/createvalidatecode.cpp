@@ -115,8 +115,11 @@ QFont CCreateValidateCode::textFont()
     const int width = kBaseWidth + static_cast<int>(next() % kWidthSteps);
     const int weight = static_cast<int>(next() % kWeightSteps) * kWeightUnit;
     QFont font(face);
-    // The height is the character cell's; Qt sizes the em, which is a little smaller than the cell.
+    // The height is the character cell's (ascent and descent); Qt sizes the em, which is smaller.
     font.setPixelSize(height);
+    const qreal cell = QFontMetricsF(font).height();
+    if (cell > height)
+        font.setPixelSize(std::max(1, qRound(height * height / cell)));
     font.setItalic(true);
     // Weight 0 leaves the face's own, which is the normal one.
     font.setWeight(weight == 0 ? QFont::Normal : static_cast<QFont::Weight>(weight));
@@ -152,13 +155,13 @@ QImage CCreateValidateCode::draw()
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font);
     painter.setPen(QColor(kWhite));
-    // The text starts at x = 10 and turns counter-clockwise about its middle, which keeps its ends
-    // inside the 24-pixel height.
-    const QFontMetricsF metrics(font);
-    const qreal advance = metrics.horizontalAdvance(m_code);
-    painter.translate(kTextX + advance / 2, kHeight / 2.0);
+    // The letters' ink starts at x = 10, is centred in the height and turns counter-clockwise about
+    // its middle: lowercase letters leave the top of the character cell empty, and a turn about the
+    // cell's corner would push the last letters out of the 24-pixel height.
+    const QRectF ink = QFontMetricsF(font).tightBoundingRect(m_code);
+    painter.translate(kTextX + ink.width() / 2, kHeight / 2.0);
     painter.rotate(-m_turnTenths / 10.0);
-    painter.drawText(QPointF(-advance / 2, (metrics.ascent() - metrics.descent()) / 2), m_code);
+    painter.drawText(-ink.center(), m_code);
     painter.end();
     return image;
 }
