@@ -222,15 +222,28 @@ private Q_SLOTS:
         };
         CMoviraMainDlg window(std::move(options));
         window.show();
+        // The dialog runs modally: a poll finds it, notes its owner and cancels it.
+        QWidget* owner = nullptr;
+        bool busyWhileOpen = false;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            auto* dialog = qobject_cast<CUserRegistDlg*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            owner = dialog->parentWidget();
+            busyWhileOpen = window.accountWorkers().isBusy();
+            QTest::mouseClick(dialog->view().item(CUserRegistDlg::CancelButton), Qt::LeftButton);
+        });
+        poll.start();
         if (fromRecorder)
             QVERIFY(window.accountWorkers().startRecorderLogin(QStringLiteral("QTR-1010000042")));
         else
             QTest::mouseClick(window.view().item(Register), Qt::LeftButton);
-        QTRY_VERIFY(qobject_cast<CUserRegistDlg*>(QApplication::activeModalWidget()));
-        auto* dialog = qobject_cast<CUserRegistDlg*>(QApplication::activeModalWidget());
-        QCOMPARE(dialog->parentWidget(), &window);
-        QVERIFY(window.accountWorkers().isBusy());
-        QTest::mouseClick(dialog->view().item(CUserRegistDlg::CancelButton), Qt::LeftButton);
+        QTRY_VERIFY(owner);
+        QCOMPARE(owner, &window);
+        QVERIFY(busyWhileOpen);
         QTRY_VERIFY(!window.accountWorkers().isBusy());
         QVERIFY(visible(window, Login));
     }

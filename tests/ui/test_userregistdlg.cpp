@@ -113,6 +113,20 @@ private Q_SLOTS:
         QCOMPARE(dialog.mainButton(), int(Item::RegisterButton));
     }
 
+    // The account dialogs open centred on the window that opens them.
+    void opensCentredOnItsOwner()
+    {
+        QWidget owner;
+        owner.setGeometry(40, 30, 600, 580);
+        owner.show();
+        RecordingPrompter prompter;
+        CUserRegistDlg dialog(prompter, &owner);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QPoint offset = dialog.frameGeometry().center() - owner.frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 4, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+    }
+
     void newCaptchaRewritesTheFile()
     {
         RecordingPrompter prompter;
