@@ -36,11 +36,28 @@ bool saveAs(QWidget& widget, const QString& folder, const QString& name, const Q
     return saved;
 }
 
+// Sample details in the interface's language.
+struct Sample
+{
+    QString name;
+    QString city;
+    QString address;
+};
+
+Sample sampleFor(const QString& prefix)
+{
+    if (prefix == QLatin1String("en"))
+        return {QStringLiteral("Wang Xiaoming"), QStringLiteral("Shanghai"), QStringLiteral("1 Nanjing Road")};
+    return {QStringLiteral("王小明"), QStringLiteral("上海"), QStringLiteral("南京路1号")};
+}
+
 void setTexts(QWidget& dialog, const QList<QPair<int, QString>>& texts)
 {
     for (const auto& [id, text] : texts) {
-        if (auto* field = dialog.findChild<COwnerEdit*>(QString::number(id)))
+        if (auto* field = dialog.findChild<COwnerEdit*>(QString::number(id))) {
             field->setFieldText(text);
+            field->deselect();
+        }
     }
 }
 
@@ -48,13 +65,14 @@ int renderRegistration(const QString& folder, const QString& prefix)
 {
     SilentPrompter prompter;
     CUserRegistDlg dialog(prompter);
+    const Sample sample = sampleFor(prefix);
     using Item = CUserRegistDlg::Item;
-    setTexts(dialog, {{Item::Name, QStringLiteral("王小明")},
+    setTexts(dialog, {{Item::Name, sample.name},
                       {Item::IdCard, QStringLiteral("110101199003074513")},
                       {Item::Telephone, QStringLiteral("13800138000")},
                       {Item::Email, QStringLiteral("wang@example.com")},
-                      {Item::City, QStringLiteral("上海")},
-                      {Item::Address, QStringLiteral("南京路1号")},
+                      {Item::City, sample.city},
+                      {Item::Address, sample.address},
                       {Item::CaptchaEntry, dialog.captcha().code()}});
     // A stored password shows as six stars, as typed digits do.
     for (int id : {Item::Password, Item::Confirmation})
@@ -78,15 +96,16 @@ int renderUserInformation(const QString& folder, const QString& prefix)
     const QDeadlineTimer deadline(5000);
     while (dialog.isBusy() && !deadline.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 50);
+    const Sample sample = sampleFor(prefix);
     using Item = CUserInfoModifyDlg::Item;
     setTexts(dialog, {{Item::UserNumber, QStringLiteral("10086")},
                       {Item::UserType, UiResources::instance().text(3004)},
-                      {Item::Name, QStringLiteral("王小明")},
+                      {Item::Name, sample.name},
                       {Item::IdCard, QStringLiteral("110101199003074513")},
                       {Item::Telephone, QStringLiteral("13800138000")},
                       {Item::Email, QStringLiteral("wang@example.com")},
-                      {Item::City, QStringLiteral("上海")},
-                      {Item::Address, QStringLiteral("南京路1号")},
+                      {Item::City, sample.city},
+                      {Item::Address, sample.address},
                       {Item::Recorder, UiResources::instance().text(3003)}});
     int written = saveAs(dialog, folder, QStringLiteral("213"), prefix) ? 1 : 0;
     dialog.view().selectTab(Item::Tabs, CUserInfoModifyDlg::PasswordTab);
