@@ -30,6 +30,9 @@ bool saveAs(QWidget& widget, const QString& folder, const QString& name, const Q
 {
     widget.show();
     QApplication::processEvents();
+    // The focused field selects its text when the window shows; the picture shows it plain.
+    for (auto* field : widget.findChildren<COwnerEdit*>())
+        field->deselect();
     const bool saved =
         widget.grab().save(QDir(folder).filePath(name + QLatin1Char('-') + prefix + QStringLiteral(".png")));
     widget.hide();
@@ -56,7 +59,6 @@ void setTexts(QWidget& dialog, const QList<QPair<int, QString>>& texts)
     for (const auto& [id, text] : texts) {
         if (auto* field = dialog.findChild<COwnerEdit*>(QString::number(id))) {
             field->setFieldText(text);
-            field->deselect();
         }
     }
 }
