@@ -12,13 +12,16 @@
 #include "support/recordingfiles.h"
 #include "support/referenceservice.h"
 #include "support/servicetarget.h"
+#include "ui/ctrl/owneredit.h"
 #include "ui/dialogs/colorstatic.h"
+#include "ui/dialogs/userinfomodifydlg.h"
 #include "ui/dialogs/userregistdlg.h"
 #include "ui/ecg/pageecg.h"
 #include "ui/kui/layoutview.h"
 #include "ui/kui/uiresources.h"
 #include "ui/main/footerprogress.h"
 #include "ui/main/moviramaindlg.h"
+#include "ui/main/userinfohook.h"
 
 #include <QApplication>
 #include <QDir>
@@ -266,6 +269,39 @@ private Q_SLOTS:
         QTRY_VERIFY(visible(window, Logout));
         QCOMPARE(window.view().itemText(UserNumber), service.demoUser());
         window.accountWorkers().join();
+    }
+
+    void userInfoButtonOpensTheDialog()
+    {
+        ReferenceService service;
+        REQUIRE_REFERENCE_SERVICE(service, true);
+        pointServiceClientAt(service.httpPort());
+        QString hash;
+        HashPassword(service.demoPassword(), hash);
+        QString message;
+        QCOMPARE(UserInformation::create()->userLogin(service.demoUser(), hash, 0, 0, message), 1);
+        CMoviraMainDlg window(quietOptions());
+        UserInfoHook::install(window);
+        window.show();
+        QVERIFY(visible(window, UserInfo));
+        QWidget* owner = nullptr;
+        QString shownNumber;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            auto* dialog = qobject_cast<CUserInfoModifyDlg*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->isBusy())
+                return;
+            poll.stop();
+            owner = dialog->parentWidget();
+            shownNumber = dialog->field(CUserInfoModifyDlg::UserNumber)->readText();
+            QTest::mouseClick(dialog->view().item(CUserInfoModifyDlg::CancelButton), Qt::LeftButton);
+        });
+        poll.start();
+        QTest::mouseClick(window.view().item(UserInfo), Qt::LeftButton);
+        QCOMPARE(owner, &window);
+        QCOMPARE(shownNumber, service.demoUser());
+        QCOMPARE(window.view().itemText(UserNumber), service.demoUser());
     }
 
     void loginAndLogout()

@@ -5,15 +5,13 @@
 #include "core/common/log.h"
 #include "core/common/programpaths.h"
 #include "core/common/uitext.h"
-#include "core/data/currentuser.h"
 #include "core/db/dbcontrol.h"
 #include "core/service/serviceconfig.h"
 #include "platform/singleinstance.h"
 #include "platform/updater.h"
-#include "ui/dialogs/userinfomodifydlg.h"
 #include "ui/kui/uiresources.h"
 #include "ui/main/moviramaindlg.h"
-#include "ui/main/windowprompter.h"
+#include "ui/main/userinfohook.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -81,10 +79,7 @@ void CMoviraModule::_InitUIResource()
 int CMoviraModule::runMainWindow()
 {
     CMoviraMainDlg window;
-    window.setUserInfoDialog([&window] {
-        CUserInfoModifyDlg dialog(CurrentUser::get(), window.prompter(), &window);
-        dialog.runModal();
-    });
+    UserInfoHook::install(window);
     window.show();
     return window.runModal();
 }
