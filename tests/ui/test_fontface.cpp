@@ -37,6 +37,26 @@ private Q_SLOTS:
         QCOMPARE(FontFace::choose(QStringLiteral("zh_TW"), {QStringLiteral("Noto Sans CJK TC")}),
                  QStringLiteral("Noto Sans CJK TC"));
     }
+
+    void mapsAForeignFaceToAnInstalledOne_data()
+    {
+        QTest::addColumn<QString>("wanted");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("installed stays") << QStringLiteral("Arial") << QStringLiteral("Arial");
+        QTest::newRow("case of an installed face") << QStringLiteral("arial") << QStringLiteral("arial");
+        QTest::newRow("latin name") << QStringLiteral("Monotype Corsiva") << QStringLiteral("DejaVu Sans");
+        QTest::newRow("chinese name") << QStringLiteral("新宋体") << QStringLiteral("WenQuanYi Micro Hei");
+        QTest::newRow("chinese name with latin")
+            << QStringLiteral("仿宋_GB2312") << QStringLiteral("WenQuanYi Micro Hei");
+    }
+    void mapsAForeignFaceToAnInstalledOne()
+    {
+        QFETCH(QString, wanted);
+        QFETCH(QString, expected);
+        const QStringList installed{QStringLiteral("Arial"), QStringLiteral("DejaVu Sans"),
+                                    QStringLiteral("WenQuanYi Micro Hei")};
+        QCOMPARE(FontFace::installedFace(wanted, installed), expected);
+    }
 };
 
 QTEST_MAIN(TestFontFace)

@@ -1,6 +1,7 @@
 #include "core/common/appsettings.h"
 #include "core/common/programpaths.h"
 #include "core/data/currentuser.h"
+#include "core/data/userinformation.h"
 #include "core/db/dbcontrol.h"
 #include "core/recorder/recorderstate.h"
 #include "core/service/apiconnect.h"
@@ -11,12 +12,16 @@
 #include "support/recordingfiles.h"
 #include "support/referenceservice.h"
 #include "support/servicetarget.h"
+#include "ui/ctrl/owneredit.h"
 #include "ui/dialogs/colorstatic.h"
+#include "ui/dialogs/userinfomodifydlg.h"
+#include "ui/dialogs/userregistdlg.h"
 #include "ui/ecg/pageecg.h"
 #include "ui/kui/layoutview.h"
 #include "ui/kui/uiresources.h"
 #include "ui/main/footerprogress.h"
 #include "ui/main/moviramaindlg.h"
+#include "ui/main/userinfohook.h"
 
 #include <QApplication>
 #include <QDir>
@@ -199,6 +204,104 @@ private Q_SLOTS:
         QTRY_COMPARE(dialogs.load(), 2);
         release.release();
         window.accountWorkers().join();
+    }
+
+    // Both ways into the registration open the program's registration dialog: the register button and a
+    // recorder that the service reports as bound to nobody.
+    void registrationOpensTheDialog_data()
+    {
+        QTest::addColumn<bool>("fromRecorder");
+        QTest::newRow("register button") << false;
+        QTest::newRow("unbound recorder") << true;
+    }
+    void registrationOpensTheDialog()
+    {
+        QFETCH(bool, fromRecorder);
+        MainWindowOptions options = quietOptions();
+        AccountWorkers::useServiceOperations(options.account);
+        options.account.equipmentQuery = [](const QString&, QString& userNumber, QString&) {
+            userNumber.clear();
+            return 1;
+        };
+        CMoviraMainDlg window(std::move(options));
+        window.show();
+        // The dialog runs modally: a poll finds it, notes its owner and cancels it.
+        QWidget* owner = nullptr;
+        bool busyWhileOpen = false;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            auto* dialog = qobject_cast<CUserRegistDlg*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            owner = dialog->parentWidget();
+            busyWhileOpen = window.accountWorkers().isBusy();
+            QTest::mouseClick(dialog->view().item(CUserRegistDlg::CancelButton), Qt::LeftButton);
+        });
+        poll.start();
+        if (fromRecorder)
+            QVERIFY(window.accountWorkers().startRecorderLogin(QStringLiteral("QTR-1010000042")));
+        else
+            QTest::mouseClick(window.view().item(Register), Qt::LeftButton);
+        QTRY_VERIFY(owner);
+        QCOMPARE(owner, &window);
+        QVERIFY(busyWhileOpen);
+        QTRY_VERIFY(!window.accountWorkers().isBusy());
+        QVERIFY(visible(window, Login));
+    }
+
+    void registeredAccountIsLoggedIn()
+    {
+        ReferenceService service;
+        REQUIRE_REFERENCE_SERVICE(service, true);
+        pointServiceClientAt(service.httpPort());
+        MainWindowOptions options = quietOptions();
+        options.account.registrationDialog = [&service] {
+            QString hash;
+            HashPassword(service.demoPassword(), hash);
+            QString message;
+            return UserInformation::create()->userLogin(service.demoUser(), hash, 0, 0, message) == 1;
+        };
+        CMoviraMainDlg window(std::move(options));
+        window.show();
+        QVERIFY(window.accountWorkers().startRegistration());
+        QTRY_VERIFY(visible(window, Logout));
+        QCOMPARE(window.view().itemText(UserNumber), service.demoUser());
+        window.accountWorkers().join();
+    }
+
+    void userInfoButtonOpensTheDialog()
+    {
+        ReferenceService service;
+        REQUIRE_REFERENCE_SERVICE(service, true);
+        pointServiceClientAt(service.httpPort());
+        QString hash;
+        HashPassword(service.demoPassword(), hash);
+        QString message;
+        QCOMPARE(UserInformation::create()->userLogin(service.demoUser(), hash, 0, 0, message), 1);
+        CMoviraMainDlg window(quietOptions());
+        UserInfoHook::install(window);
+        window.show();
+        QVERIFY(visible(window, UserInfo));
+        QWidget* owner = nullptr;
+        QString shownNumber;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            auto* dialog = qobject_cast<CUserInfoModifyDlg*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->isBusy())
+                return;
+            poll.stop();
+            owner = dialog->parentWidget();
+            shownNumber = dialog->field(CUserInfoModifyDlg::UserNumber)->readText();
+            QTest::mouseClick(dialog->view().item(CUserInfoModifyDlg::CancelButton), Qt::LeftButton);
+        });
+        poll.start();
+        QTest::mouseClick(window.view().item(UserInfo), Qt::LeftButton);
+        QCOMPARE(owner, &window);
+        QCOMPARE(shownNumber, service.demoUser());
+        QCOMPARE(window.view().itemText(UserNumber), service.demoUser());
     }
 
     void loginAndLogout()

@@ -1,5 +1,6 @@
 #include "gallery.h"
 
+#include "galleryaccount.h"
 #include "galleryecg.h"
 #include "gallerysubject.h"
 #include "galleryremote.h"
@@ -175,6 +176,7 @@ int render(const QString& folder, const QString& prefix)
     written += renderRemotePages(folder, prefix);
     written += renderReport(folder, prefix);
     written += renderUploadPage(folder, prefix);
+    written += renderAccount(folder, prefix);
     return written;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/updater.h"
 #include "ui/kui/uiresources.h"
 #include "ui/main/moviramaindlg.h"
+#include "ui/main/userinfohook.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -78,6 +79,7 @@ void CMoviraModule::_InitUIResource()
 int CMoviraModule::runMainWindow()
 {
     CMoviraMainDlg window;
+    UserInfoHook::install(window);
     window.show();
     return window.runModal();
 }

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace FontFace {
 
 Script scriptOf(const QString& localeName)
@@ -50,6 +52,15 @@ QString choose(const QString& localeName, const QStringList& installedFamilies)
             return face;
     }
     return wanted.constLast();
+}
+
+QString installedFace(const QString& wanted, const QStringList& installedFamilies)
+{
+    if (installedFamilies.contains(wanted, Qt::CaseInsensitive))
+        return wanted;
+    // U+2E80 starts the CJK radicals; everything of the Han script lies above it.
+    const bool chinese = std::any_of(wanted.cbegin(), wanted.cend(), [](QChar c) { return c.unicode() >= 0x2E80; });
+    return choose(chinese ? QStringLiteral("zh_CN") : QStringLiteral("en_US"), installedFamilies);
 }
 
 } // namespace FontFace

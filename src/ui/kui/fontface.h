@@ -20,5 +20,9 @@ Script scriptOf(const QString& localeName);
 QStringList candidates(Script script);
 // The first installed face of the candidates; the last candidate when none is installed.
 QString choose(const QString& localeName, const QStringList& installedFamilies);
+// The face to draw with for a face named by another system (a Windows font that may not be installed
+// here): the named face when installed, else the choice for its script, a name written in Chinese
+// characters taking the Simplified Chinese choice and any other name the Latin one.
+QString installedFace(const QString& wanted, const QStringList& installedFamilies);
 
 } // namespace FontFace

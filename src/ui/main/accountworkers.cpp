@@ -105,7 +105,8 @@ void AccountWorkers::registration()
         MLOG_INFO(QStringLiteral("用户注册界面不可用"));
         return;
     }
-    m_hooks.registrationDialog();
+    if (m_hooks.registrationDialog() && m_hooks.loggedIn)
+        m_hooks.loggedIn();
 }
 
 void AccountWorkers::recorderLogin(const QString& deviceNumber)

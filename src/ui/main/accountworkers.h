@@ -28,8 +28,8 @@ public:
     {
         // The login dialog with a preset user number (may be empty); false when it was closed.
         std::function<bool(const QString& preset, LoginChoice& choice)> loginDialog;
-        // The registration dialog; empty while the program has none.
-        std::function<void()> registrationDialog;
+        // The registration (dialog and request); true when an account was registered and logged in.
+        std::function<bool()> registrationDialog;
         // A successful login (called on the worker thread).
         std::function<void()> loggedIn;
         // The service operations; a successful login makes the account the current user.

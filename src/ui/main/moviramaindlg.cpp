@@ -20,6 +20,7 @@
 #include "ui/main/guigate.h"
 #include "ui/main/mainpage.h"
 #include "ui/main/recorderwatch.h"
+#include "ui/main/registrationflow.h"
 #include "ui/main/uploadhandoff.h"
 #include "ui/main/urlopener.h"
 #include "ui/main/windowprompter.h"
@@ -104,6 +105,12 @@ CMoviraMainDlg::CMoviraMainDlg(MainWindowOptions options, QWidget* parent)
                       bool confirmed = false;
                       m_gate->run([&] { confirmed = showLoginDialog(preset, choice); });
                       return confirmed;
+                  };
+              if (!hooks.registrationDialog)
+                  hooks.registrationDialog = [this] {
+                      bool registered = false;
+                      m_gate->run([&] { registered = RegistrationFlow::run(this, *m_boxes); });
+                      return registered;
                   };
               hooks.loggedIn = [this] {
                   QMetaObject::invokeMethod(this, &CMoviraMainDlg::loggedIn, Qt::QueuedConnection);
