@@ -34,6 +34,19 @@ namespace {
 
 constexpr int kFooterProgress = 3001;
 
+class ShowWatcher : public QObject
+{
+public:
+    bool shown = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        shown = shown || event->type() == QEvent::Show;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 MainWindowOptions quietOptions()
 {
     MainWindowOptions options;
@@ -146,12 +159,10 @@ void TestImportOnScreen::arrivalImportsAndUploadsAutomatically()
     CPageUpload* page = window.pageUpload();
     QVERIFY(page);
     QSignalSpy events(page, &CPageUpload::transferEventHandled);
-    bool footerShown = false;
-    QTimer footer;
-    footer.setInterval(5);
-    connect(&footer, &QTimer::timeout, this,
-            [&] { footerShown = footerShown || window.view().isItemVisible(kFooterProgress); });
-    footer.start();
+    // Shown and hidden again may both happen within one turn of the event loop: watch the show itself.
+    ShowWatcher footer;
+    QVERIFY(window.view().item(kFooterProgress));
+    window.view().item(kFooterProgress)->installEventFilter(&footer);
 
     BoxAnswerer yes(1);
     window.volumes().addSimulatedVolume(recorder.path());
@@ -166,7 +177,7 @@ void TestImportOnScreen::arrivalImportsAndUploadsAutomatically()
     for (const QList<QVariant>& event : std::as_const(events))
         progress = progress || (event.at(0).toInt() == TransferEvent::Progress && event.at(1).toInt() == 100);
     QVERIFY(progress);
-    QVERIFY(footerShown);
+    QVERIFY(footer.shown);
     QTRY_COMPARE(page->loadingPage(), 0);
     QTRY_COMPARE(page->list()->itemCount(), 1);
     QTRY_COMPARE(page->list()->cellText(0, 4), QStringLiteral("已上传"));

@@ -95,29 +95,7 @@ CMoviraMainDlg::CMoviraMainDlg(MainWindowOptions options, QWidget* parent)
     , m_boxes(std::make_unique<GuiPrompter>())
     , m_prompter(std::make_unique<WindowPrompter>(*m_gate, *m_boxes))
     , m_urls(options.urlOpener ? std::move(options.urlOpener) : UrlOpener::desktop())
-    , m_accounts(
-          [this, &options] {
-              AccountWorkers::Hooks hooks = options.account;
-              if (!hooks.login)
-                  AccountWorkers::useServiceOperations(hooks);
-              if (!hooks.loginDialog)
-                  hooks.loginDialog = [this](const QString& preset, LoginChoice& choice) {
-                      bool confirmed = false;
-                      m_gate->run([&] { confirmed = showLoginDialog(preset, choice); });
-                      return confirmed;
-                  };
-              if (!hooks.registrationDialog)
-                  hooks.registrationDialog = [this] {
-                      bool registered = false;
-                      m_gate->run([&] { registered = RegistrationFlow::run(this, *m_boxes); });
-                      return registered;
-                  };
-              hooks.loggedIn = [this] {
-                  QMetaObject::invokeMethod(this, &CMoviraMainDlg::loggedIn, Qt::QueuedConnection);
-              };
-              return hooks;
-          }(),
-          *m_prompter)
+    , m_accounts(accountHooks(std::move(options.account)), *m_prompter)
     , m_heartbeat(options.heartbeatPeriod)
     , m_volumes(std::make_unique<RecorderVolumeWatcher>(RecorderIdentity::configFileName()))
 {
@@ -130,6 +108,47 @@ CMoviraMainDlg::CMoviraMainDlg(MainWindowOptions options, QWidget* parent)
         m_heartbeat.setQuery(std::move(options.heartbeatQuery));
     setCloseResult(Leave);
 
+    createImport();
+    view().showItem(UserInfo, false);
+    view().showItem(Logout, false);
+    createPages();
+    createDevicePage();
+    initLifePage();
+    for (int tab : kHiddenTabs)
+        view().showTab(MainTabs, tab, false);
+    view().selectTab(MainTabs, 0);
+
+    connect(&view(), &LayoutView::itemClicked, this, &CMoviraMainDlg::onItemClicked);
+    connect(&view(), &LayoutView::tabChanged, this, &CMoviraMainDlg::onTabChanged);
+    m_endPoll.setInterval(kEndPollMs);
+    connect(&m_endPoll, &QTimer::timeout, this, &CMoviraMainDlg::continueEnd);
+
+    startSession(options);
+}
+
+AccountWorkers::Hooks CMoviraMainDlg::accountHooks(AccountWorkers::Hooks hooks)
+{
+    if (!hooks.login)
+        AccountWorkers::useServiceOperations(hooks);
+    // The workers ask through dialogs that only the GUI thread may show.
+    if (!hooks.loginDialog)
+        hooks.loginDialog = [this](const QString& preset, LoginChoice& choice) {
+            bool confirmed = false;
+            m_gate->run([&] { confirmed = showLoginDialog(preset, choice); });
+            return confirmed;
+        };
+    if (!hooks.registrationDialog)
+        hooks.registrationDialog = [this] {
+            bool registered = false;
+            m_gate->run([&] { registered = RegistrationFlow::run(this, *m_boxes); });
+            return registered;
+        };
+    hooks.loggedIn = [this] { QMetaObject::invokeMethod(this, &CMoviraMainDlg::loggedIn, Qt::QueuedConnection); };
+    return hooks;
+}
+
+void CMoviraMainDlg::createImport()
+{
     m_recorderAccount =
         std::make_unique<CurrentUserAccount>([this](const QString& number) { m_accounts.startRecorderLogin(number); });
     m_progress = std::make_unique<FooterProgress>(view(), Progress, [this] {
@@ -150,13 +169,21 @@ CMoviraMainDlg::CMoviraMainDlg(MainWindowOptions options, QWidget* parent)
             m_boxes->warn(Prompter::Text{RecorderIdentity::failureTextId(message), message},
                           Prompter::Text::ofId(Prompter::kTitleNotice), Prompter::Text::ofId(Prompter::kButtonOk), 0);
         });
+}
 
-    view().showItem(UserInfo, false);
-    view().showItem(Logout, false);
-
+void CMoviraMainDlg::createPages()
+{
     m_pageEcg = new CPageEcg;
     m_pageEcg->setFontFamily(AppSettings::instance().fontFace());
     view().hostWidget(EcgArea, m_pageEcg);
+
+    m_pageUpload = new CPageUpload(*m_prompter);
+    m_pageUpload->setSubjectQuestion(&CFileRenameDlg::ask);
+    view().hostWidget(UploadArea, m_pageUpload);
+    addPage(m_pageUpload);
+    // Recordings the import queues for upload go through the page, which shows them.
+    m_uploads->setTarget(m_pageUpload);
+
     m_pageDownload = new CPageDownload(*m_boxes);
     view().hostWidget(DownloadArea, m_pageDownload);
     addPage(m_pageDownload);
@@ -164,32 +191,23 @@ CMoviraMainDlg::CMoviraMainDlg(MainWindowOptions options, QWidget* parent)
     m_pageReport->setReportDialog(&CAutoReportDlg::showReport);
     view().hostWidget(ReportArea, m_pageReport);
     addPage(m_pageReport);
+
     m_pageOptions = new CPageOptions(*m_boxes);
     m_pageOptions->setSaved([this] { requestEnd(Rebuild); });
     view().hostWidget(OptionsArea, m_pageOptions);
+}
 
-    m_pageUpload = new CPageUpload(*m_prompter);
-    m_pageUpload->setSubjectQuestion(&CFileRenameDlg::ask);
-    view().hostWidget(UploadArea, m_pageUpload);
-    addPage(m_pageUpload);
-    m_uploads->setTarget(m_pageUpload);
-
+void CMoviraMainDlg::createDevicePage()
+{
     view().selectTab(SettingsTabs, 0);
     m_deviceField = new QPlainTextEdit;
     m_deviceField->setReadOnly(true);
     m_deviceField->setEnabled(false);
     view().hostWidget(DeviceField, m_deviceField);
+}
 
-    initLifePage();
-    for (int tab : kHiddenTabs)
-        view().showTab(MainTabs, tab, false);
-    view().selectTab(MainTabs, 0);
-
-    connect(&view(), &LayoutView::itemClicked, this, &CMoviraMainDlg::onItemClicked);
-    connect(&view(), &LayoutView::tabChanged, this, &CMoviraMainDlg::onTabChanged);
-    m_endPoll.setInterval(kEndPollMs);
-    connect(&m_endPoll, &QTimer::timeout, this, &CMoviraMainDlg::continueEnd);
-
+void CMoviraMainDlg::startSession(const MainWindowOptions& options)
+{
     if (CurrentUser::get()) {
         showLoggedIn();
         for (MainPage* page : std::as_const(m_pages))

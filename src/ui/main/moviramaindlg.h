@@ -109,6 +109,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The steps of construction, in order.
+    AccountWorkers::Hooks accountHooks(AccountWorkers::Hooks hooks);
+    void createImport();
+    void createPages();
+    void createDevicePage();
+    void startSession(const MainWindowOptions& options);
+
     void onItemClicked(int id);
     void onTabChanged(int id, int index);
     void requireLogin();
