@@ -50,6 +50,30 @@ std::optional<QString> takeOption(QStringList& args, const QString& name)
     return value;
 }
 
+SubjectInfo takeSubject(QStringList& args, bool* given)
+{
+    SubjectInfo subject;
+    const std::pair<const char*, QString SubjectInfo::*> fields[] = {
+        {"--subject-name", &SubjectInfo::name},
+        {"--subject-age", &SubjectInfo::age},
+        {"--subject-location", &SubjectInfo::location},
+        {"--subject-telephone", &SubjectInfo::telephone},
+        {"--subject-service-type", &SubjectInfo::serviceType},
+        {"--subject-sex", &SubjectInfo::sex},
+        {"--subject-id-card", &SubjectInfo::idCard},
+        {"--subject-remarks", &SubjectInfo::remarks}};
+    bool any = false;
+    for (const auto& [option, field] : fields) {
+        if (const auto value = takeOption(args, QString::fromLatin1(option))) {
+            subject.*field = *value;
+            any = true;
+        }
+    }
+    if (given)
+        *given = any;
+    return subject;
+}
+
 void printRow(CliContext& context, const QStringList& cells)
 {
     context.out << cells.join(QLatin1Char('\t')) << '\n';

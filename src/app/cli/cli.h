@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/subjectinfo.h"
+
 #include <QJsonArray>
 #include <QStringList>
 #include <QTextStream>
@@ -45,6 +47,9 @@ bool takeFlag(QStringList& args, const QString& flag);
 // Removes "--name VALUE" from args and returns VALUE; std::nullopt when absent. A name without a value
 // is left in args so that the caller reports a usage error.
 std::optional<QString> takeOption(QStringList& args, const QString& name);
+// Removes the "--subject-*" options (name, age, location, telephone, service type, sex, identity card,
+// remarks) from args; `given` tells whether any of them was there.
+SubjectInfo takeSubject(QStringList& args, bool* given = nullptr);
 
 void printRow(CliContext& context, const QStringList& cells);
 void printJson(CliContext& context, const QJsonArray& rows);

@@ -85,23 +85,8 @@ int runImport(CliContext& context, QStringList args)
     const bool merge = takeFlag(args, QStringLiteral("--merge"));
     const bool noMerge = takeFlag(args, QStringLiteral("--no-merge"));
     const bool yes = takeFlag(args, QStringLiteral("--yes"));
-    SubjectInfo subject;
     bool subjectGiven = false;
-    const std::pair<const char*, QString SubjectInfo::*> fields[] = {
-        {"--subject-name", &SubjectInfo::name},
-        {"--subject-age", &SubjectInfo::age},
-        {"--subject-location", &SubjectInfo::location},
-        {"--subject-telephone", &SubjectInfo::telephone},
-        {"--subject-service-type", &SubjectInfo::serviceType},
-        {"--subject-sex", &SubjectInfo::sex},
-        {"--subject-id-card", &SubjectInfo::idCard},
-        {"--subject-remarks", &SubjectInfo::remarks}};
-    for (const auto& [option, field] : fields) {
-        if (const auto value = takeOption(args, QString::fromLatin1(option))) {
-            subject.*field = *value;
-            subjectGiven = true;
-        }
-    }
+    SubjectInfo subject = takeSubject(args, &subjectGiven);
     const auto start = takeOption(args, QStringLiteral("--subject-start"));
     // User numbers are decimal (the catalogue stores them as integers) and name a folder of the store.
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));

@@ -49,24 +49,6 @@ QString outcomeText(int final)
     }
 }
 
-SubjectInfo takeSubject(QStringList& args)
-{
-    SubjectInfo subject;
-    const std::pair<const char*, QString SubjectInfo::*> fields[] = {
-        {"--subject-name", &SubjectInfo::name},
-        {"--subject-age", &SubjectInfo::age},
-        {"--subject-location", &SubjectInfo::location},
-        {"--subject-telephone", &SubjectInfo::telephone},
-        {"--subject-service-type", &SubjectInfo::serviceType},
-        {"--subject-sex", &SubjectInfo::sex},
-        {"--subject-id-card", &SubjectInfo::idCard},
-        {"--subject-remarks", &SubjectInfo::remarks}};
-    for (const auto& [option, field] : fields) {
-        subject.*field = takeOption(args, QString::fromLatin1(option)).value_or(QString());
-    }
-    return subject;
-}
-
 // Every catalogued recording of the user that the status filter lets through, newest first.
 QList<DataFileInformation> catalogued(const QString& user, DataFileInfoList::StatusFilter status)
 {

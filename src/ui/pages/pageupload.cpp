@@ -1,5 +1,6 @@
 #include "ui/pages/pageupload.h"
 
+#include "core/common/localtimetext.h"
 #include "core/common/log.h"
 #include "core/common/prompter.h"
 #include "core/data/currentuser.h"
@@ -23,7 +24,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 namespace {
@@ -48,22 +48,6 @@ constexpr int kGeneralUser = 4;
 QString text(int id)
 {
     return UiResources::instance().text(id);
-}
-
-// A search field's time as seconds since 1970 (local time); 0 when empty or unreadable.
-qint64 searchTime(const CSearchEdit& field)
-{
-    const QByteArray value = field.readText().toLatin1();
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    if (std::sscanf(value.constData(), "%4d-%2d-%2d %2d:%2d:%2d", &year, &month, &day, &hour, &minute, &second) != 6)
-        return 0;
-    const QDateTime time(QDate(year, month, day), QTime(hour, minute, second));
-    return time.isValid() ? time.toSecsSinceEpoch() : 0;
 }
 
 // "%H:%M:%S" of a number of seconds; hours go past 24 rather than wrapping.
@@ -215,8 +199,8 @@ void CPageUpload::reload()
 
 void CPageUpload::search()
 {
-    const qint64 from = searchTime(*m_start);
-    const qint64 to = searchTime(*m_end);
+    const qint64 from = LocalTimeTextSeconds(m_start->readText());
+    const qint64 to = LocalTimeTextSeconds(m_end->readText());
     const bool other = m_view->itemCheck(Other);
     const bool notUploaded = m_view->itemCheck(NotUploaded);
     using Filter = DataFileInfoList::StatusFilter;
