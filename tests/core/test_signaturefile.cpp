@@ -19,7 +19,8 @@ private Q_SLOTS:
 void TestSignatureFile::files_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("picture") << QByteArray("BM\x3a\0\0\0 picture bytes", 22);
+    static const char picture[] = "BM\x3a\0\0\0 picture bytes";
+    QTest::newRow("picture") << QByteArray(picture, sizeof picture - 1);
     QTest::newRow("empty file") << QByteArray();
 }
 
