@@ -520,7 +520,7 @@ void CMoviraMainDlg::initLifePage()
     });
     view().hostWidget(LifeHost, m_lifeBrowser);
     // The page installed beside the program; the copy built into the program stands in for it.
-    const QString installed = ProgramPaths::instance().programDir() + QStringLiteral("zelmarindlife.html");
+    const QString installed = ProgramPaths::instance().resourceDir() + QStringLiteral("zelmarindlife.html");
     m_lifeBrowser->setSource(QFileInfo::exists(installed) ? QUrl::fromLocalFile(installed)
                                                           : QUrl(QStringLiteral("qrc:/pages/zelmarindlife.html")));
 }
