@@ -19,7 +19,7 @@
 #include <cstdio>
 
 CMoviraModule::CMoviraModule()
-    : m_runWindow(&CMoviraModule::runMainWindow)
+    : m_runWindow([this] { return runMainWindow(m_recorderFolder); })
     , m_notice(&CMoviraModule::showNotice)
 {
 }
@@ -77,9 +77,11 @@ void CMoviraModule::_InitUIResource()
     }
 }
 
-int CMoviraModule::runMainWindow()
+int CMoviraModule::runMainWindow(const QString& recorderFolder)
 {
-    CMoviraMainDlg window;
+    MainWindowOptions options;
+    options.recorderFolder = recorderFolder;
+    CMoviraMainDlg window(std::move(options));
     UserInfoHook::install(window);
     window.show();
     return window.runModal();

@@ -220,6 +220,8 @@ void CMoviraMainDlg::startSession(const MainWindowOptions& options)
     }
     if (options.watchVolumes)
         m_volumes->start();
+    if (!options.recorderFolder.isEmpty())
+        m_volumes->addSimulatedVolume(options.recorderFolder);
     if (options.startupRecorderRead)
         QTimer::singleShot(kStartupRecorderReadMs, this, &CMoviraMainDlg::readRecorder);
 }
