@@ -3,9 +3,9 @@
 #include "galleryaccount.h"
 #include "galleryecg.h"
 #include "gallerymain.h"
-#include "gallerysubject.h"
 #include "galleryremote.h"
 #include "galleryreport.h"
+#include "gallerysubject.h"
 #include "galleryupload.h"
 
 #include "ui/ctrl/emailedit.h"
