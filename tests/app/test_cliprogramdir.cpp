@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -103,6 +104,9 @@ private Q_SLOTS:
         // Root writes anywhere, so as root the program runs as an unprivileged user who owns only home.
         QStringList prefix;
         if (::geteuid() == 0) {
+            if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()) {
+                QSKIP("running as root without setpriv (util-linux): no unprivileged user to try it with");
+            }
             QVERIFY(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("65534:65534"), home}) == 0);
             prefix =
                 QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
