@@ -73,7 +73,9 @@ bool configure(const QString& configDir, const QString& logDir)
     qputenv("MOVIRA_PROGRAM_DIR", logDir.toUtf8());
     if (fromFile) {
         log4cxx::PropertyConfigurator::configure(log4cxx::File(propertiesFile.toStdString()));
-    } else {
+    } else if (QFileInfo(logDir).isDir()) {
+        // Only into a folder that exists: the file appender would create a missing one, and with it the
+        // program directory that a mistyped path names.
         configureBuiltIn();
     }
 

@@ -12,8 +12,8 @@ namespace Log {
 
 // Property-file configuration from configDir + "log4cxx.properties". The file names its log files
 // relative to ${MOVIRA_LOG_DIR}, which is set to logDir first (older files use ${MOVIRA_PROGRAM_DIR}, set to
-// the same folder). A missing or unreadable file gives the configuration shipped with the program, built in
-// (returns false then).
+// the same folder). A missing or unreadable file gives the configuration shipped with the program, built in,
+// when logDir exists (returns false then).
 bool configure(const QString& configDir, const QString& logDir);
 
 // Sends Qt's own notices to the log instead of the terminal. Notices that come before configure() are

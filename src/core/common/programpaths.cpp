@@ -85,8 +85,10 @@ QString ProgramPaths::executableDir()
 
 ProgramPaths::WritableDirs ProgramPaths::writableDirs(const QString& programDir)
 {
-    // An unknown program directory keeps today's relative names rather than guessing a user folder.
-    if (programDir.isEmpty() || QFileInfo(programDir).isWritable()) {
+    // An unknown or missing program directory is no installation: its files are looked for where it was
+    // named, so that failures name that place instead of quietly using the user's folders.
+    const QFileInfo folder(programDir);
+    if (programDir.isEmpty() || !folder.isDir() || folder.isWritable()) {
         return {programDir, programDir};
     }
     return {userFolder(QStandardPaths::GenericConfigLocation), userFolder(QStandardPaths::GenericDataLocation)};
