@@ -54,7 +54,7 @@ private Q_SLOTS:
         ProgramPaths::instance().setProgramDir(programDir());
         QVERIFY(QFile::copy(QStringLiteral(MOVIRA_SOURCE_DIR "/dist/log4cxx.properties"),
                             programDir() + QStringLiteral("log4cxx.properties")));
-        QVERIFY(Log::configure(programDir()));
+        QVERIFY(Log::configure(programDir(), programDir()));
     }
 
     void cleanup()

@@ -14,7 +14,9 @@
 namespace {
 
 constexpr const char* kPassword = "123456";
-constexpr const char* kDevice = "MVR1200A0001";
+// An accepted model (the program refuses others at arrival): the simulator's recorder, and the one of the
+// shared identity fixture.
+constexpr const char* kDevice = "QTR-205A0012345";
 constexpr const char* kIdCard = "110101199001011234";
 constexpr int kRecordings = 5;
 constexpr int kStripSeconds = 30;

@@ -2,9 +2,10 @@
 
 #include "galleryaccount.h"
 #include "galleryecg.h"
-#include "gallerysubject.h"
+#include "gallerymain.h"
 #include "galleryremote.h"
 #include "galleryreport.h"
+#include "gallerysubject.h"
 #include "galleryupload.h"
 
 #include "ui/ctrl/emailedit.h"
@@ -177,6 +178,7 @@ int render(const QString& folder, const QString& prefix)
     written += renderReport(folder, prefix);
     written += renderUploadPage(folder, prefix);
     written += renderAccount(folder, prefix);
+    written += renderMainWindow(folder, prefix);
     return written;
 }
 

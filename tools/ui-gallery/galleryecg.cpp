@@ -72,6 +72,11 @@ bool save(QWidget& widget, const QString& folder, const QString& prefix, const Q
 
 namespace Gallery {
 
+QByteArray ecgRecording()
+{
+    return recording();
+}
+
 int renderEcgTab(const QString& folder, const QString& prefix)
 {
     QTemporaryDir dir;

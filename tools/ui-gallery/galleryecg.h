@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The ECG tab with a made-up recording open, at 1x and zoomed to 3x with the stack scrolled down;
@@ -7,5 +8,8 @@
 namespace Gallery {
 
 int renderEcgTab(const QString& folder, const QString& prefix);
+
+// The bytes of the made-up recording file shown there: one minute of twelve leads at 500 Hz.
+QByteArray ecgRecording();
 
 } // namespace Gallery

@@ -8,9 +8,9 @@
 
 #include <QDir>
 
-QString cliDatabasePath(const CliContext& context)
+QString cliDatabasePath()
 {
-    return context.programDir + QStringLiteral("movira.db");
+    return ProgramPaths::instance().dataDir() + QStringLiteral("movira.db");
 }
 
 CliStartup::CliStartup(CliContext& context)
@@ -21,10 +21,10 @@ CliStartup::CliStartup(CliContext& context)
     }
     context.programDir = dir;
     ProgramPaths::instance().setProgramDir(dir);
-    Log::configure(dir);
+    Log::configure(ProgramPaths::instance().resourceDir(), ProgramPaths::instance().dataDir());
     AppSettings::instance().Read();
     ServiceConfig::instance().loadFromSettings();
-    DbControl::DBInit(cliDatabasePath(context));
+    DbControl::DBInit(cliDatabasePath());
     AnsiEncoding::applyConfigured();
 }
 

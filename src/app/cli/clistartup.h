@@ -4,8 +4,9 @@
 #include "core/common/programpaths.h"
 #include "core/service/curlglobal.h"
 
-// The program directory's database, which the start-up opens.
-QString cliDatabasePath(const CliContext& context);
+// The database the start-up opens: in the program directory, or in the user's data folder when the
+// program directory is not writable.
+QString cliDatabasePath();
 
 // What the command-line tool sets up before a command, the same way the desktop program starts:
 // program directory, logging, configuration, database. Undone in reverse order on destruction.

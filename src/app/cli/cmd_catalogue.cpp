@@ -64,7 +64,7 @@ int runCatalogue(CliContext& context, QStringList args)
     if (!list.GetUpLoadQueryData(page)) {
         const QString reason = DbControl::connection().isOpen() ? QStringLiteral("the local catalogue cannot be read")
                                                                 : DbControl::openError();
-        return fileFailed(context, cliDatabasePath(context), reason);
+        return fileFailed(context, cliDatabasePath(), reason);
     }
     QJsonArray rows;
     for (const DataFileInformation& record : list.m_records) {

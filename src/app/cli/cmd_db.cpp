@@ -49,13 +49,13 @@ int runDb(CliContext& context, QStringList args)
     }
     DbConnection& db = DbControl::connection();
     if (!db.isOpen()) {
-        return fileFailed(context, cliDatabasePath(context), DbControl::openError());
+        return fileFailed(context, cliDatabasePath(), DbControl::openError());
     }
     std::vector<TableCount> counts;
     try {
         counts = countRows(db);
     } catch (const DbException& e) {
-        return fileFailed(context, cliDatabasePath(context), e.message());
+        return fileFailed(context, cliDatabasePath(), e.message());
     }
     if (json) {
         QJsonArray rows;

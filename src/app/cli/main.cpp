@@ -1,6 +1,8 @@
 #include "cli.h"
 #include "clistartup.h"
 
+#include "core/common/log.h"
+
 #include <QGuiApplication>
 
 namespace {
@@ -33,6 +35,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // Qt's notices (a missing runtime folder, font warnings) belong in the log, not among a command's output.
+    Log::captureQtMessages();
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -16,7 +16,7 @@ const QString ConfigFileName = QStringLiteral("MOVIRA.ini");
 QString configPath()
 {
     const QString path = ProgramPaths::instance().configFile();
-    return path.isEmpty() ? ProgramPaths::instance().programDir() + ConfigFileName : path;
+    return path.isEmpty() ? ProgramPaths::instance().configDir() + ConfigFileName : path;
 }
 
 } // namespace
@@ -29,8 +29,8 @@ AppSettings& AppSettings::instance()
 
 bool AppSettings::Read()
 {
-    const QString programDir = ProgramPaths::instance().programDir();
-    const QString path = programDir + ConfigFileName;
+    const QString path = ProgramPaths::instance().configDir() + ConfigFileName;
+    const QString dataRoot = ProgramPaths::instance().dataDir();
     ProgramPaths::instance().setConfigFile(path);
 
     // "Create new": an existing file is left untouched; a failure is ignored.
@@ -58,7 +58,7 @@ bool AppSettings::Read()
     const QString signature = server("ShowYiShengQianMing");
 
     const QMutexLocker lock(&m_mutex);
-    m_dataRoot = programDir;
+    m_dataRoot = dataRoot;
     m_language = language;
     m_url = url;
     m_apiPort = apiPort;

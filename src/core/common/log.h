@@ -10,10 +10,15 @@
 // repository root), the function and the line, which the pattern of the shipped properties prints.
 namespace Log {
 
-// Property-file configuration from programDir + "log4cxx.properties". The file may name its log files
-// relative to ${MOVIRA_PROGRAM_DIR}, which is set to programDir first. A missing or unreadable file leaves
-// logging unconfigured (returns false).
-bool configure(const QString& programDir);
+// Property-file configuration from configDir + "log4cxx.properties". The file names its log files
+// relative to ${MOVIRA_LOG_DIR}, which is set to logDir first (older files use ${MOVIRA_PROGRAM_DIR}, set to
+// the same folder). A missing or unreadable file gives the configuration shipped with the program, built in,
+// when logDir exists (returns false then).
+bool configure(const QString& configDir, const QString& logDir);
+
+// Sends Qt's own notices to the log instead of the terminal. Notices that come before configure() are
+// held and written once logging is configured.
+void captureQtMessages();
 
 // Writes UTF-8 text independently of the C locale (log4cxx would decode narrow text with the locale).
 void write(const log4cxx::LevelPtr& level, const QString& text, const log4cxx::spi::LocationInfo& location);

@@ -19,7 +19,7 @@
 #include <cstdio>
 
 CMoviraModule::CMoviraModule()
-    : m_runWindow(&CMoviraModule::runMainWindow)
+    : m_runWindow([this] { return runMainWindow(m_recorderFolder); })
     , m_notice(&CMoviraModule::showNotice)
 {
 }
@@ -32,7 +32,7 @@ bool CMoviraModule::Init(const QString& programDir)
     if (!m_programDir.isEmpty() && !m_programDir.endsWith(QLatin1Char('/')))
         m_programDir += QLatin1Char('/');
     ProgramPaths::instance().setProgramDir(m_programDir);
-    Log::configure(m_programDir);
+    Log::configure(ProgramPaths::instance().resourceDir(), ProgramPaths::instance().dataDir());
     MLOG_INFO(QStringLiteral("日志记录初始化完毕"));
     Updater::runUpdateStep(m_programDir);
     return !m_programDir.isEmpty();
@@ -40,14 +40,15 @@ bool CMoviraModule::Init(const QString& programDir)
 
 int CMoviraModule::Main()
 {
-    m_instance = std::make_unique<SingleInstance>(m_programDir, QStringLiteral("Orvito365"));
+    // One running copy per set of data: an installed program is shared by users, each with their own.
+    m_instance = std::make_unique<SingleInstance>(ProgramPaths::instance().dataDir(), QStringLiteral("Orvito365"));
     if (!m_instance->isFirst()) {
         m_instance.reset();
         m_notice(QStringLiteral("程序已经在运行中，不能重复启动！!"), QStringLiteral("提示"));
         return 1;
     }
     MLOG_INFO(QStringLiteral("初始化数据库"));
-    DbControl::DBInit(m_programDir + QStringLiteral("movira.db"));
+    DbControl::DBInit(ProgramPaths::instance().dataDir() + QStringLiteral("movira.db"));
     for (;;) {
         _InitUIResource();
         MLOG_INFO(QStringLiteral("显示主界面"));
@@ -76,9 +77,11 @@ void CMoviraModule::_InitUIResource()
     }
 }
 
-int CMoviraModule::runMainWindow()
+int CMoviraModule::runMainWindow(const QString& recorderFolder)
 {
-    CMoviraMainDlg window;
+    MainWindowOptions options;
+    options.recorderFolder = recorderFolder;
+    CMoviraMainDlg window(std::move(options));
     UserInfoHook::install(window);
     window.show();
     return window.runModal();

@@ -25,6 +25,8 @@ public:
 
     void setWindowRunner(WindowRunner runner) { m_runWindow = std::move(runner); }
     void setNotice(Notice notice) { m_notice = std::move(notice); }
+    // A folder each main window presents as a plugged-in recorder (see MainWindowOptions).
+    void setRecorderFolder(const QString& folder) { m_recorderFolder = folder; }
 
     // programDir is the executable's folder; false when it is unknown (the remaining steps still run).
     bool Init(const QString& programDir);
@@ -41,12 +43,13 @@ public:
     static constexpr int kLeave = 2;
 
 private:
-    static int runMainWindow();
+    static int runMainWindow(const QString& recorderFolder);
     static void showNotice(const QString& text, const QString& caption);
 
     QString m_programDir;
     std::unique_ptr<SingleInstance> m_instance;
     WindowRunner m_runWindow;
     Notice m_notice;
+    QString m_recorderFolder;
     int m_windowsBuilt = 0;
 };

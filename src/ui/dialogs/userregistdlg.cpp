@@ -120,7 +120,7 @@ void CUserRegistDlg::loadTerms()
     m_terms->setOpenLinks(false);
     m_terms->setStyleSheet(QStringLiteral("QTextBrowser { background: #FFFFFF; border: 1px solid #2965A3; }"));
     // The page installed beside the program; the copy built into the program stands in for it.
-    const QString installed = ProgramPaths::instance().programDir() + UiResources::instance().text(kTermsPage);
+    const QString installed = ProgramPaths::instance().resourceDir() + UiResources::instance().text(kTermsPage);
     m_terms->setSource(QFileInfo::exists(installed) ? QUrl::fromLocalFile(installed)
                                                     : QUrl(QStringLiteral("qrc:/pages/ServiceAgreement.html")));
 }
@@ -128,7 +128,7 @@ void CUserRegistDlg::loadTerms()
 void CUserRegistDlg::newCaptcha()
 {
     m_captcha.newCode();
-    const QString path = ProgramPaths::instance().programDir() + CCreateValidateCode::fileName();
+    const QString path = ProgramPaths::instance().dataDir() + CCreateValidateCode::fileName();
     if (!m_captcha.makeImageFile(path)) {
         MLOG_DEBUG(QStringLiteral("生成验证码图片失败"));
         warn(kCaptchaFailed, nullptr);

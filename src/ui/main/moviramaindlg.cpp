@@ -220,6 +220,8 @@ void CMoviraMainDlg::startSession(const MainWindowOptions& options)
     }
     if (options.watchVolumes)
         m_volumes->start();
+    if (!options.recorderFolder.isEmpty())
+        m_volumes->addSimulatedVolume(options.recorderFolder);
     if (options.startupRecorderRead)
         QTimer::singleShot(kStartupRecorderReadMs, this, &CMoviraMainDlg::readRecorder);
 }
@@ -520,7 +522,7 @@ void CMoviraMainDlg::initLifePage()
     });
     view().hostWidget(LifeHost, m_lifeBrowser);
     // The page installed beside the program; the copy built into the program stands in for it.
-    const QString installed = ProgramPaths::instance().programDir() + QStringLiteral("zelmarindlife.html");
+    const QString installed = ProgramPaths::instance().resourceDir() + QStringLiteral("zelmarindlife.html");
     m_lifeBrowser->setSource(QFileInfo::exists(installed) ? QUrl::fromLocalFile(installed)
                                                           : QUrl(QStringLiteral("qrc:/pages/zelmarindlife.html")));
 }

@@ -38,6 +38,9 @@ struct MainWindowOptions
     bool autoLogin = true;
     bool startupRecorderRead = true;
     bool watchVolumes = true;
+    // A folder presented as a recorder volume that has just been plugged in (a demo recorder, which
+    // needs no mount); empty for none.
+    QString recorderFolder;
     std::chrono::milliseconds heartbeatPeriod{60000};
     HeartbeatWorker::Query heartbeatQuery;
     std::unique_ptr<UrlOpener> urlOpener;

@@ -1,0 +1,53 @@
+#include "gallerymain.h"
+
+#include "core/common/appsettings.h"
+#include "core/common/programpaths.h"
+#include "core/db/dbcontrol.h"
+#include "galleryecg.h"
+#include "ui/ecg/pageecg.h"
+#include "ui/ecg/wavectrl.h"
+#include "ui/main/moviramaindlg.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace Gallery {
+
+int renderMainWindow(const QString& folder, const QString& prefix)
+{
+    // The window's settings, database and the recording live in a temporary program directory.
+    QTemporaryDir programDir;
+    const QString recording = programDir.filePath(QStringLiteral("20260614083000R.rcd"));
+    QFile file(recording);
+    if (!programDir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(ecgRecording()) < 0)
+        return 0;
+    file.close();
+    const QString previous = ProgramPaths::instance().programDir();
+    ProgramPaths::instance().setProgramDir(programDir.path());
+    AppSettings::instance().Read();
+    DbControl::DBInit(ProgramPaths::instance().dataDir() + QStringLiteral("movira.db"));
+
+    int written = 0;
+    {
+        MainWindowOptions options;
+        options.autoLogin = false;
+        options.startupRecorderRead = false;
+        options.watchVolumes = false;
+        CMoviraMainDlg window(std::move(options));
+        window.show();
+        window.pageEcg()->openRecording(recording);
+        const QDeadlineTimer deadline(10000);
+        while (window.pageEcg()->waveCtrl()->view().data() == nullptr && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QApplication::processEvents();
+        written += window.grab().save(QDir(folder).filePath(QStringLiteral("103-%1.png").arg(prefix))) ? 1 : 0;
+    }
+    DbControl::DBDeInit();
+    ProgramPaths::instance().setProgramDir(previous);
+    return written;
+}
+
+} // namespace Gallery
