@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -99,16 +100,32 @@ double openWhole(const QString& path, WaveView& view, QImage& window)
     return elapsed;
 }
 
-// Redraw and paint at each position; the times in milliseconds.
-std::vector<double> redraws(WaveView& view, QImage& window, const std::vector<int>& positions)
+// CPU time of the calling thread: what a redraw costs whatever else the machine runs.
+double threadCpuMilliseconds()
 {
-    std::vector<double> times;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+struct Times
+{
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+
+// Redraw and paint at each position; the times in milliseconds.
+Times redraws(WaveView& view, QImage& window, const std::vector<int>& positions)
+{
+    Times times;
     for (const int position : positions) {
         QElapsedTimer timer;
         timer.start();
+        const double cpu = threadCpuMilliseconds();
         view.redrawAt(position);
         paint(view, window);
-        times.push_back(milliseconds(timer));
+        times.cpu.push_back(threadCpuMilliseconds() - cpu);
+        times.wall.push_back(milliseconds(timer));
     }
     return times;
 }
@@ -185,23 +202,29 @@ int main(int argc, char** argv)
     WaveView view;
     QImage window(Window, QImage::Format_ARGB32_Premultiplied);
     std::unique_ptr<CDataProcess> reader;
+    // One open of each first: the first painting loads the fonts and the first images fault their pages in.
+    for (const File& file : files) {
+        openOnDemand(file.path, reader, view, window);
+    }
+    std::vector<std::vector<double>> times(files.size());
+    for (int round = 0; round < 7; ++round) {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            times[i].push_back(openOnDemand(files[i].path, reader, view, window));
+        }
+    }
     std::printf("| on demand: choice of file to first painted screen, median of 7 | ms |\n|---|---|\n");
     std::vector<double> firstScreens;
-    for (const File& file : files) {
-        std::vector<double> times;
-        for (int round = 0; round < 7; ++round) {
-            times.push_back(openOnDemand(file.path, reader, view, window));
-        }
-        firstScreens.push_back(median(times));
-        std::printf("| %s | %.1f |\n", file.name, firstScreens.back());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        firstScreens.push_back(median(times[i]));
+        std::printf("| %s | %.1f |\n", files[i].name, firstScreens.back());
     }
     std::printf("| ratio 24 hours / 10 minutes | %.2f |\n\n", firstScreens.back() / firstScreens.front());
 
     // Browsing the 24-hour recording (the reader of the last open above).
     std::printf("| browsing 24 hours on demand | figure |\n|---|---|\n");
-    const std::vector<double> jumps = redraws(view, window, randomPositions(view, 100, 1));
-    std::printf("| 100 random jumps at 1x, to a painted screen | median %.2f ms, slowest %.2f ms |\n", median(jumps),
-                *std::max_element(jumps.begin(), jumps.end()));
+    const Times jumps = redraws(view, window, randomPositions(view, 100, 1));
+    std::printf("| 100 random jumps at 1x, to a painted screen | median %.2f ms (CPU %.2f ms), slowest %.2f ms |\n",
+                median(jumps.wall), median(jumps.cpu), *std::max_element(jumps.wall.begin(), jumps.wall.end()));
     for (const int step : {OneX, FifthX}) {
         view.setZoomStep(step);
         std::vector<int> near;
@@ -209,10 +232,12 @@ int main(int argc, char** argv)
             near.push_back(std::min(view.lastPosition(), 30000000 + 50 * i));
         }
         redraws(view, window, {near.front()});
-        const std::vector<double> cached = redraws(view, window, near);
-        const std::vector<double> random = redraws(view, window, randomPositions(view, 50, 2 + step));
-        std::printf("| redraw %s: next position / random position | median %.2f ms / %.2f ms |\n",
-                    qPrintable(view.zoomLabel()), median(cached), median(random));
+        const Times cached = redraws(view, window, near);
+        const Times random = redraws(view, window, randomPositions(view, 50, 2 + step));
+        std::printf("| redraw %s: next position / random position | median %.2f ms (CPU %.2f ms) / %.2f ms (CPU "
+                    "%.2f ms) |\n",
+                    qPrintable(view.zoomLabel()), median(cached.wall), median(cached.cpu), median(random.wall),
+                    median(random.cpu));
     }
     playback(*reader->recording(), view, window, OneX, 10);
     playback(*reader->recording(), view, window, FifthX, 10);

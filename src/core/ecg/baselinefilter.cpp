@@ -134,9 +134,9 @@ template <int Half> void filterRangeWith(const qint16* inputs, qint64 first, qin
     while (k0 < end) {
         const qint64 length = std::min(Block, end - k0);
         // Inputs before index 0 are the first input, counted as left padding.
-        for (qint64 j = 0; j < span + length; ++j) {
-            in[static_cast<std::size_t>(j)] = inputs[std::max<qint64>(0, k0 - span + j) - inputFirst];
-        }
+        const qint64 padding = std::clamp<qint64>(span - k0, 0, span + length);
+        std::fill_n(in.begin(), padding, qint32{inputs[0]});
+        std::copy_n(inputs + (k0 - span + padding - inputFirst), span + length - padding, in.begin() + padding);
         windowOutputs<Half>(in.data(), length, half, prefix.data(), out + (k0 - first));
         k0 += length;
     }

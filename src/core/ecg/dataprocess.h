@@ -22,7 +22,7 @@ class CDataProcess : public QObject
 public:
     // Samples made before the recording is announced: 65 s at 500 Hz, the first screen at 1x on any
     // screen (1920 pixels are 48 s).
-    static constexpr qint64 FirstScreenSamples = EcgBlockMaker::BlockSamples;
+    static constexpr qint64 FirstScreenSamples = 4 * EcgBlockMaker::BlockSamples;
 
     explicit CDataProcess(const QString& path, QObject* parent = nullptr);
     ~CDataProcess() override;

@@ -21,7 +21,9 @@ class QIODevice;
 class EcgBlockMaker
 {
 public:
-    static constexpr qint64 BlockSamples = 32768; // 65 s at 500 Hz: a screen at 1x and more
+    // 16 s at 500 Hz: a jump costs about the screen it shows (10 s at 1x, 50 s at 1/5x on 1000 pixels)
+    // rather than a long block around it, and the 2H frames of history read again stay under a tenth.
+    static constexpr qint64 BlockSamples = 8192;
 
     struct Made
     {

@@ -12,8 +12,8 @@ namespace {
 // Filtered samples kept in memory, whatever the length of the recording: about 30 minutes of twelve
 // leads at 500 Hz, far more than the widest screen and the blocks made ahead of it.
 constexpr qint64 CacheBytes = 48LL * 1024 * 1024;
-// Never fewer blocks than the widest screen (7680 pixels at 1/5x, 6 blocks) with its neighbours need.
-constexpr qint64 MinimumBlocks = 32;
+// Never fewer blocks than the widest screen (7680 pixels at 1/5x, 24 blocks) with its neighbours need.
+constexpr qint64 MinimumBlocks = 128;
 
 } // namespace
 
