@@ -58,13 +58,14 @@ void EcgSampleSource::copySamples(int lead, qint64 first, qint64 count, qint16* 
     const auto slot = std::count_if(m_info.displayed.begin(), m_info.displayed.begin() + lead,
                                     [](std::uint8_t shown) { return shown != 0; });
     const qint64 end = std::min(first + count, qint64{m_info.samplesPerLead});
+    makeMissing(first, end, true);
     qint64 at = first;
     while (at < end) {
         const qint64 index = at / EcgBlockMaker::BlockSamples;
         const qint64 blockFirst = EcgBlockMaker::firstSample(index);
         const qint64 length = m_maker.blockLength(index);
         const qint64 n = std::min(end, blockFirst + length) - at;
-        withBlock(index, true, [&](const Block& block) {
+        withBlock(index, [&](const Block& block) {
             std::copy_n(block.samples.data() + slot * length + (at - blockFirst), n, out + (at - first));
         });
         at += n;
@@ -73,9 +74,17 @@ void EcgSampleSource::copySamples(int lead, qint64 first, qint64 count, qint16* 
 
 void EcgSampleSource::prepare(qint64 first, qint64 count) const
 {
-    const qint64 end = std::min(first + count, qint64{m_info.samplesPerLead});
-    for (qint64 at = first; at < end; at = EcgBlockMaker::firstSample(at / EcgBlockMaker::BlockSamples + 1)) {
-        withBlock(at / EcgBlockMaker::BlockSamples, false, [](const Block&) {});
+    makeMissing(first, std::min(first + count, qint64{m_info.samplesPerLead}), false);
+}
+
+void EcgSampleSource::makeMissing(qint64 first, qint64 end, bool countMisses) const
+{
+    std::unique_lock lock(m_mutex);
+    for (qint64 index = first / EcgBlockMaker::BlockSamples; EcgBlockMaker::firstSample(index) < end; ++index) {
+        if (!m_blocks.contains(index)) {
+            m_misses += countMisses ? 1 : 0;
+            make(index, lock);
+        }
     }
 }
 
@@ -103,7 +112,7 @@ qint64 EcgSampleSource::readerMisses() const
     return m_misses;
 }
 
-template <typename Use> void EcgSampleSource::withBlock(qint64 index, bool countMiss, Use use) const
+template <typename Use> void EcgSampleSource::withBlock(qint64 index, Use use) const
 {
     std::unique_lock lock(m_mutex);
     bool missed = false;
@@ -120,9 +129,7 @@ template <typename Use> void EcgSampleSource::withBlock(qint64 index, bool count
             continue;
         }
         found->second.lastUse = ++m_clock;
-        if (missed && countMiss) {
-            ++m_misses;
-        }
+        m_misses += missed ? 1 : 0;
         use(found->second);
         return;
     }

@@ -71,8 +71,11 @@ private:
 
     EcgSampleSource(EcgRecordingInfo info, std::unique_ptr<QIODevice> device, EcgLoader::Filter filter);
 
-    // Calls use(block) with the block made and m_mutex held; countMiss counts a block that was not ready.
-    template <typename Use> void withBlock(qint64 index, bool countMiss, Use use) const;
+    // Calls use(block) with the block made and m_mutex held; a block that was not ready counts as a miss.
+    template <typename Use> void withBlock(qint64 index, Use use) const;
+    // Makes the blocks of samples first .. end - 1 that are neither made nor being made; those the worker
+    // is making are left to it, so that the blocks of a jump are made on two threads at once.
+    void makeMissing(qint64 first, qint64 end, bool countMisses) const;
     // Makes an absent block; called and returns with the lock held (released while reading).
     void make(qint64 index, std::unique_lock<std::mutex>& lock) const;
     void readFailed(qint64 frame) const;
