@@ -1,3 +1,5 @@
+#include "core/ecg/baselinefilter.h"
+#include "core/ecg/ecgloader.h"
 #include "core/recording/datahead.h"
 #include "support/ecgreference.h"
 #include "support/ecgtestfile.h"
@@ -46,6 +48,8 @@ private Q_SLOTS:
     void infoJson();
     void filteredSamplesMatchReference();
     void rawSamplesAreTheComputedLead();
+    void samplesAcrossBlocksAreTheFilteredLead_data();
+    void samplesAcrossBlocksAreTheFilteredLead();
     void pngHasTheRequestedSize();
     void pngFarBeyondTheEndShowsTheEnd();
     void pngOfADamagedRateFails();
@@ -95,6 +99,54 @@ void TestCmdEcg::rawSamplesAreTheComputedLead()
     QCOMPARE(run.code, 0);
     // aVR = -((I + II) / 2), the division truncating toward zero: I + II = -19 at f = 3 and -25 at f = 4.
     QCOMPARE(run.out, QStringLiteral("9\n12\n"));
+}
+
+void TestCmdEcg::samplesAcrossBlocksAreTheFilteredLead_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("count"); // -1: to the end
+    QTest::newRow("the whole lead") << 0 << -1;
+    QTest::newRow("across a block boundary") << 8000 << 500;
+    QTest::newRow("the last block to the end") << 20000 << -1;
+    QTest::newRow("beyond the end") << 40000 << 10;
+}
+
+void TestCmdEcg::samplesAcrossBlocksAreTheFilteredLead()
+{
+    QFETCH(int, from);
+    QFETCH(int, count);
+    // Three and a half blocks of the reader (8192 samples) at 500 Hz; aVF is computed from I and II.
+    constexpr int Frames = 30000;
+    QTemporaryDir dir;
+    EcgTestFile file;
+    file.fill(Frames, 8, [](int f, int c) { return (f * 131 + c * 977) % 4001 - 2000; });
+    const QString path = dir.filePath(QStringLiteral("blocks.rcd"));
+    QVERIFY(file.write(path));
+    std::vector<qint16> leadI(Frames);
+    std::vector<qint16> leadII(Frames);
+    for (int f = 0; f < Frames; ++f) {
+        leadI[std::size_t(f)] = file.samples[std::size_t(f) * 8];
+        leadII[std::size_t(f)] = file.samples[std::size_t(f) * 8 + 1];
+    }
+    std::vector<qint16> aVF(Frames);
+    EcgLoader::deriveLead(EcgLeads::aVF, leadI.data(), leadII.data(), aVF.data(), Frames);
+    BaselineFilter::Stepper stepper(350);
+    QStringList expected;
+    for (int i = 0; i < Frames; ++i) {
+        const qint16 out = stepper.step(aVF[std::size_t(i)]);
+        if (i >= from && (count < 0 || i < from + count)) {
+            expected << QString::number(out);
+        }
+    }
+    QStringList args{QStringLiteral("ecg"),    QStringLiteral("samples"), path,
+                     QStringLiteral("--lead"), QStringLiteral("aVF"),     QStringLiteral("--from"),
+                     QString::number(from)};
+    if (count >= 0) {
+        args << QStringLiteral("--count") << QString::number(count);
+    }
+    const Run run = cli(args);
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
 }
 
 void TestCmdEcg::pngHasTheRequestedSize()

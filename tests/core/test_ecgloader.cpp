@@ -53,6 +53,7 @@ private Q_SLOTS:
     void readerEmitsDataReadyOnce();
     void readerWithoutLeadsStaysSilent();
     void readerDestroyedWhileLoading();
+    void readerOpensADayLongRecordingInBoundedMemory();
 
 private:
     QTemporaryDir m_dir;
@@ -381,7 +382,7 @@ void TestEcgLoader::readerEmitsDataReadyOnce()
     QCOMPARE(ready.count(), 1);
     QCOMPARE(ready.at(0).at(0).toInt(), 1);
     QVERIFY(reader.recording());
-    QCOMPARE(reader.recording()->samplesPerLead, 5000);
+    QCOMPARE(reader.recording()->info().samplesPerLead, 5000);
 }
 
 void TestEcgLoader::readerWithoutLeadsStaysSilent()
@@ -394,10 +395,8 @@ void TestEcgLoader::readerWithoutLeadsStaysSilent()
     for (const QString& name : {path, m_dir.filePath(QStringLiteral("missing.rcd"))}) {
         CDataProcess reader(name);
         QSignalSpy ready(&reader, &CDataProcess::dataReady);
-        QSignalSpy failed(&reader, &CDataProcess::loadFailed);
         QTRY_VERIFY(!reader.errorText().isEmpty());
         QCOMPARE(ready.count(), 0);
-        QCOMPARE(failed.count(), 0);
         QVERIFY(!reader.recording());
     }
 }
@@ -420,6 +419,47 @@ void TestEcgLoader::readerDestroyedWhileLoading()
     }
     QTest::qWait(200);
     QCOMPARE(events, 0);
+}
+
+void TestEcgLoader::readerOpensADayLongRecordingInBoundedMemory()
+{
+    const auto peakResident = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly)) {
+            return qint64{-1};
+        }
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:")) {
+                return line.mid(6).trimmed().split(' ').at(0).toLongLong() * 1024;
+            }
+        }
+        return qint64{-1};
+    };
+    const qint64 before = peakResident();
+    if (before < 0) {
+        QSKIP("no peak resident size in /proc/self/status on this system");
+    }
+    // 24 hours of 8 stored leads at 500 Hz (691 MB, sparse): the twelve displayed leads would take
+    // over 1 GB if they were held whole.
+    EcgTestFile header;
+    header.endTime = header.startTime + 86400;
+    const QString path = m_dir.filePath(QStringLiteral("day.rcd"));
+    QVERIFY(header.write(path));
+    QFile file(path);
+    QVERIFY(file.resize(500 + qint64{86400} * 500 * 16));
+
+    CDataProcess reader(path);
+    QSignalSpy ready(&reader, &CDataProcess::dataReady);
+    QVERIFY(ready.wait(10000));
+    const EcgSampleSource& source = *reader.recording();
+    QCOMPARE(source.info().samplesPerLead, 86400 * 500);
+    std::vector<qint16> screen(10000);
+    for (const qint64 position : {qint64{0}, qint64{21600000}, qint64{43190000}}) {
+        source.lookingAt(position, 10000, 1);
+        source.copySamples(EcgLeads::aVF, position, 10000, screen.data());
+    }
+    const qint64 grown = peakResident() - before;
+    QVERIFY2(grown < 128 * 1024 * 1024, qPrintable(QStringLiteral("%1 MiB").arg(grown >> 20)));
 }
 
 QTEST_GUILESS_MAIN(TestEcgLoader)

@@ -252,7 +252,7 @@ void TestPageEcg::replacedWhileLoadingShowsOnlyTheNewRecording()
     QTest::qWait(300);
     QCOMPARE(m_page->reader()->fileName(), QStringLiteral("second.rcd"));
     QCOMPARE(m_page->waveCtrl()->view().data(), m_page->reader()->recording());
-    QCOMPARE(m_page->waveCtrl()->view().data()->displayedLeadCount, 1);
+    QCOMPARE(m_page->waveCtrl()->view().data()->info().displayedLeadCount, 1);
     // Shorter than one screen: paging and dragging keep the position at 0.
     button(*m_page, 3524)->click();
     QCOMPARE(m_page->waveCtrl()->view().position(), 0);

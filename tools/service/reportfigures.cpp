@@ -1,6 +1,6 @@
 #include "reportfigures.h"
 
-#include "core/ecg/ecgrecording.h"
+#include "core/ecg/ecgsamples.h"
 #include "qrsdetector.h"
 
 #include <QCryptographicHash>
@@ -19,22 +19,25 @@ constexpr std::size_t kRateBeats = 8;
 // An interval longer than this is a long pause.
 constexpr double kLongPauseSeconds = 2.0;
 
-const qint16* analysedLead(const EcgRecording& recording)
+// The samples of lead II, or I, or the first lead there is.
+std::vector<qint16> analysedLead(const EcgSamples& samples)
 {
-    for (const int lead : {int(EcgLeads::II), int(EcgLeads::I)}) {
-        if (recording.lead(lead) != nullptr) {
-            return recording.lead(lead);
-        }
-    }
+    const EcgRecordingInfo& info = samples.info();
+    std::vector<int> order{EcgLeads::II, EcgLeads::I};
     for (int lead = 0; lead < EcgLeads::Count; ++lead) {
-        if (recording.lead(lead) != nullptr) {
-            return recording.lead(lead);
+        order.push_back(lead);
+    }
+    for (const int lead : order) {
+        if (info.displays(lead)) {
+            std::vector<qint16> out(static_cast<std::size_t>(std::max(info.samplesPerLead, 0)));
+            samples.copySamples(lead, 0, info.samplesPerLead, out.data());
+            return out;
         }
     }
-    return nullptr;
+    return {};
 }
 
-QString clockAt(const EcgRecording& recording, qint64 sample)
+QString clockAt(const EcgRecordingInfo& recording, qint64 sample)
 {
     return QDateTime::fromSecsSinceEpoch(recording.startTime + sample / recording.samplingRate)
         .toString(QStringLiteral("HH:mm:ss"));
@@ -87,11 +90,13 @@ QJsonObject plausible(const QString& dataId, int durationSeconds)
     };
 }
 
-QJsonObject measured(const QString& dataId, const EcgRecording& recording)
+QJsonObject measured(const QString& dataId, const EcgSamples& samples)
 {
+    const EcgRecordingInfo& recording = samples.info();
     QJsonObject figures = plausible(dataId, recording.duration);
-    const std::vector<qint64> beats =
-        QrsDetector::detect(analysedLead(recording), recording.samplesPerLead, recording.samplingRate);
+    const std::vector<qint16> lead = analysedLead(samples);
+    const std::vector<qint64> beats = QrsDetector::detect(lead.empty() ? nullptr : lead.data(),
+                                                          static_cast<qint64>(lead.size()), recording.samplingRate);
     if (beats.size() < 2) {
         return figures;
     }

@@ -3,7 +3,7 @@
 #include <QJsonObject>
 #include <QString>
 
-struct EcgRecording;
+class EcgSamples;
 
 // The figures of an expert report, as the report reply carries them: numbers for counts, heart rates
 // and variability figures (hundredths), strings for times and texts.
@@ -15,7 +15,7 @@ QJsonObject plausible(const QString& dataId, int durationSeconds);
 
 // The plausible figures with the beat count, the heart rates and their times and the long pauses
 // measured on lead II (or I, or the first lead there is). With fewer than two beats found the
-// plausible figures stand.
-QJsonObject measured(const QString& dataId, const EcgRecording& recording);
+// plausible figures stand. Only that lead is held in memory.
+QJsonObject measured(const QString& dataId, const EcgSamples& samples);
 
 } // namespace ReportFigures

@@ -1,6 +1,7 @@
 #include "servicetransferstore.h"
 
-#include "core/ecg/ecgloader.h"
+#include "core/ecg/ecgrecording.h"
+#include "core/ecg/ecgsamplesource.h"
 #include "reportfigures.h"
 #include "reportstrips.h"
 #include "stripfile.h"
@@ -59,10 +60,10 @@ void ServiceTransferStore::uploadComplete(const QByteArray& dataId, const QStrin
         }
     }
     // Reading and painting take a while: other connections go on meanwhile.
-    const EcgLoader::Result loaded = EcgLoader::load(path);
+    const EcgSampleSource::Opened opened = EcgSampleSource::open(path);
     QJsonObject figures;
     std::unique_ptr<EcgRecording> synthetic;
-    const EcgRecording* recording = loaded.recording.get();
+    const EcgSamples* recording = opened.source.get();
     if (recording != nullptr) {
         figures = ReportFigures::measured(id, *recording);
     } else {

@@ -1,6 +1,6 @@
 #include "stripfile.h"
 
-#include "core/ecg/ecgrecording.h"
+#include "core/ecg/ecgsamples.h"
 #include "core/transfer/transferprotocol.h"
 #include "render/ecg/waveview.h"
 
@@ -10,7 +10,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cstring>
 
 namespace StripFile {
 
@@ -37,32 +36,42 @@ constexpr int kLeadPreference[] = {EcgLeads::II,  EcgLeads::V1,  EcgLeads::V5,  
                                    EcgLeads::V2,  EcgLeads::V3,  EcgLeads::V4,  EcgLeads::V6,
                                    EcgLeads::III, EcgLeads::aVF, EcgLeads::aVL, EcgLeads::aVR};
 
-// A recording of the chosen leads over the first sampleCount samples, for the view to paint.
-EcgRecording excerpt(const EcgRecording& recording, qint32 sampleCount)
+// The chosen leads of a recording over its first sampleCount samples, for the view to paint; the
+// samples are read from the recording as the view asks for them.
+class Excerpt final : public EcgSamples
 {
-    EcgRecording part;
-    part.fileName = recording.fileName;
-    part.startTime = recording.startTime;
-    part.samplingRate = recording.samplingRate;
-    part.gainFactor = recording.gainFactor;
-    part.samplesPerLead = sampleCount;
-    for (const int lead : kLeadPreference) {
-        const qint16* samples = recording.lead(lead);
-        if (samples == nullptr || part.displayedLeadCount == kMaxLeads) {
-            continue;
+public:
+    Excerpt(const EcgSamples& whole, qint32 sampleCount)
+        : m_whole(whole)
+    {
+        const EcgRecordingInfo& info = whole.info();
+        m_info.fileName = info.fileName;
+        m_info.startTime = info.startTime;
+        m_info.samplingRate = info.samplingRate;
+        m_info.gainFactor = info.gainFactor;
+        m_info.samplesPerLead = sampleCount;
+        for (const int lead : kLeadPreference) {
+            if (info.displays(lead) && m_info.displayedLeadCount < kMaxLeads) {
+                m_info.displayed[static_cast<std::size_t>(lead)] = 1;
+                ++m_info.displayedLeadCount;
+            }
         }
-        const auto bytes = static_cast<std::size_t>(sampleCount) * sizeof(qint16);
-        EcgRecording::LeadBuffer copy(static_cast<qint16*>(std::malloc(std::max<std::size_t>(bytes, 1))));
-        if (!copy) {
-            continue;
-        }
-        std::memcpy(copy.get(), samples, bytes);
-        part.leads[static_cast<std::size_t>(lead)] = std::move(copy);
-        part.displayed[static_cast<std::size_t>(lead)] = 1;
-        ++part.displayedLeadCount;
     }
-    return part;
-}
+
+    const EcgRecordingInfo& info() const override { return m_info; }
+    void copySamples(int lead, qint64 first, qint64 count, qint16* out) const override
+    {
+        m_whole.copySamples(lead, first, count, out);
+    }
+    void lookingAt(qint64 first, qint64 count, int direction) const override
+    {
+        m_whole.lookingAt(first, count, direction);
+    }
+
+private:
+    const EcgSamples& m_whole;
+    EcgRecordingInfo m_info;
+};
 
 QByteArray encoded(const QImage& page)
 {
@@ -74,21 +83,23 @@ QByteArray encoded(const QImage& page)
 
 } // namespace
 
-QByteArray render(const EcgRecording& recording, const QString& caption)
+QByteArray render(const EcgSamples& samples, const QString& caption)
 {
+    const EcgRecordingInfo& recording = samples.info();
     if (recording.samplingRate <= 0 || recording.samplesPerLead <= 0) {
         return {};
     }
     const qint64 bandSamples = qint64(kBandSeconds) * recording.samplingRate;
     const qint64 bands =
         std::min<qint64>((recording.samplesPerLead + bandSamples - 1) / bandSamples, qint64(kMaxPages) * kBandsPerPage);
-    const EcgRecording part =
-        excerpt(recording, static_cast<qint32>(std::min<qint64>(recording.samplesPerLead, bands * bandSamples)));
+    const Excerpt excerpt(samples,
+                          static_cast<qint32>(std::min<qint64>(recording.samplesPerLead, bands * bandSamples)));
+    const EcgRecordingInfo& part = excerpt.info();
     if (part.displayedLeadCount == 0) {
         return {};
     }
     WaveView view;
-    view.setData(&part);
+    view.setData(&excerpt);
     view.reset();
     view.relayout(QSize(kBandPaintWidth, part.displayedLeadCount * kRowHeight));
     QImage band(kBandPaintWidth, part.displayedLeadCount * kRowHeight, QImage::Format_RGB32);

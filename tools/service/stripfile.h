@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-struct EcgRecording;
+class EcgSamples;
 
 // The strip file of a report, as the transfer endpoint serves it (data kind 3): a little-endian 32-bit
 // page count N, N pairs of 32-bit offset and size (offsets from the start of the file), then the page
@@ -14,7 +14,7 @@ namespace StripFile {
 
 // Pages of the first minutes of the recording (at most kMaxPages), captioned with caption; an empty
 // array when nothing could be painted.
-QByteArray render(const EcgRecording& recording, const QString& caption);
+QByteArray render(const EcgSamples& samples, const QString& caption);
 
 // The file layout around already encoded page images.
 QByteArray pack(const QList<QByteArray>& pages);

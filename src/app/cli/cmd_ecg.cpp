@@ -1,7 +1,7 @@
 // movira-cli ecg: render a recording as the ECG view shows it, print its summary, dump a lead.
 #include "cli.h"
 #include "commands.h"
-#include "core/ecg/ecgloader.h"
+#include "core/ecg/ecgsamplesource.h"
 #include "render/ecg/waveview.h"
 #include "render/ecg/zoomsteps.h"
 #include "usages.h"
@@ -60,20 +60,20 @@ int png(CliContext& context, QStringList args)
     if (args.size() != 2 || !seconds || !step || !ZoomSteps::valid(static_cast<int>(*step)) || !client) {
         return usageError(context, CliUsage::EcgPng);
     }
-    const EcgLoader::Result loaded = EcgLoader::load(args.at(0));
-    if (!loaded.recording) {
-        return operationFailed(context, loaded.error);
+    const EcgSampleSource::Opened opened = EcgSampleSource::open(args.at(0));
+    if (!opened.source) {
+        return operationFailed(context, opened.error);
     }
     WaveView view;
     view.setDayWord(DayWord);
-    view.setData(loaded.recording.get());
+    view.setData(opened.source.get());
     view.reset();
     view.relayout(*client);
     view.setZoomStep(static_cast<int>(*step));
     // As far as the horizontal scroll bar reaches: the end of the recording. Compared in seconds first,
     // so that a large --at cannot overflow the sample count.
-    const qint64 samplesPerLead = loaded.recording->samplesPerLead;
-    const qint64 rate = loaded.recording->samplingRate;
+    const qint64 samplesPerLead = opened.source->info().samplesPerLead;
+    const qint64 rate = opened.source->info().samplingRate;
     const qint64 position =
         *seconds > samplesPerLead / rate ? samplesPerLead : std::min(*seconds * rate, samplesPerLead);
     view.redrawAt(static_cast<int>(position));
@@ -88,11 +88,11 @@ int png(CliContext& context, QStringList args)
     return CliExit::Ok;
 }
 
-QStringList leadNames(const EcgRecording& recording)
+QStringList leadNames(const EcgRecordingInfo& recording)
 {
     QStringList names;
     for (int lead = 0; lead < EcgLeads::Count; ++lead) {
-        if (recording.lead(lead) != nullptr) {
+        if (recording.displays(lead)) {
             names << EcgLeads::name(lead);
         }
     }
@@ -105,11 +105,11 @@ int info(CliContext& context, QStringList args)
     if (args.size() != 1) {
         return usageError(context, CliUsage::EcgInfo);
     }
-    const EcgLoader::Result loaded = EcgLoader::load(args.at(0));
-    if (!loaded.recording) {
-        return operationFailed(context, loaded.error);
+    const EcgSampleSource::Opened opened = EcgSampleSource::open(args.at(0));
+    if (!opened.source) {
+        return operationFailed(context, opened.error);
     }
-    const EcgRecording& recording = *loaded.recording;
+    const EcgRecordingInfo& recording = opened.source->info();
     const QString start =
         QDateTime::fromSecsSinceEpoch(recording.startTime).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString duration = clockText(recording.duration, DayWord);
@@ -149,20 +149,26 @@ int samples(CliContext& context, QStringList args)
     if (args.size() != 1 || lead < 0 || !from || !count) {
         return usageError(context, CliUsage::EcgSamples);
     }
-    const EcgLoader::Result loaded =
-        EcgLoader::load(args.at(0), nullptr, raw ? EcgLoader::Filter::None : EcgLoader::Filter::Baseline);
-    if (!loaded.recording) {
-        return operationFailed(context, loaded.error);
+    const EcgSampleSource::Opened opened =
+        EcgSampleSource::open(args.at(0), raw ? EcgLoader::Filter::None : EcgLoader::Filter::Baseline);
+    if (!opened.source) {
+        return operationFailed(context, opened.error);
     }
-    const qint16* data = loaded.recording->lead(lead);
-    if (data == nullptr) {
+    const EcgSampleSource& source = *opened.source;
+    if (!source.info().displays(lead)) {
         return operationFailed(context, QStringLiteral("lead %1 is not displayed for this recording").arg(*leadName));
     }
-    const qint64 total = loaded.recording->samplesPerLead;
+    const qint64 total = source.info().samplesPerLead;
     const qint64 first = std::min(*from, total);
     const qint64 last = *count < 0 ? total : std::min(total, first + *count);
-    for (qint64 i = first; i < last; ++i) {
-        context.out << data[i] << '\n';
+    // A block at a time, so that a lead of any length prints in the same memory.
+    std::vector<qint16> part(static_cast<std::size_t>(EcgBlockMaker::BlockSamples));
+    for (qint64 at = first; at < last; at += EcgBlockMaker::BlockSamples) {
+        const qint64 n = std::min(last - at, EcgBlockMaker::BlockSamples);
+        source.copySamples(lead, at, n, part.data());
+        for (qint64 i = 0; i < n; ++i) {
+            context.out << part[static_cast<std::size_t>(i)] << '\n';
+        }
     }
     context.out.flush();
     return CliExit::Ok;

@@ -57,12 +57,29 @@ namespace {
 // Outputs per block; the prefix sums of (2H + Block) inputs stay below 2^31 (9000 * 32768 < 2^29).
 constexpr qint64 Block = 8192;
 
-} // namespace
-
-namespace {
-
 // The filter proper, with the window as a compile-time constant for the two windows in use so that
-// the division below becomes a multiplication and the output loop vectorises.
+// the division below becomes a multiplication and the output loop vectorises. in holds the 2H inputs
+// before output k0 and the `length` inputs from k0 on; out receives outputs k0 .. k0 + length - 1.
+template <int Half> void windowOutputs(const qint32* in, qint64 length, int half, qint32* sums, qint16* out)
+{
+    if (Half != 0) {
+        half = Half;
+    }
+    const qint32 window = 2 * half + 1;
+    sums[0] = 0;
+    const qint64 used = 2 * half + length;
+    for (qint64 j = 0; j < used; ++j) {
+        sums[j + 1] = sums[j] + in[j];
+    }
+    // Exact in integers: ring[m] - sum / N truncated equals (ring[m] * N - sum) / N truncated,
+    // because a non-integral quotient is at least 1/N away from an integer, far beyond the
+    // rounding error of the double form.
+    for (qint64 i = 0; i < length; ++i) {
+        const qint32 sum = sums[i + window] - sums[i];
+        out[i] = static_cast<qint16>((in[i + half] * window - sum) / window);
+    }
+}
+
 template <int Half> bool filterLeadWith(qint16* samples, qint64 count, int half, const std::atomic_bool* cancel)
 {
     if (Half != 0) {
@@ -74,7 +91,6 @@ template <int Half> bool filterLeadWith(qint16* samples, qint64 count, int half,
         return true;
     }
     const int span = 2 * half; // inputs before the newest one in a window
-    const qint32 window = span + 1;
 
     // history[j] holds input (k0 - span + j) for the block starting at output k0; inputs are kept here
     // because the outputs overwrite them in place.
@@ -95,24 +111,35 @@ template <int Half> bool filterLeadWith(qint16* samples, qint64 count, int half,
         for (qint64 i = 0; i < length; ++i) {
             in[span + i] = samples[k0 + i];
         }
-        qint32* sums = prefix.data();
-        sums[0] = 0;
-        const qint64 used = span + length;
-        for (qint64 j = 0; j < used; ++j) {
-            sums[j + 1] = sums[j] + in[j];
-        }
-        // Exact in integers: ring[m] - sum / N truncated equals (ring[m] * N - sum) / N truncated,
-        // because a non-integral quotient is at least 1/N away from an integer, far beyond the
-        // rounding error of the double form.
-        qint16* out = samples + k0;
-        for (qint64 i = 0; i < length; ++i) {
-            const qint32 sum = sums[i + window] - sums[i];
-            out[i] = static_cast<qint16>((in[i + half] * window - sum) / window);
-        }
-        std::copy(in + length, in + used, in);
+        windowOutputs<Half>(in, length, half, prefix.data(), samples + k0);
+        std::copy(in + length, in + span + length, in);
         k0 += length;
     }
     return true;
+}
+
+template <int Half> void filterRangeWith(const qint16* inputs, qint64 first, qint64 count, int half, qint16* out)
+{
+    if (Half != 0) {
+        half = Half;
+    }
+    const int span = 2 * half;
+    const qint64 inputFirst = std::max<qint64>(0, first - span);
+    const qint64 end = first + count;
+    // Outputs 0 .. H are the warm-up zeros.
+    qint64 k0 = std::min(end, std::max<qint64>(first, half + 1));
+    std::fill(out, out + (k0 - first), qint16{0});
+    std::vector<qint32> in(static_cast<std::size_t>(span + Block));
+    std::vector<qint32> prefix(in.size() + 1);
+    while (k0 < end) {
+        const qint64 length = std::min(Block, end - k0);
+        // Inputs before index 0 are the first input, counted as left padding.
+        const qint64 padding = std::clamp<qint64>(span - k0, 0, span + length);
+        std::fill_n(in.begin(), padding, qint32{inputs[0]});
+        std::copy_n(inputs + (k0 - span + padding - inputFirst), span + length - padding, in.begin() + padding);
+        windowOutputs<Half>(in.data(), length, half, prefix.data(), out + (k0 - first));
+        k0 += length;
+    }
 }
 
 } // namespace
@@ -129,6 +156,27 @@ bool filterLead(qint16* samples, qint64 count, int half, const std::atomic_bool*
         return filterLeadWith<350>(samples, count, half, cancel);
     default:
         return filterLeadWith<0>(samples, count, half, cancel);
+    }
+}
+
+void filterRange(const qint16* inputs, qint64 first, qint64 count, int half, qint16* out)
+{
+    if (count <= 0) {
+        return;
+    }
+    switch (half) {
+    case 0:
+        std::copy_n(inputs, count, out);
+        break;
+    case 175:
+        filterRangeWith<175>(inputs, first, count, half, out);
+        break;
+    case 350:
+        filterRangeWith<350>(inputs, first, count, half, out);
+        break;
+    default:
+        filterRangeWith<0>(inputs, first, count, half, out);
+        break;
     }
 }
 

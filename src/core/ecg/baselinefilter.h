@@ -41,4 +41,9 @@ private:
 // block; the function returns false when it was set (the lead is then partly filtered).
 bool filterLead(qint16* samples, qint64 count, int half, const std::atomic_bool* cancel = nullptr);
 
+// Outputs first .. first + count - 1 of filterLead over a lead, computed from that lead's inputs
+// max(0, first - 2 * half) .. first + count - 1 alone (inputs[0] is the first of them): a window of the
+// filtered lead without the rest of it. half 0 copies the inputs (unfiltered rates).
+void filterRange(const qint16* inputs, qint64 first, qint64 count, int half, qint16* out);
+
 } // namespace BaselineFilter

@@ -16,11 +16,12 @@ CDataProcess::~CDataProcess() = default;
 
 int CDataProcess::DataProc(std::stop_token stop)
 {
-    // The loader polls a flag; a stop request raises it.
-    std::atomic_bool cancel{false};
-    const std::stop_callback raiseCancel(stop, [&cancel] { cancel = true; });
-    m_result = EcgLoader::load(m_path, &cancel);
-    const int ready = m_result.recording ? 1 : 0;
+    m_opened = EcgSampleSource::open(m_path);
+    if (m_opened.source && !stop.stop_requested()) {
+        m_opened.source->prepare(0, FirstScreenSamples);
+        m_opened.source->startPrefetch();
+    }
+    const int ready = m_opened.source ? 1 : 0;
     // Queued to this object's thread: dropped if the object is destroyed first.
     QMetaObject::invokeMethod(this, &CDataProcess::finish, Qt::QueuedConnection);
     return ready;
@@ -29,13 +30,10 @@ int CDataProcess::DataProc(std::stop_token stop)
 void CDataProcess::finish()
 {
     m_worker.join();
-    m_recording = std::move(m_result.recording);
+    m_recording = std::move(m_opened.source);
     if (m_recording) {
         Q_EMIT dataReady(1);
         return;
     }
-    m_errorText = m_result.error;
-    if (m_result.outOfMemory) {
-        Q_EMIT loadFailed(m_errorText);
-    }
+    m_errorText = m_opened.error;
 }

@@ -2,14 +2,12 @@
 
 #include "baselinefilter.h"
 #include "core/common/log.h"
+#include "ecgfileinfo.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QtEndian>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -48,15 +46,6 @@ template <typename Job> void runSpread(int jobs, const Job& job)
         helpers.emplace_back(worker);
     }
     worker();
-}
-
-// Sample `channel` of each interleaved frame (little-endian 16-bit, one sample per stored lead).
-void deinterleaveChannel(const qint16* frames, qint64 frameCount, int stored, int channel, qint16* target)
-{
-    const qint16* source = frames + channel;
-    for (qint64 i = 0; i < frameCount; ++i) {
-        target[i] = qFromLittleEndian(source[i * stored]);
-    }
 }
 
 // A zero-filled lead buffer. Large blocks come straight from the kernel as zero pages, so nothing is
@@ -162,6 +151,14 @@ void deriveAndFilter(EcgRecording& recording, const std::atomic_bool* cancel, Fi
 
 } // namespace
 
+void deinterleaveChannel(const qint16* frames, qint64 frameCount, int stored, int channel, qint16* target)
+{
+    const qint16* source = frames + channel;
+    for (qint64 i = 0; i < frameCount; ++i) {
+        target[i] = qFromLittleEndian(source[i * stored]);
+    }
+}
+
 void deriveLead(int lead, const qint16* leadI, const qint16* leadII, qint16* out, qint64 count)
 {
     switch (lead) {
@@ -196,37 +193,15 @@ Result load(const QString& path, const std::atomic_bool* cancel, Filter filter)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         return failure(QStringLiteral("打开文件失败，%1").arg(path));
     }
-    const qint64 size = file.size();
-    const QByteArray raw = file.read(EcgHeader::Size);
-    if (size < EcgHeader::Size || raw.size() < EcgHeader::Size) {
-        return failure(QStringLiteral("读取文件头失败，%1").arg(path));
+    QString error;
+    std::optional<EcgRecordingInfo> info = EcgFileInfo::read(file, path, &error);
+    if (!info) {
+        return failure(error);
     }
-    QString reason;
-    std::optional<EcgHeader> header = EcgHeader::parse(raw, &reason);
-    if (!header) {
-        return failure(QStringLiteral("数据文件头无效（%1），%2").arg(reason, path));
-    }
-    const int stored = header->storedLeadCount();
-    if (stored == 0) {
-        return failure(QStringLiteral("数据文件没有导联数据，%1").arg(path));
-    }
-    // Whole frames only: a trailing partial frame is not part of any lead.
-    const qint64 frames = (size - EcgHeader::Size) / (qint64{2} * stored);
-    if (frames > INT_MAX) {
-        return failure(QStringLiteral("数据文件太大，%1").arg(path));
-    }
-
     auto recording = std::make_unique<EcgRecording>();
-    recording->path = path;
-    recording->fileName = QFileInfo(QDir::fromNativeSeparators(path)).fileName();
-    recording->startTime = header->startTime;
-    recording->endTime = header->endTime;
-    recording->duration = static_cast<qint32>(header->endTime - header->startTime);
-    recording->samplingRate = header->samplingRate;
-    recording->gainFactor = header->gainFactor;
-    recording->displayed = EcgLeads::displayedFlags(header->storedFlags);
-    recording->samplesPerLead = static_cast<qint32>(frames);
-    recording->header = std::move(*header);
+    static_cast<EcgRecordingInfo&>(*recording) = std::move(*info);
+    const qint64 frames = recording->samplesPerLead;
+    const int stored = recording->header.storedLeadCount();
 
     const auto leadBytes = static_cast<std::size_t>(std::max<qint64>(frames, 1)) * sizeof(qint16);
     std::vector<qint16*> channels;
@@ -234,7 +209,6 @@ Result load(const QString& path, const std::atomic_bool* cancel, Filter filter)
         if (recording->displayed[static_cast<std::size_t>(lead)] == 0) {
             continue;
         }
-        ++recording->displayedLeadCount;
         auto& buffer = recording->leads[static_cast<std::size_t>(lead)];
         buffer.reset(allocateLead(leadBytes));
         if (!buffer) {

@@ -29,6 +29,9 @@ enum class Filter
 // Filter::None keeps the samples as stored and computed (for inspection; the display filters).
 Result load(const QString& path, const std::atomic_bool* cancel = nullptr, Filter filter = Filter::Baseline);
 
+// Sample `channel` of each interleaved frame (little-endian 16-bit, one sample per stored lead).
+void deinterleaveChannel(const qint16* frames, qint64 frameCount, int stored, int channel, qint16* target);
+
 // III = II - I, aVR = -(I + II) / 2, aVL = I - II / 2, aVF = II - I / 2 (truncating divisions,
 // 16-bit wrap-around) for one of the four computed leads.
 void deriveLead(int lead, const qint16* leadI, const qint16* leadII, qint16* out, qint64 count);

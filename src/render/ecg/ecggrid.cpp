@@ -40,7 +40,19 @@ QImage render(QSize size, int pitch)
         return image;
     }
     QPainter painter(&image);
-    paint(painter, size, pitch);
+    // Hairlines in a translucent colour are painted pixel by pixel (about 0.2 s for a full-HD sheet at
+    // 1x); the paper repeats every large square whenever the small squares divide it (at every zoom
+    // step), so one square is painted and laid out as tiles, with the same pixels.
+    const int small = pitch / 5;
+    if (pitch <= 0 || (small > 3 && pitch % small != 0)) {
+        paint(painter, size, pitch);
+        return image;
+    }
+    QImage square(pitch, pitch, QImage::Format_RGB32);
+    QPainter squarePainter(&square);
+    paint(squarePainter, square.size(), pitch);
+    squarePainter.end();
+    painter.fillRect(QRect(QPoint(0, 0), size), QBrush(square));
     return image;
 }
 

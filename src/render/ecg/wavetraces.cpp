@@ -1,7 +1,7 @@
 #include "wavetraces.h"
 
 #include "core/ecg/ecgleads.h"
-#include "core/ecg/ecgrecording.h"
+#include "core/ecg/ecgsamples.h"
 #include "ecgstyle.h"
 
 #include <QFont>
@@ -68,15 +68,14 @@ private:
 
 } // namespace
 
-void tracePoints(const qint16* samples, qint32 samplesPerLead, int position, const WaveLayout& layout, double baseline,
+void tracePoints(const qint16* window, qint64 available, const WaveLayout& layout, double baseline,
                  std::vector<QPointF>& points)
 {
     points.clear();
     const auto base = static_cast<float>(baseline);
     for (int i = 0; i < layout.samplesPerScreen; ++i) {
         const float x = static_cast<float>(i) * layout.pixelsPerSample;
-        const qint64 at = qint64{position} + i;
-        const float y = at < samplesPerLead ? base - static_cast<float>(samples[at]) * layout.pixelsPerUnit : base;
+        const float y = i < available ? base - static_cast<float>(window[i]) * layout.pixelsPerUnit : base;
         points.emplace_back(x, y);
     }
 }
@@ -109,9 +108,14 @@ std::pair<int, int> drawSpans(QImage& image, const std::vector<QPointF>& points,
     return writer.touched();
 }
 
-std::pair<int, int> draw(QImage& image, const EcgRecording& recording, const WaveLayout& layout, int position,
-                         const QFont& font, Detail detail, std::vector<QPointF>& points)
+std::pair<int, int> draw(QImage& image, const EcgSamples& samples, const WaveLayout& layout, int position,
+                         const QFont& font, Detail detail, std::vector<qint16>& window, std::vector<QPointF>& points)
 {
+    const EcgRecordingInfo& info = samples.info();
+    // The samples on screen; past the end of the recording the trace lies on the baseline.
+    const qint64 available =
+        std::clamp<qint64>(qint64{info.samplesPerLead} - position, 0, std::max(layout.samplesPerScreen, 0));
+    window.resize(static_cast<std::size_t>(std::max(layout.samplesPerScreen, 0)));
     QPainter painter(&image);
     painter.setFont(font);
     const QPen tracePen(QColor::fromRgba(EcgStyle::Trace), 0);
@@ -120,14 +124,14 @@ std::pair<int, int> draw(QImage& image, const EcgRecording& recording, const Wav
     std::pair<int, int> band{INT_MAX, INT_MIN};
     int row = 0;
     for (int lead = 0; lead < EcgLeads::Count; ++lead) {
-        const qint16* samples = recording.lead(lead);
-        if (samples == nullptr) {
+        if (!info.displays(lead)) {
             continue;
         }
         ++row;
         const int top = layout.rowHeight() * row;
         const double baseline = top + layout.rowHeight() * EcgStyle::baselineFraction(lead);
-        tracePoints(samples, recording.samplesPerLead, position, layout, baseline, points);
+        samples.copySamples(lead, position, available, window.data());
+        tracePoints(window.data(), available, layout, baseline, points);
         if (detail == Detail::ColumnSpans) {
             const auto [low, high] = drawSpans(image, points, EcgStyle::Trace);
             band = {std::min(band.first, low), std::max(band.second, high)};

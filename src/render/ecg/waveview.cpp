@@ -1,6 +1,6 @@
 #include "waveview.h"
 
-#include "core/ecg/ecgrecording.h"
+#include "core/ecg/ecgsamples.h"
 #include "ecggrid.h"
 #include "ecgstyle.h"
 #include "zoomsteps.h"
@@ -36,7 +36,7 @@ void WaveView::reset()
 
 int WaveView::samplesPerLead() const
 {
-    return m_data != nullptr ? m_data->samplesPerLead : 0;
+    return m_data != nullptr ? m_data->info().samplesPerLead : 0;
 }
 
 int WaveView::lastPosition() const
@@ -70,8 +70,9 @@ void WaveView::relayout(QSize client)
         m_layout.height = client.height();
         return;
     }
-    m_layout = WaveLayout::compute(client, m_pitch, RowSquares, m_data->displayedLeadCount, m_data->samplingRate,
-                                   m_data->gainFactor);
+    const EcgRecordingInfo& info = m_data->info();
+    m_layout =
+        WaveLayout::compute(client, m_pitch, RowSquares, info.displayedLeadCount, info.samplingRate, info.gainFactor);
     m_wave = QImage(client.width(), m_layout.imageHeight, QImage::Format_ARGB32_Premultiplied);
     m_wave.fill(Qt::transparent);
     m_dirty = {0, -1};
@@ -80,17 +81,19 @@ void WaveView::relayout(QSize client)
 
 void WaveView::redrawAt(int position)
 {
+    const int direction = position > m_position ? 1 : position < m_position ? -1 : 0;
     m_position = position;
     if (m_data == nullptr || m_wave.isNull()) {
         return;
     }
+    m_data->lookingAt(m_position, m_layout.samplesPerScreen, direction);
     // Only the rows the previous redraw touched hold anything; clearing them clears the image.
     const int first = std::max(0, m_dirty.first);
     const int last = std::min(m_wave.height() - 1, m_dirty.second);
     if (first <= last) {
         std::fill_n(m_wave.scanLine(first), static_cast<std::size_t>(last - first + 1) * m_wave.bytesPerLine(), 0);
     }
-    m_dirty = WaveTraces::draw(m_wave, *m_data, m_layout, m_position, m_font, m_detail, m_points);
+    m_dirty = WaveTraces::draw(m_wave, *m_data, m_layout, m_position, m_font, m_detail, m_window, m_points);
 }
 
 bool WaveView::setZoomStep(int step)
@@ -104,7 +107,7 @@ bool WaveView::setZoomStep(int step)
     // The lead row at the top of the view before the zoom (the first lead when the empty row above the
     // stack is in view, the last one when only the row below it is) is at the top after it, so the leads
     // that were looked at stay on screen as far as they fit, instead of the view going back to the top.
-    const int rows = m_data != nullptr ? m_data->displayedLeadCount : 0;
+    const int rows = m_data != nullptr ? m_data->info().displayedLeadCount : 0;
     const int topRow = std::clamp(m_verticalOffset / std::max(1, m_layout.rowHeight()), 1, std::max(1, rows));
     m_zoomStep = step;
     m_pitch = ZoomSteps::pitch(step);
@@ -158,7 +161,7 @@ void WaveView::shift(int dx, int dy)
 
 QString WaveView::cornerText() const
 {
-    return elapsedText(m_position, m_data != nullptr ? m_data->samplingRate : 0, m_zoomLabel, m_dayWord);
+    return elapsedText(m_position, m_data != nullptr ? m_data->info().samplingRate : 0, m_zoomLabel, m_dayWord);
 }
 
 void WaveView::paint(QPainter& painter) const

@@ -13,7 +13,7 @@
 #include <vector>
 
 class QPainter;
-struct EcgRecording;
+class EcgSamples;
 
 // What the ECG view shows, independent of any window: the grid bitmap, the waveform image of all lead
 // rows at the current position, the zoom step, the position in samples and the vertical offset. The
@@ -23,9 +23,9 @@ class WaveView
 public:
     WaveView();
 
-    // The recording is owned elsewhere and must outlive its use here; null shows the empty grid.
-    void setData(const EcgRecording* recording) { m_data = recording; }
-    const EcgRecording* data() const { return m_data; }
+    // The samples are owned elsewhere and must outlive their use here; null shows the empty grid.
+    void setData(const EcgSamples* samples) { m_data = samples; }
+    const EcgSamples* data() const { return m_data; }
     void setFontFamily(const QString& family);
     void setDayWord(const QString& word) { m_dayWord = word; }
 
@@ -66,7 +66,7 @@ public:
     void setDetail(WaveTraces::Detail detail) { m_detail = detail; }
 
 private:
-    const EcgRecording* m_data = nullptr;
+    const EcgSamples* m_data = nullptr;
     QFont m_font;
     QString m_dayWord;
     int m_zoomStep;
@@ -78,6 +78,7 @@ private:
     QImage m_grid;
     QImage m_wave;
     std::vector<QPointF> m_points;
+    std::vector<qint16> m_window;       // the samples of one lead across the screen
     std::pair<int, int> m_dirty{0, -1}; // rows of the waveform image drawn since it was last cleared
     WaveTraces::Detail m_detail = WaveTraces::Detail::ColumnSpans;
 };

@@ -106,7 +106,6 @@ void CPageEcg::openRecording(const QString& path)
     closeRecording();
     m_reader = std::make_unique<CDataProcess>(path);
     connect(m_reader.get(), &CDataProcess::dataReady, this, &CPageEcg::dataReady);
-    connect(m_reader.get(), &CDataProcess::loadFailed, m_summary, &QLabel::setText);
     m_summary->setText(m_reader->fileName());
 }
 
@@ -142,7 +141,7 @@ void CPageEcg::zoomBy(int steps)
 
 QString CPageEcg::summaryText() const
 {
-    const EcgRecording& recording = *m_reader->recording();
+    const EcgRecordingInfo& recording = m_reader->recording()->info();
     const QString start =
         QDateTime::fromSecsSinceEpoch(recording.startTime).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return QStringLiteral("%1%2   %3 %4   %5   %6")

@@ -21,9 +21,9 @@ CWaveCtrl::CWaveCtrl(QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CWaveCtrl::verticalMoved);
 }
 
-void CWaveCtrl::setData(const EcgRecording* recording)
+void CWaveCtrl::setData(const EcgSamples* samples)
 {
-    m_view.setData(recording);
+    m_view.setData(samples);
 }
 
 void CWaveCtrl::resetView()

@@ -6,7 +6,7 @@
 #include <QBasicTimer>
 #include <QPoint>
 
-struct EcgRecording;
+class EcgSamples;
 
 // The ECG waveform window: the leads of a loaded recording on ECG paper, a horizontal scroll bar for
 // time (in samples), a vertical one for the stack of leads (in pixels), nine zoom steps, playback at
@@ -21,8 +21,8 @@ public:
 
     explicit CWaveCtrl(QWidget* parent = nullptr);
 
-    // The recording stays owned by the caller; null shows the empty paper.
-    void setData(const EcgRecording* recording);
+    // The samples stay owned by the caller; null shows the empty paper.
+    void setData(const EcgSamples* samples);
     // Position 0 at zoom step 10 ("1x").
     void resetView();
     void relayout();
