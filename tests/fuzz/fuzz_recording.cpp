@@ -1,18 +1,64 @@
-// A recording file as a recorder or a download hands it in: the header reader of the import, the
-// header parser and the whole load of the ECG view (de-interleaving, derived leads, baseline filter).
+// A recording file as a recorder or a download hands it in: the import's header reader, the header
+// parser, and the view's on-demand source, whose samples must equal those of the whole-file load at the
+// start, the end and across a block boundary of every displayed lead.
 #include "fuzzfile.h"
 
 #include "core/ecg/ecgheader.h"
 #include "core/ecg/ecgloader.h"
+#include "core/ecg/ecgrecording.h"
+#include "core/ecg/ecgsamplesource.h"
 #include "core/recording/readfilehead.h"
 
 #include <QFile>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+void compareRange(const EcgSamples& whole, const EcgSamples& onDemand, int lead, qint64 first, qint64 count)
+{
+    first = std::clamp<qint64>(first, 0, whole.info().samplesPerLead);
+    count = std::min(count, whole.info().samplesPerLead - first);
+    if (count <= 0) {
+        return;
+    }
+    std::vector<qint16> expected(std::size_t(count));
+    std::vector<qint16> got(std::size_t(count));
+    whole.copySamples(lead, first, count, expected.data());
+    onDemand.copySamples(lead, first, count, got.data());
+    if (expected != got) {
+        std::abort();
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QString path = FuzzFile::write(QStringLiteral("input.rcd"), data, size);
     EcgHeader::parse(QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    const EcgSampleSource::Opened opened = EcgSampleSource::open(path);
     const EcgLoader::Result loaded = EcgLoader::load(path);
+    if (bool(opened.source) != bool(loaded.recording)) {
+        std::abort();
+    }
+    if (opened.source) {
+        const EcgSamples& whole = *loaded.recording;
+        const EcgSamples& onDemand = *opened.source;
+        if (whole.info().samplesPerLead != onDemand.info().samplesPerLead) {
+            std::abort();
+        }
+        const qint64 length = whole.info().samplesPerLead;
+        for (int lead = 0; lead < EcgLeads::Count; ++lead) {
+            if (whole.info().displays(lead)) {
+                compareRange(whole, onDemand, lead, 0, 600);
+                compareRange(whole, onDemand, lead, length - 600, 600);
+                compareRange(whole, onDemand, lead, EcgBlockMaker::BlockSamples - 300, 600);
+            }
+        }
+    }
     // The import's reader deletes a file below its minimum size: read it last.
     qint64 total = static_cast<qint64>(size);
     quint32 endPosition = 0;
