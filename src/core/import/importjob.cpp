@@ -1,8 +1,10 @@
 #include "core/import/importjob.h"
 
 #include "core/common/filecopy.h"
+#include "core/common/fileio.h"
 #include "core/common/filesync.h"
 #include "core/common/log.h"
+#include "core/common/regularfile.h"
 #include "core/data/datafileinformation.h"
 #include "core/import/addrcdinfo.h"
 #include "core/import/importprompter.h"
@@ -109,8 +111,8 @@ bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index
     }
     const QString correctedName = RecordingRules::correctYear(name);
 
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
+    QFile in;
+    if (!RegularFile::openForReading(in, source, RegularFile::Links::Refuse).isEmpty()) {
         MLOG_DEBUG(QStringLiteral("打开文件失败，%1").arg(source));
         return true;
     }
@@ -154,7 +156,7 @@ bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index
         m_progress.dropFromTotal(size);
         return true;
     }
-    if (out.write(head.data(), DATA_HEAD::Size) != DATA_HEAD::Size) {
+    if (FileIo::write(out, head.data(), DATA_HEAD::Size) != DATA_HEAD::Size) {
         MLOG_DEBUG(QStringLiteral("写文件头失败，%1").arg(destination));
         m_progress.dropFromTotal(size);
         out.close();
