@@ -107,7 +107,7 @@ void ImportJob::dataMergeCopy()
         closeMergeGroup(group);
     }
     m_progress.finish();
-    reportKeptOnRecorder();
+    reportLeftOnRecorder();
 }
 
 bool ImportJob::prepareFirstHeadAndSubject(DATA_HEAD& head, qint64 total)
@@ -179,6 +179,7 @@ bool ImportJob::finishSegment(quint8 code, const QString& source, bool last, DAT
     if (code == CopyResult::OpenFailed || group.io.failed) {
         // The failed recording stays on the recorder. Segments copied before it form a combined
         // file of their own; later ones start a new file instead of leaving a gap inside this one.
+        ++m_notImported;
         if (group.segment > 0) {
             closeMergeGroup(group);
         }

@@ -28,6 +28,7 @@ using Text = Prompter::Text;
 constexpr qint64 PlainChunkSize = 65536;
 
 constexpr int kImportStarts = 4022;
+constexpr int kNotImported = 4140;
 
 } // namespace
 
@@ -100,7 +101,7 @@ void ImportJob::dataCopy()
         }
     }
     m_progress.finish();
-    reportKeptOnRecorder();
+    reportLeftOnRecorder();
 }
 
 bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index)
@@ -114,6 +115,7 @@ bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index
     QFile in;
     if (!RegularFile::openForReading(in, source, RegularFile::Links::Refuse).isEmpty()) {
         MLOG_DEBUG(QStringLiteral("打开文件失败，%1").arg(source));
+        ++m_notImported;
         return true;
     }
     const qint64 size = in.size();
@@ -126,6 +128,7 @@ bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index
     if (bytes.size() != DATA_HEAD::Size) {
         MLOG_DEBUG(QStringLiteral("读取文件头失败，%1").arg(source));
         m_progress.dropFromTotal(size);
+        ++m_notImported;
         return true;
     }
     DATA_HEAD head = DATA_HEAD::fromBytes(bytes);
@@ -154,6 +157,7 @@ bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         MLOG_DEBUG(QStringLiteral("打开文件失败，%1").arg(destination));
         m_progress.dropFromTotal(size);
+        ++m_notImported;
         return true;
     }
     if (FileIo::write(out, head.data(), DATA_HEAD::Size) != DATA_HEAD::Size) {
@@ -161,6 +165,7 @@ bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index
         m_progress.dropFromTotal(size);
         out.close();
         QFile::remove(destination);
+        ++m_notImported;
         return true;
     }
     m_progress.addCopied(DATA_HEAD::Size);
@@ -177,6 +182,7 @@ bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index
         MLOG_DEBUG(QStringLiteral("读取文件失败，%1").arg(source));
         out.close();
         QFile::remove(destination);
+        ++m_notImported;
         return true;
     }
     out.close();
@@ -190,6 +196,7 @@ void ImportJob::catalogue(const QString& name, const DATA_HEAD& head, const QStr
 {
     const bool known = RcdInfoExists(name, m_context.recorderNumber, m_context.userNumber);
     if (!known && !AddRcdInfo(name, head, path, m_subject.name, size, m_context.recorderNumber, m_context.userNumber)) {
+        m_notImported += static_cast<int>(sources.size());
         return;
     }
     for (const QString& source : sources) {
@@ -204,8 +211,12 @@ void ImportJob::catalogue(const QString& name, const DATA_HEAD& head, const QStr
     }
 }
 
-void ImportJob::reportKeptOnRecorder()
+void ImportJob::reportLeftOnRecorder()
 {
+    if (m_notImported > 0) {
+        m_prompter.warn(Text::ofId(kNotImported), Text::ofId(Prompter::kTitleNotice), Text::ofId(Prompter::kButtonOk),
+                        0);
+    }
     if (m_keptOnRecorder > 0) {
         m_prompter.warn(Text::of(QStringLiteral(
                             "心电数据文件已保存到本地，但无法从设备中删除。请检查设备后重新插入，或手动删除！")),

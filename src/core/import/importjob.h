@@ -71,8 +71,10 @@ private:
     // that the next import finds them stored and adds the row.
     void catalogue(const QString& name, const DATA_HEAD& head, const QString& path, qint64 size,
                    const QStringList& sources);
-    // Tells the user once per import about recordings that were stored but stay on the recorder.
-    void reportKeptOnRecorder();
+    // Tells the user once per import about recordings that stay on the recorder: those that could not
+    // be stored or catalogued (a full or failing disk, an unreadable file), and those stored whose
+    // deletion the recorder refused.
+    void reportLeftOnRecorder();
     void autoUploadCheck(const QString& name, const DATA_HEAD& head, const QString& path, qint64 size);
     void warnZeroLeads();
     void warnNoCandidates(const RecorderScanResult& scan);
@@ -89,4 +91,5 @@ private:
     QString m_store;
     QStringList m_groupSources; // recordings completely held by the combined file being written
     int m_keptOnRecorder = 0;   // stored recordings the recorder refused to delete
+    int m_notImported = 0;      // recordings left on the recorder because storing or cataloguing failed
 };
