@@ -3,16 +3,15 @@
 #include <QByteArray>
 #include <QString>
 
-#include <atomic>
 #include <thread>
 
-// A FIFO at `path` with a writer waiting to hand `content` to the first reader who opens it. A program
-// that opens it gets the content, so reading it can be told from refusing it without waiting for
-// anything; on destruction the writer is released if nobody came, and joined.
+// A FIFO at `path` with a writer waiting to hand `content` to the first reader who opens it: a program
+// that opens it is served instead of blocking the test, so reading it shows as reading the content.
 class FifoWriter
 {
 public:
     FifoWriter(const QString& path, const QByteArray& content);
+    // Releases the writer if nobody came (by opening the FIFO here) and joins it.
     ~FifoWriter();
     FifoWriter(const FifoWriter&) = delete;
     FifoWriter& operator=(const FifoWriter&) = delete;
@@ -21,7 +20,7 @@ public:
 
 private:
     QByteArray m_path;
+    QByteArray m_content;
     bool m_made = false;
-    std::atomic<bool> m_done{false};
     std::thread m_writer;
 };
