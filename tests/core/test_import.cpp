@@ -6,6 +6,7 @@
 #include "core/import/presetimportprompter.h"
 #include "core/recorder/recorderstate.h"
 #include "core/recording/recordingrules.h"
+#include "support/faultvfs.h"
 #include "support/importfakes.h"
 #include "support/recordingfiles.h"
 
@@ -109,6 +110,7 @@ class TestImport : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void plainImport();
@@ -148,7 +150,11 @@ private:
     void runImport(bool merge, const ImportJob::Context& context);
     // Every stored file has exactly one catalogue row, of its size and path, and every row its file.
     void checkStoreMatchesCatalogue();
-    // Each recording is either whole on the recorder or, with all its samples, in the store.
+    // The catalogue is sound and each row's file is whole (a file may lack its row: when adding the row
+    // failed, the recording stays on the recorder and the next import adds it).
+    void checkRowsMatchFiles();
+    // Each recording is either whole on the recorder or, with all its samples, in catalogued files of the
+    // store.
     void checkNothingLost(const QMap<QString, QByteArray>& originals);
     // The store holds the samples of all recordings exactly once (none is left on the recorder).
     void checkStoredOnce(const QMap<QString, QByteArray>& originals);
@@ -169,6 +175,12 @@ private:
     };
     std::unique_ptr<Fakes> m_fakes;
 };
+
+void TestImport::initTestCase()
+{
+    // Before the first database is opened: the catalogue's writes then meet the planned faults too.
+    QVERIFY(FaultVfs::install());
+}
 
 void TestImport::init()
 {
@@ -583,21 +595,30 @@ void TestImport::runImport(bool merge, const ImportJob::Context& context)
 
 void TestImport::checkStoreMatchesCatalogue()
 {
-    const QList<Row> rows = catalogue();
+    checkRowsMatchFiles();
     QStringList named;
-    for (const Row& row : rows) {
+    for (const Row& row : catalogue()) {
         named.append(row.name);
-        QCOMPARE(row.path, store() + row.name);
-        QCOMPARE(qint64(row.size), QFileInfo(row.path).size());
     }
     QCOMPARE(named, recordingsIn(store()));
 }
 
+void TestImport::checkRowsMatchFiles()
+{
+    QCOMPARE(DbControl::connection().execQuery(QStringLiteral("PRAGMA integrity_check")).getStringField(0),
+             QStringLiteral("ok"));
+    for (const Row& row : catalogue()) {
+        QCOMPARE(row.path, store() + row.name);
+        QCOMPARE(qint64(row.size), QFileInfo(row.path).size());
+    }
+}
+
 void TestImport::checkNothingLost(const QMap<QString, QByteArray>& originals)
 {
+    // Only catalogued files count: a file without its row is neither listed nor uploaded.
     QByteArray stored;
-    for (const QString& name : recordingsIn(store())) {
-        stored += RecordingFiles::read(store() + name).mid(500);
+    for (const Row& row : catalogue()) {
+        stored += RecordingFiles::read(row.path).mid(500);
     }
     for (auto it = originals.cbegin(); it != originals.cend(); ++it) {
         const QByteArray onRecorder = RecordingFiles::read(m_root->filePath(it.key()));
@@ -928,9 +949,10 @@ void TestImport::ioFaults_data()
 
 void TestImport::ioFaults()
 {
-    // The fault strikes each write (or flush) of the import in turn, until an import makes fewer calls
-    // than that. Every import ends with the user told, nothing lost, no catalogue row without its whole
-    // file and no file without its row; the next import without the fault takes the rest exactly once.
+    // The fault strikes each write (or flush) of the import in turn, those of the catalogue's database
+    // included, until an import makes fewer calls than that. Every import ends with the user told,
+    // nothing lost, a sound catalogue and no row without its whole file; the next import without the
+    // fault takes the rest exactly once, leaving no file without its row.
     QFETCH(bool, merge);
     QFETCH(FileIo::Call, call);
     QFETCH(FileIo::Fault, fault);
@@ -953,13 +975,13 @@ void TestImport::ioFaults()
         const auto failedAt = [at] {
             return QTest::currentTestFailed() ? (qWarning("fault at call %d", at), true) : false;
         };
-        QVERIFY2(!recordingsIn(m_root->path()).isEmpty(), qPrintable(QString::number(at)));
-        QVERIFY2(notImportedWarnings() == warned + 1, qPrintable(QString::number(at)));
-        checkStoreMatchesCatalogue();
+        checkRowsMatchFiles();
         checkNothingLost(originals);
         if (failedAt()) {
             return;
         }
+        QVERIFY2(!recordingsIn(m_root->path()).isEmpty(), qPrintable(QString::number(at)));
+        QVERIFY2(notImportedWarnings() == warned + 1, qPrintable(QString::number(at)));
         runImport(merge, context());
         checkStoreMatchesCatalogue();
         checkStoredOnce(originals);

@@ -34,15 +34,9 @@ std::atomic<bool> g_planned{false};
 QMutex g_planMutex;
 std::optional<Plan> g_plan; // guarded by g_planMutex
 
-// What the plan makes of this call: nothing (the system's call runs), a failure with an errno, or a
-// write cut to half its size.
-struct Outcome
-{
-    int error = 0;
-    bool half = false;
-};
+} // namespace
 
-Outcome planned(Call call)
+Injected injected(Call call)
 {
     if (!g_planned.load(std::memory_order_relaxed)) {
         return {};
@@ -67,15 +61,17 @@ Outcome planned(Call call)
         return {EIO, false};
     case Fault::ShortWrite:
         plan.diskFull = true;
-        return call == Call::Write ? Outcome{0, true} : Outcome{ENOSPC, false};
+        return call == Call::Write ? Injected{0, true} : Injected{ENOSPC, false};
     }
     return {};
 }
 
+namespace {
+
 // The size a write may store under the plan; -1 (errno set) when it must fail outright.
 qint64 allowed(qint64 size)
 {
-    const Outcome outcome = planned(Call::Write);
+    const Injected outcome = injected(Call::Write);
     if (outcome.error != 0) {
         errno = outcome.error;
         return -1;
@@ -122,7 +118,7 @@ qint64 copyRange(int inFd, qint64* inOffset, int outFd, qint64* outOffset, qint6
 
 bool sync(int fd)
 {
-    const Outcome outcome = planned(Call::Sync);
+    const Injected outcome = injected(Call::Sync);
     if (outcome.error != 0) {
         errno = outcome.error;
         return false;
@@ -136,7 +132,7 @@ bool sync(int fd)
 
 bool rename(const QString& from, const QString& to)
 {
-    const Outcome outcome = planned(Call::Rename);
+    const Injected outcome = injected(Call::Rename);
     if (outcome.error != 0) {
         errno = outcome.error;
         return false;

@@ -38,6 +38,16 @@ bool sync(int fd);
 // Renames in one step, replacing a file of the target's name; false when nothing was renamed.
 bool rename(const QString& from, const QString& to);
 
+// What a fault plan makes of the next call of a kind: nothing (error 0, not half), a failure with
+// this errno, or a write cut to half its size. For I/O layers of tests' own that must fail along with
+// the calls above, such as a SQLite VFS.
+struct Injected
+{
+    int error = 0;
+    bool half = false;
+};
+Injected injected(Call call);
+
 // Tests only: while it lives, the `at`-th call (counted from 0) of the given kind in this process fails
 // as `fault` says. One plan at a time.
 class FaultPlan

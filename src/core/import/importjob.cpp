@@ -191,13 +191,13 @@ bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index
     return true;
 }
 
-void ImportJob::catalogue(const QString& name, const DATA_HEAD& head, const QString& path, qint64 size,
+bool ImportJob::catalogue(const QString& name, const DATA_HEAD& head, const QString& path, qint64 size,
                           const QStringList& sources)
 {
     const bool known = RcdInfoExists(name, m_context.recorderNumber, m_context.userNumber);
     if (!known && !AddRcdInfo(name, head, path, m_subject.name, size, m_context.recorderNumber, m_context.userNumber)) {
         m_notImported += static_cast<int>(sources.size());
-        return;
+        return false;
     }
     for (const QString& source : sources) {
         if (!m_context.removeFromRecorder(source)) {
@@ -209,6 +209,7 @@ void ImportJob::catalogue(const QString& name, const DATA_HEAD& head, const QStr
     if (!known) {
         autoUploadCheck(name, head, path, size);
     }
+    return true;
 }
 
 void ImportJob::reportLeftOnRecorder()
@@ -244,7 +245,7 @@ void ImportJob::autoUploadCheck(const QString& name, const DATA_HEAD& head, cons
     }
 }
 
-void ImportJob::closeGroup(const QString& name, DATA_HEAD head, const QString& path, int leads)
+bool ImportJob::closeGroup(const QString& name, DATA_HEAD head, const QString& path, int leads)
 {
     const qint64 size = QFileInfo(path).size();
     // The header's own rate as it stands; a rate of 0 or less (a damaged header) counts as 500 rather
@@ -252,7 +253,8 @@ void ImportJob::closeGroup(const QString& name, DATA_HEAD head, const QString& p
     const qint64 rate = head.samplingRate() > 0 ? head.samplingRate() : 500;
     head.setEndTime(
         static_cast<qint32>(head.startTime() + ((static_cast<qint64>(size) - DATA_HEAD::Size) / leads) / 2 / rate));
-    catalogue(name, head, path, size, m_groupSources);
+    const bool catalogued = catalogue(name, head, path, size, m_groupSources);
     m_groupSources.clear();
     m_progress.finish();
+    return catalogued;
 }
