@@ -2,6 +2,7 @@
 
 #include "galleryaccount.h"
 #include "galleryecg.h"
+#include "galleryimportfaults.h"
 #include "gallerysubject.h"
 #include "galleryremote.h"
 #include "galleryreport.h"
@@ -177,6 +178,7 @@ int render(const QString& folder, const QString& prefix)
     written += renderReport(folder, prefix);
     written += renderUploadPage(folder, prefix);
     written += renderAccount(folder, prefix);
+    written += renderImportFaults(folder, prefix);
     return written;
 }
 

@@ -35,7 +35,8 @@ qint64 copyRange(int inFd, qint64* inOffset, int outFd, qint64* outOffset, qint6
 #endif
 // Flushes a descriptor's data (a file's or a folder's) to the device; false with errno set.
 bool sync(int fd);
-// Renames in one step, replacing a file of the target's name; false when nothing was renamed.
+// Renames in one step, replacing a file of the target's name, so that a reader of `to` sees either the
+// old file or the whole new one; false when nothing was renamed.
 bool rename(const QString& from, const QString& to);
 
 // What a fault plan makes of the next call of a kind: nothing (error 0, not half), a failure with

@@ -100,8 +100,8 @@ Location locate(const QList<Line>& lines, const QString& section, const QString&
     return found;
 }
 
-// The file's bytes; nothing when it is missing, or when it is no regular file or too large to be a
-// settings file (said in the log: such a file is not edited either).
+// The file's bytes (none when it is missing); nothing at all when it is no regular file or too large
+// to be a settings file, which the log says and which is not edited either.
 std::optional<QByteArray> readAll(const QString& path)
 {
     RegularFile::Contents contents = RegularFile::readAll(path, ProfileFile::MaxFileSize);

@@ -73,8 +73,9 @@ Contents readAll(const QString& path, qint64 maxBytes)
 {
     Contents contents;
     QFile file;
-    const QString refusal = openForReading(file, path, Links::Follow, &contents.missing);
-    if (contents.missing) {
+    bool missing = false;
+    const QString refusal = openForReading(file, path, Links::Follow, &missing);
+    if (missing) {
         return contents;
     }
     if (!refusal.isEmpty()) {

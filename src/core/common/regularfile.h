@@ -23,12 +23,11 @@ QString openForReading(QFile& file, const QString& path, Links links, bool* miss
 struct Contents
 {
     QByteArray bytes;
-    bool missing = false;
     QString refusal; // why nothing was read; empty when the file was read or is missing
 };
 
-// The whole file when it is a regular file of at most maxBytes bytes; a larger one is refused rather
-// than taken into memory whole.
+// The whole file when it is a regular file of at most maxBytes bytes (a link to one is followed); a
+// larger one is refused rather than taken into memory whole. A missing file is read as empty.
 Contents readAll(const QString& path, qint64 maxBytes);
 
 // Whether `path` itself (a link not followed) is a regular file.
