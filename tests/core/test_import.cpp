@@ -1,4 +1,5 @@
 #include "core/common/fileio.h"
+#include "core/common/uitext.h"
 #include "core/db/dbcontrol.h"
 #include "core/import/copyfilercd.h"
 #include "core/import/importengine.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -126,6 +128,7 @@ private Q_SLOTS:
     void arrivalCheck_data();
     void arrivalCheck();
     void damagedIdentityIsReportedAtArrival();
+    void loadQuestionIsWhollyInTheInterfaceLanguage();
     void oneImportAtATime();
     void failedFirstSegmentKeepsStoredCopy();
     void sameNameOtherRecording_data();
@@ -557,6 +560,23 @@ void TestImport::arrivalCheck()
             !m_fakes->prompter.warnings().isEmpty() && m_fakes->prompter.warnings().constFirst().second == text;
         QVERIFY2(warned || m_fakes->prompter.unanswered() == text, qPrintable(m_fakes->prompter.unanswered()));
     }
+}
+
+void TestImport::loadQuestionIsWhollyInTheInterfaceLanguage()
+{
+    // Every piece of the question must come from the string table, or an English screen shows Chinese.
+    UiText::setLookup([](int id) { return QStringLiteral("<%1:%s>").arg(id); });
+    const auto restore = qScopeGuard([] { UiText::setLookup({}); });
+    for (int i = 0; i < 2; ++i) {
+        writeRecording(QStringLiteral("2024030110000%1R.rcd").arg(i), 12, 500, "110000111111", 1709287200 + i, 8000);
+    }
+    m_fakes->account.type = 1;
+    ImportSettings settings = context().settings;
+    settings.autoMerge = true;
+    ImportEngine engine(m_fakes->account, m_fakes->prompter, m_fakes->observer, m_fakes->uploads);
+    engine.arrivalCheck(settings);
+    engine.wait();
+    QCOMPARE(m_fakes->prompter.unanswered(), QStringLiteral("<3029:<3005:%s>><5050:2>"));
 }
 
 void TestImport::damagedIdentityIsReportedAtArrival()

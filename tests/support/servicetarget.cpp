@@ -17,9 +17,8 @@ void pointServiceClientAt(int port, int stallTimeoutSeconds)
     ServiceConfig::instance().setValues(values);
 }
 
-void pointServiceClientAtNothing()
+int unusedLoopbackPort()
 {
-    // A port the system has just handed out and that was closed again: nobody listens there.
     int port = 0;
     const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -33,5 +32,10 @@ void pointServiceClientAtNothing()
     if (probe >= 0) {
         ::close(probe);
     }
-    pointServiceClientAt(port, 2);
+    return port;
+}
+
+void pointServiceClientAtNothing()
+{
+    pointServiceClientAt(unusedLoopbackPort(), 2);
 }

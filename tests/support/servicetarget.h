@@ -4,5 +4,8 @@
 // so that a server that never answers ends a request within seconds.
 void pointServiceClientAt(int port, int stallTimeoutSeconds = 2);
 
+// A port of 127.0.0.1 the system has just handed out and that was closed again: nobody listens there.
+int unusedLoopbackPort();
+
 // Points the service client at a port of 127.0.0.1 where nothing listens: every request fails at once.
 void pointServiceClientAtNothing();

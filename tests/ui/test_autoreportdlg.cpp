@@ -1,17 +1,26 @@
+#include "core/common/appsettings.h"
+#include "core/common/programpaths.h"
+#include "core/data/reportinformation.h"
 #include "core/report/signaturecodec.h"
+#include "core/service/servicetoken.h"
+#include "support/fakehttpserver.h"
+#include "support/servicetarget.h"
 #include "ui/kui/layoutview.h"
 #include "ui/kui/uiresources.h"
 #include "ui/report/autoreportdlg.h"
 #include "ui/report/printprevwnd.h"
 #include "ui/report/scrollwnd.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -63,11 +72,18 @@ private Q_SLOTS:
     void signaturePicker();
     void exportPdf_data();
     void exportPdf();
+    void slowServiceLeavesTheWindowResponsive();
+
+private:
+    QTemporaryDir m_home;
 };
 
 void TestAutoReportDlg::initTestCase()
 {
     UiResources::instance().load(QStringLiteral("1"), QStringLiteral("en_US"));
+    QVERIFY(m_home.isValid());
+    ProgramPaths::instance().setProgramDir(m_home.path() + QLatin1Char('/'));
+    QVERIFY(AppSettings::instance().Read());
 }
 
 void TestAutoReportDlg::layoutAndKeys()
@@ -162,6 +178,52 @@ void TestAutoReportDlg::exportPdf()
     if (exported) {
         QCOMPARE(pdfPages(path), 1 + strips);
     }
+}
+
+void TestAutoReportDlg::slowServiceLeavesTheWindowResponsive()
+{
+    // The service takes the figures request and says nothing until the test lets it go: meanwhile the
+    // window must keep painting, refuse input and, after a moment, say what it is waiting for.
+    FakeHttpServer service;
+    service.push({200, QByteArray(), FakeHttpServer::Reply::Kind::NeverAnswer});
+    pointServiceClientAt(service.port(), 30);
+    ServiceToken::instance().replace(QStringLiteral("T1"));
+    AppSettings::WriteValue(QStringLiteral("SERVER"), QStringLiteral("tcpport"), QString::number(unusedLoopbackPort()));
+    QVERIFY(AppSettings::instance().Read());
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QString progressText;
+    bool windowTookInput = true;
+    bool reportShown = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* progress = qobject_cast<QProgressDialog*>(top);
+            if (progress != nullptr && progress->isVisible() && progressText.isEmpty()) {
+                progressText = progress->labelText();
+                windowTookInput = window.isEnabled();
+                service.releaseHeld();
+            }
+            auto* report = qobject_cast<CAutoReportDlg*>(top);
+            if (report != nullptr && report->isVisible()) {
+                reportShown = true;
+                QTest::keyClick(report, Qt::Key_Escape);
+            }
+        }
+    });
+    watch.start();
+    ReportInformation report;
+    report.dataId = QStringLiteral("86400001");
+    CAutoReportDlg::showReport(&window, report);
+    ServiceToken::instance().clear();
+
+    QCOMPARE(progressText, QStringLiteral("Reading the report, please wait..."));
+    QVERIFY(!windowTookInput);
+    QVERIFY(reportShown);
+    QVERIFY(window.isEnabled());
 }
 
 QTEST_MAIN(TestAutoReportDlg)

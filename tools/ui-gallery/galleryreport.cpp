@@ -5,6 +5,7 @@
 #include "core/report/signaturecodec.h"
 #include "ui/kui/uiresources.h"
 #include "ui/report/autoreportdlg.h"
+#include "ui/report/reportloading.h"
 #include "ui/report/scrollwnd.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProgressDialog>
 #include <QScrollBar>
 
 namespace {
@@ -114,6 +116,11 @@ int renderReport(const QString& folder, const QString& language)
     dialog.scrollHost().verticalScrollBar()->setValue(560);
     QApplication::processEvents();
     written += dialog.grab().save(QDir(folder).filePath(QStringLiteral("217-%1-foot.png").arg(language))) ? 1 : 0;
+    // What the window shows while a slow service sends the report.
+    const std::unique_ptr<QProgressDialog> progress = ReportLoading::progressWindow(nullptr);
+    progress->show();
+    QApplication::processEvents();
+    written += progress->grab().save(QDir(folder).filePath(QStringLiteral("217-%1-reading.png").arg(language))) ? 1 : 0;
     UiText::setLookup({});
     return written;
 }

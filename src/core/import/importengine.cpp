@@ -15,6 +15,10 @@ using Text = Prompter::Text;
 
 constexpr int kTrialUser = 3005;
 constexpr int kOrganisationUser = 3019;
+// The count ending of the load question; the merging forms differ in their exclamation mark.
+constexpr int kCountTail = 5049;
+constexpr int kCountTailMerging = 5050;
+constexpr int kCountTailOne = 5051;
 constexpr int kBindTitle = 3012;
 constexpr int kLoadTitle = 3028;
 constexpr int kOtherUsersRecorder = 4023;
@@ -58,11 +62,8 @@ QString ImportEngine::loadQuestion(int count, bool& merge, const ImportSettings&
     const QString typeName = UiText::text(m_account.userType() == 1 ? kTrialUser : kOrganisationUser);
     QString text = UiText::filled(kLoadQuestion, typeName);
     merge = settings.autoMerge;
-    text += QStringLiteral("，共有") + QString::number(count);
-    if (!merge) {
-        return text + QStringLiteral("个心电数据文件!");
-    }
-    return text + (count > 1 ? QStringLiteral("个心电数据文件,  将自动合并！") : QStringLiteral("个心电数据文件！"));
+    const int tail = !merge ? kCountTail : (count > 1 ? kCountTailMerging : kCountTailOne);
+    return text + UiText::filled(tail, QString::number(count));
 }
 
 int ImportEngine::arrivalCheck(const ImportSettings& settings)

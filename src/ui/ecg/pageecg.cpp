@@ -95,7 +95,7 @@ QString CPageEcg::initialFolder() const
 void CPageEcg::chooseRecording()
 {
     const QString path =
-        QFileDialog::getOpenFileName(this, QString(), initialFolder(), QStringLiteral("心电数据文件 (*.rcd)"));
+        QFileDialog::getOpenFileName(this, QString(), initialFolder(), text(5052) + QStringLiteral(" (*.rcd)"));
     if (!path.isEmpty()) {
         openRecording(path);
     }

@@ -6,6 +6,7 @@
 #include "core/report/signaturefile.h"
 #include "ui/kui/layoutview.h"
 #include "ui/report/printprevwnd.h"
+#include "ui/report/reportloading.h"
 #include "ui/report/scrollwnd.h"
 
 #include <QFileDialog>
@@ -69,18 +70,9 @@ bool CAutoReportDlg::offersSignaturePicker(int userType, const QString& signatur
     return userType == kOrganisationUserType && signature.isEmpty();
 }
 
-ReportDocument CAutoReportDlg::loadDocument(const ReportInformation& report)
-{
-    ReportInformation filled = report;
-    QString message;
-    filled.reportQuery(message);
-    const std::optional<QList<QByteArray>> strips = ReportDocument::fetchStrips(filled.dataId);
-    return ReportDocument(std::move(filled), ReportPageOptions::fromSettings(), strips.value_or(QList<QByteArray>()));
-}
-
 void CAutoReportDlg::showReport(QWidget* parent, const ReportInformation& report)
 {
-    CAutoReportDlg dialog(loadDocument(report), parent);
+    CAutoReportDlg dialog(ReportLoading::load(parent, report), parent);
     dialog.runModal();
 }
 

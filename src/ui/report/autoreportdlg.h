@@ -21,14 +21,11 @@ public:
     explicit CAutoReportDlg(ReportDocument document, QWidget* owner = nullptr);
     ~CAutoReportDlg() override;
 
-    // The entry of the expert-report page: fetches the report's figures and strip pages (the strips
-    // blocking, before anything shows), then runs the dialog modally over parent.
+    // The entry of the expert-report page: fetches the report's figures and strip pages (the window
+    // waiting but not frozen), then runs the dialog modally over parent.
     static void showReport(QWidget* parent, const ReportInformation& report);
     // The signature picker is offered to an organisation's user (type 3) on a report without signature.
     static bool offersSignaturePicker(int userType, const QString& signature);
-    // The document of a report as the dialog shows it: figures queried (a failed query keeps the list
-    // fields), strip pages fetched and decoded (none when that fails, which is logged once).
-    static ReportDocument loadDocument(const ReportInformation& report);
 
     // Pages 0..N onto a printer that has its output set; after a page that fails the job is aborted.
     // False when nothing could be started or a page failed.
