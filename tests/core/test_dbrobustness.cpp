@@ -1,6 +1,7 @@
 #include "core/common/fileio.h"
 #include "core/db/dbcontrol.h"
 #include "support/dbtestfiles.h"
+#include "support/faultcases.h"
 #include "support/faultvfs.h"
 
 #include <QCoreApplication>
@@ -117,16 +118,7 @@ private Q_SLOTS:
         QVERIFY(FaultVfs::install());
     }
 
-    void ioFaults_data()
-    {
-        QTest::addColumn<FileIo::Call>("call");
-        QTest::addColumn<FileIo::Fault>("fault");
-        QTest::newRow("write: disk full") << FileIo::Call::Write << FileIo::Fault::DiskFull;
-        QTest::newRow("write: device error") << FileIo::Call::Write << FileIo::Fault::DeviceError;
-        QTest::newRow("write: short write") << FileIo::Call::Write << FileIo::Fault::ShortWrite;
-        QTest::newRow("sync: disk full") << FileIo::Call::Sync << FileIo::Fault::DiskFull;
-        QTest::newRow("sync: device error") << FileIo::Call::Sync << FileIo::Fault::DeviceError;
-    }
+    void ioFaults_data() { FaultCases::addRows(); }
 
     void ioFaults()
     {
@@ -167,7 +159,8 @@ private Q_SLOTS:
             const int rows = db.execScalar(QStringLiteral("SELECT count(*) FROM t"));
             const int changed = db.execScalar(QStringLiteral("SELECT count(*) FROM t WHERE note = 'changed'"));
             QVERIFY2(
-                (rows == kCommittedRows && changed == 0) || (rows == kCommittedRows + kAddedRows && changed == kChangedRows),
+                (rows == kCommittedRows && changed == 0)
+                    || (rows == kCommittedRows + kAddedRows && changed == kChangedRows),
                 qPrintable(QStringLiteral("fault at call %1: %2 rows, %3 changed").arg(at).arg(rows).arg(changed)));
         }
     }

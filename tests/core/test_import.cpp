@@ -7,6 +7,7 @@
 #include "core/import/presetimportprompter.h"
 #include "core/recorder/recorderstate.h"
 #include "core/recording/recordingrules.h"
+#include "support/faultcases.h"
 #include "support/faultvfs.h"
 #include "support/importfakes.h"
 #include "support/recordingfiles.h"
@@ -952,17 +953,9 @@ void TestImport::ioFaults_data()
     QTest::addColumn<bool>("merge");
     QTest::addColumn<FileIo::Call>("call");
     QTest::addColumn<FileIo::Fault>("fault");
-    const QList<QPair<FileIo::Call, FileIo::Fault>> faults{
-        {FileIo::Call::Write, FileIo::Fault::DiskFull},   {FileIo::Call::Write, FileIo::Fault::DeviceError},
-        {FileIo::Call::Write, FileIo::Fault::ShortWrite}, {FileIo::Call::Sync, FileIo::Fault::DiskFull},
-        {FileIo::Call::Sync, FileIo::Fault::DeviceError},
-    };
-    const char* callNames[] = {"write", "sync", "rename"};
-    const char* faultNames[] = {"disk full", "device error", "short write"};
     for (const bool merge : {false, true}) {
-        for (const auto& [call, fault] : faults) {
-            QTest::addRow("%s, %s: %s", merge ? "merge" : "plain", callNames[int(call)], faultNames[int(fault)])
-                << merge << call << fault;
+        for (const FaultCases::Case& c : FaultCases::cases()) {
+            QTest::addRow("%s, %s", merge ? "merge" : "plain", c.name) << merge << c.call << c.fault;
         }
     }
 }

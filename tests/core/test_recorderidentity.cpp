@@ -1,6 +1,7 @@
 #include "core/common/fileio.h"
 #include "core/recorder/clockfile.h"
 #include "core/recorder/recorderidentity.h"
+#include "support/faultcases.h"
 #include "support/fifowriter.h"
 #include "support/filesizelimit.h"
 #include "support/recordingfiles.h"
@@ -162,15 +163,7 @@ void TestRecorderIdentity::clockWriteFails()
 
 void TestRecorderIdentity::clockIoFaults_data()
 {
-    QTest::addColumn<FileIo::Call>("call");
-    QTest::addColumn<FileIo::Fault>("fault");
-    QTest::newRow("write: disk full") << FileIo::Call::Write << FileIo::Fault::DiskFull;
-    QTest::newRow("write: device error") << FileIo::Call::Write << FileIo::Fault::DeviceError;
-    QTest::newRow("write: short write") << FileIo::Call::Write << FileIo::Fault::ShortWrite;
-    QTest::newRow("sync: disk full") << FileIo::Call::Sync << FileIo::Fault::DiskFull;
-    QTest::newRow("sync: device error") << FileIo::Call::Sync << FileIo::Fault::DeviceError;
-    QTest::newRow("rename: disk full") << FileIo::Call::Rename << FileIo::Fault::DiskFull;
-    QTest::newRow("rename: device error") << FileIo::Call::Rename << FileIo::Fault::DeviceError;
+    FaultCases::addRows(true);
 }
 
 void TestRecorderIdentity::clockIoFaults()

@@ -3,6 +3,7 @@
 #include "core/transfer/transferprotocol.h"
 #include "core/transfer/uploadconversation.h"
 #include "support/faketransferpeer.h"
+#include "support/faultcases.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -293,16 +294,7 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(path).size(), qint64(0));
     }
 
-    void downloadWriteFaults_data()
-    {
-        QTest::addColumn<FileIo::Call>("call");
-        QTest::addColumn<FileIo::Fault>("fault");
-        QTest::newRow("write: disk full") << FileIo::Call::Write << FileIo::Fault::DiskFull;
-        QTest::newRow("write: device error") << FileIo::Call::Write << FileIo::Fault::DeviceError;
-        QTest::newRow("write: short write") << FileIo::Call::Write << FileIo::Fault::ShortWrite;
-        QTest::newRow("sync: disk full") << FileIo::Call::Sync << FileIo::Fault::DiskFull;
-        QTest::newRow("sync: device error") << FileIo::Call::Sync << FileIo::Fault::DeviceError;
-    }
+    void downloadWriteFaults_data() { FaultCases::addRows(); }
 
     void downloadWriteFaults()
     {
