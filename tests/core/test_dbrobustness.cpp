@@ -1,5 +1,8 @@
+#include "core/common/fileio.h"
 #include "core/db/dbcontrol.h"
 #include "support/dbtestfiles.h"
+#include "support/faultcases.h"
+#include "support/faultvfs.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -16,6 +19,9 @@ using namespace DbTestFiles;
 namespace {
 
 constexpr int kCommittedRows = 400;
+// Of the transaction that meets faults: rows added, and committed rows changed (every 40th).
+constexpr int kAddedRows = 30;
+constexpr int kChangedRows = (kCommittedRows + kAddedRows + 39) / 40;
 const char kCrashWriterArgument[] = "--crash-writer";
 
 // Rows long enough to fill many pages, so that a small page cache spills them before the commit.
@@ -89,7 +95,76 @@ private:
         db.execDML(QStringLiteral("commit transaction;"));
     }
 
+    // One transaction that adds rows and changes committed ones, some of which spill from a small cache
+    // before the commit.
+    static void addAndChange(DbConnection& db)
+    {
+        db.execDML(QStringLiteral("PRAGMA cache_size=8"));
+        db.execDML(QStringLiteral("begin transaction;"));
+        DbStatement insert = db.compileStatement(QStringLiteral("INSERT INTO t VALUES (?1, ?2)"));
+        for (int i = 0; i < kAddedRows; ++i) {
+            insert.bind(1, kCommittedRows + i);
+            insert.bind(2, note("added", i));
+            insert.execDML();
+        }
+        db.execDML(QStringLiteral("UPDATE t SET note = 'changed' WHERE id % 40 = 0"));
+        db.execDML(QStringLiteral("commit transaction;"));
+    }
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // Before any database is opened, so that the page codec writes through it.
+        QVERIFY(FaultVfs::install());
+    }
+
+    void ioFaults_data() { FaultCases::addRows(); }
+
+    void ioFaults()
+    {
+        // Each write or sync of a transaction (journal and database pages) fails in turn: the statement
+        // reports the failure, and once the disk works again the database opens, passes its integrity
+        // check and holds either the whole transaction or none of it.
+        QFETCH(FileIo::Call, call);
+        QFETCH(FileIo::Fault, fault);
+        createCommitted();
+        const QByteArray committed = readAll(dbPath());
+        for (int at = 0;; ++at) {
+            QVERIFY(writeAll(dbPath(), committed));
+            QFile::remove(dbPath() + QStringLiteral("-journal"));
+            bool struck = false;
+            bool failed = false;
+            {
+                const FileIo::FaultPlan plan(call, fault, at);
+                try {
+                    DbConnection db;
+                    db.open(dbPath());
+                    db.key(kFixtureKey);
+                    addAndChange(db);
+                } catch (const DbException&) {
+                    failed = true;
+                }
+                struck = plan.struck();
+            }
+            if (!struck) {
+                QVERIFY(at > 0);
+                QVERIFY(!failed);
+                break;
+            }
+            QVERIFY2(failed, qPrintable(QStringLiteral("fault at call %1 went unreported").arg(at)));
+            DbConnection db;
+            db.open(dbPath());
+            db.key(kFixtureKey);
+            QCOMPARE(integrity(db), QStringLiteral("ok"));
+            const int rows = db.execScalar(QStringLiteral("SELECT count(*) FROM t"));
+            const int changed = db.execScalar(QStringLiteral("SELECT count(*) FROM t WHERE note = 'changed'"));
+            QVERIFY2(
+                (rows == kCommittedRows && changed == 0)
+                    || (rows == kCommittedRows + kAddedRows && changed == kChangedRows),
+                qPrintable(QStringLiteral("fault at call %1: %2 rows, %3 changed").arg(at).arg(rows).arg(changed)));
+        }
+    }
+
     void manyTransactionsWithRollbacks()
     {
         createCommitted();

@@ -1,3 +1,4 @@
+#include "core/common/fileio.h"
 #include "core/common/uitext.h"
 #include "core/db/dbcontrol.h"
 #include "core/import/copyfilercd.h"
@@ -6,6 +7,8 @@
 #include "core/import/presetimportprompter.h"
 #include "core/recorder/recorderstate.h"
 #include "core/recording/recordingrules.h"
+#include "support/faultcases.h"
+#include "support/faultvfs.h"
 #include "support/importfakes.h"
 #include "support/recordingfiles.h"
 
@@ -19,6 +22,7 @@
 
 #include <functional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -109,6 +113,7 @@ class TestImport : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void plainImport();
@@ -135,6 +140,12 @@ private Q_SLOTS:
     void refusedDeletion();
     void stopMidway_data();
     void stopMidway();
+    void linksAndSpecialFilesStayUntouched_data();
+    void linksAndSpecialFilesStayUntouched();
+    void ioFaults_data();
+    void ioFaults();
+    void readOnlyStore_data();
+    void readOnlyStore();
 
 private:
     QString writeRecording(const QString& name, int mode, int rate, const QByteArray& flags, qint32 start,
@@ -143,8 +154,18 @@ private:
     void runImport(bool merge, const ImportJob::Context& context);
     // Every stored file has exactly one catalogue row, of its size and path, and every row its file.
     void checkStoreMatchesCatalogue();
-    // Each recording is either whole on the recorder or, with all its samples, in the store.
+    // The catalogue is sound and each row's file is whole (a file may lack its row: when adding the row
+    // failed, the recording stays on the recorder and the next import adds it).
+    void checkRowsMatchFiles();
+    // Each recording is either whole on the recorder or, with all its samples, in catalogued files of the
+    // store.
     void checkNothingLost(const QMap<QString, QByteArray>& originals);
+    // The store holds the samples of all recordings exactly once (none is left on the recorder).
+    void checkStoredOnce(const QMap<QString, QByteArray>& originals);
+    // Recordings of lead mode 1 (three leads), ten minutes apart, with the given sample bytes each.
+    QMap<QString, QByteArray> writeSeries(const QList<qint64>& sampleBytes);
+    // The warning of an import that left recordings on the recorder because it could not store them.
+    int notImportedWarnings() const;
     QString store() const { return m_data->filePath(QStringLiteral("1001/QTR-205A0012345/")); }
 
     std::unique_ptr<QTemporaryDir> m_root;
@@ -158,6 +179,12 @@ private:
     };
     std::unique_ptr<Fakes> m_fakes;
 };
+
+void TestImport::initTestCase()
+{
+    // Before the first database is opened: the catalogue's writes then meet the planned faults too.
+    QVERIFY(FaultVfs::install());
+}
 
 void TestImport::init()
 {
@@ -589,21 +616,30 @@ void TestImport::runImport(bool merge, const ImportJob::Context& context)
 
 void TestImport::checkStoreMatchesCatalogue()
 {
-    const QList<Row> rows = catalogue();
+    checkRowsMatchFiles();
     QStringList named;
-    for (const Row& row : rows) {
+    for (const Row& row : catalogue()) {
         named.append(row.name);
-        QCOMPARE(row.path, store() + row.name);
-        QCOMPARE(qint64(row.size), QFileInfo(row.path).size());
     }
     QCOMPARE(named, recordingsIn(store()));
 }
 
+void TestImport::checkRowsMatchFiles()
+{
+    QCOMPARE(DbControl::connection().execQuery(QStringLiteral("PRAGMA integrity_check")).getStringField(0),
+             QStringLiteral("ok"));
+    for (const Row& row : catalogue()) {
+        QCOMPARE(row.path, store() + row.name);
+        QCOMPARE(qint64(row.size), QFileInfo(row.path).size());
+    }
+}
+
 void TestImport::checkNothingLost(const QMap<QString, QByteArray>& originals)
 {
+    // Only catalogued files count: a file without its row is neither listed nor uploaded.
     QByteArray stored;
-    for (const QString& name : recordingsIn(store())) {
-        stored += RecordingFiles::read(store() + name).mid(500);
+    for (const Row& row : catalogue()) {
+        stored += RecordingFiles::read(row.path).mid(500);
     }
     for (auto it = originals.cbegin(); it != originals.cend(); ++it) {
         const QByteArray onRecorder = RecordingFiles::read(m_root->filePath(it.key()));
@@ -613,6 +649,39 @@ void TestImport::checkNothingLost(const QMap<QString, QByteArray>& originals)
         }
         QVERIFY2(stored.contains(it.value().mid(500)), qPrintable(it.key() + QStringLiteral(" lost")));
     }
+}
+
+void TestImport::checkStoredOnce(const QMap<QString, QByteArray>& originals)
+{
+    QVERIFY(recordingsIn(m_root->path()).isEmpty());
+    checkNothingLost(originals);
+    QByteArray stored;
+    for (const QString& name : recordingsIn(store())) {
+        stored += RecordingFiles::read(store() + name).mid(500);
+    }
+    qint64 samples = 0;
+    for (const QByteArray& original : originals) {
+        samples += original.size() - 500;
+    }
+    QCOMPARE(qint64(stored.size()), samples);
+}
+
+QMap<QString, QByteArray> TestImport::writeSeries(const QList<qint64>& sampleBytes)
+{
+    QMap<QString, QByteArray> originals;
+    for (int i = 0; i < sampleBytes.size(); ++i) {
+        const QString name = QStringLiteral("2024030110%1000R.rcd").arg(i, 2, 10, QLatin1Char('0'));
+        originals.insert(name, RecordingFiles::read(writeRecording(name, 1, 500, "110000000000", 1709287200 + 600 * i,
+                                                                   sampleBytes.at(i), i + 1)));
+    }
+    return originals;
+}
+
+int TestImport::notImportedWarnings() const
+{
+    return int(m_fakes->prompter.warnings().count(
+        qMakePair(QStringLiteral("提示"),
+                  QStringLiteral("部分心电数据文件未能导入，仍保留在设备中。请检查电脑的磁盘空间后重新插入设备！"))));
 }
 
 void TestImport::failedFirstSegmentKeepsStoredCopy()
@@ -720,12 +789,7 @@ void TestImport::sameRecordingAgain()
     QFETCH(QList<qint64>, sampleBytes);
     QFETCH(bool, rowsLost);
     RecordingRules::setMebibyteForTests(1024);
-    QMap<QString, QByteArray> originals;
-    for (int i = 0; i < sampleBytes.size(); ++i) {
-        const QString name = QStringLiteral("2024030110%1000R.rcd").arg(i, 2, 10, QLatin1Char('0'));
-        originals.insert(name, RecordingFiles::read(writeRecording(name, 1, 500, "110000000000", 1709287200 + 600 * i,
-                                                                   sampleBytes.at(i), i + 1)));
-    }
+    const QMap<QString, QByteArray> originals = writeSeries(sampleBytes);
     SubjectInfo subject;
     subject.name = QStringLiteral("王五");
     m_fakes->prompter.setSubject(subject);
@@ -822,13 +886,7 @@ void TestImport::stopMidway()
     // Lead mode 1 in units of 1024 bytes: the first recording outgrows one combined file, the others
     // each fill one.
     RecordingRules::setMebibyteForTests(1024);
-    QMap<QString, QByteArray> originals;
-    const QList<qint64> sampleBytes{6 * 42666, 60000, 60000, 60000};
-    for (int i = 0; i < sampleBytes.size(); ++i) {
-        const QString name = QStringLiteral("2024030110%1000R.rcd").arg(i, 2, 10, QLatin1Char('0'));
-        originals.insert(name, RecordingFiles::read(writeRecording(name, 1, 500, "110000000000", 1709287200 + 600 * i,
-                                                                   sampleBytes.at(i), i + 1)));
-    }
+    const QMap<QString, QByteArray> originals = writeSeries({6 * 42666, 60000, 60000, 60000});
     m_fakes->account.bound = QString::fromLatin1(Number);
     ImportEngine* running = nullptr;
     StoppingObserver observer(stopAt, [&running] { running->requestStop(); });
@@ -845,18 +903,131 @@ void TestImport::stopMidway()
 
     // The next import takes the rest without storing or cataloguing anything twice.
     runImport(merge, context());
-    QVERIFY(recordingsIn(m_root->path()).isEmpty());
     checkStoreMatchesCatalogue();
-    checkNothingLost(originals);
-    QByteArray stored;
-    for (const QString& name : recordingsIn(store())) {
-        stored += RecordingFiles::read(store() + name).mid(500);
+    checkStoredOnce(originals);
+}
+
+void TestImport::linksAndSpecialFilesStayUntouched_data()
+{
+    QTest::addColumn<bool>("merge");
+    QTest::newRow("plain") << false;
+    QTest::newRow("merge") << true;
+}
+
+void TestImport::linksAndSpecialFilesStayUntouched()
+{
+    // Named like recordings, but not files the recorder wrote: a link to a recording elsewhere, a link to
+    // one on the recorder, a FIFO and a folder. None is read, followed, stored or deleted.
+    QFETCH(bool, merge);
+    const QString real =
+        writeRecording(QStringLiteral("20240301100000R.rcd"), 12, 500, "110000111111", 1709287200, 8000, 1);
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("20240301110000R.rcd"));
+    QVERIFY(RecordingFiles::write(
+        outside, RecordingFiles::file(RecordingFiles::header(12, 500, "110000111111", 1709290800), 8000, 2)));
+    const QByteArray outsideBytes = RecordingFiles::read(outside);
+    const QString linkOut = m_root->filePath(QStringLiteral("20240301110000R.rcd"));
+    const QString linkIn = m_root->filePath(QStringLiteral("20240301120000R.rcd"));
+    const QString fifo = m_root->filePath(QStringLiteral("20240301130000R.rcd"));
+    const QString folder = m_root->filePath(QStringLiteral("20240301140000R.rcd"));
+    QVERIFY(QFile::link(outside, linkOut));
+    QVERIFY(QFile::link(real, linkIn));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QVERIFY(QDir().mkdir(folder));
+
+    runImport(merge, context());
+
+    QCOMPARE(recordingsIn(store()), QStringList{QStringLiteral("20240301100000R.rcd")});
+    QCOMPARE(catalogue().size(), 1);
+    QVERIFY(!QFile::exists(real));
+    QVERIFY(QFileInfo(linkOut).isSymLink());
+    QVERIFY(QFileInfo(linkIn).isSymLink());
+    struct stat status = {};
+    QVERIFY(::lstat(QFile::encodeName(fifo).constData(), &status) == 0 && S_ISFIFO(status.st_mode));
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(RecordingFiles::read(outside), outsideBytes);
+}
+
+void TestImport::ioFaults_data()
+{
+    QTest::addColumn<bool>("merge");
+    QTest::addColumn<FileIo::Call>("call");
+    QTest::addColumn<FileIo::Fault>("fault");
+    for (const bool merge : {false, true}) {
+        for (const FaultCases::Case& c : FaultCases::cases()) {
+            QTest::addRow("%s, %s", merge ? "merge" : "plain", c.name) << merge << c.call << c.fault;
+        }
     }
-    qint64 samples = 0;
-    for (const QByteArray& original : std::as_const(originals)) {
-        samples += original.size() - 500;
+}
+
+void TestImport::ioFaults()
+{
+    // The fault strikes each write (or flush) of the import in turn, those of the catalogue's database
+    // included, until an import makes fewer calls than that. Every import ends with the user told,
+    // nothing lost, a sound catalogue and no row without its whole file; the next import without the
+    // fault takes the rest exactly once, leaving no file without its row.
+    QFETCH(bool, merge);
+    QFETCH(FileIo::Call, call);
+    QFETCH(FileIo::Fault, fault);
+    RecordingRules::setMebibyteForTests(1024);
+    for (int at = 0;; ++at) {
+        QVERIFY(QDir(store()).removeRecursively());
+        DbControl::connection().execDML(QStringLiteral("DELETE FROM LOCALDATAFILEINFO;"));
+        const QMap<QString, QByteArray> originals = writeSeries({6 * 42666, 6 * 3333, 6 * 3333, 60000});
+        const int warned = notImportedWarnings();
+        bool struck = false;
+        {
+            const FileIo::FaultPlan plan(call, fault, at);
+            runImport(merge, context());
+            struck = plan.struck();
+        }
+        if (!struck) {
+            QVERIFY(at > 0);
+            break;
+        }
+        const auto failedAt = [at] {
+            return QTest::currentTestFailed() ? (qWarning("fault at call %d", at), true) : false;
+        };
+        checkRowsMatchFiles();
+        checkNothingLost(originals);
+        if (failedAt()) {
+            return;
+        }
+        QVERIFY2(!recordingsIn(m_root->path()).isEmpty(), qPrintable(QString::number(at)));
+        QVERIFY2(notImportedWarnings() == warned + 1, qPrintable(QString::number(at)));
+        runImport(merge, context());
+        checkStoreMatchesCatalogue();
+        checkStoredOnce(originals);
+        QVERIFY2(notImportedWarnings() == warned + 1, qPrintable(QString::number(at)));
+        if (failedAt()) {
+            return;
+        }
     }
-    QCOMPARE(qint64(stored.size()), samples);
+}
+
+void TestImport::readOnlyStore_data()
+{
+    QTest::addColumn<bool>("merge");
+    QTest::newRow("plain") << false;
+    QTest::newRow("merge") << true;
+}
+
+void TestImport::readOnlyStore()
+{
+    // The store folder exists but takes no new files: the import says so and keeps every recording.
+    QFETCH(bool, merge);
+    if (::geteuid() == 0) {
+        QSKIP("runs as root, whom folder permissions do not stop: a read-only store cannot be made here");
+    }
+    const QMap<QString, QByteArray> originals = writeSeries({60000, 60000});
+    QVERIFY(QDir().mkpath(store()));
+    QVERIFY(QFile::setPermissions(store(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    runImport(merge, context());
+    QFile::setPermissions(store(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(recordingsIn(m_root->path()), QStringList(originals.keys()));
+    QVERIFY(recordingsIn(store()).isEmpty());
+    QVERIFY(catalogue().isEmpty());
+    QCOMPARE(notImportedWarnings(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestImport)

@@ -1,8 +1,40 @@
 #include "core/common/profilefile.h"
+#include "support/fifowriter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace {
+
+const QByteArray Settings("[S]\nk=v\n");
+
+// What stands at the settings file's path; destroyed when the case ends.
+struct Planted
+{
+    std::unique_ptr<FifoWriter> fifo;
+    QString skip; // why this kind of file cannot be made here
+};
+
+// The settings followed by comment lines up to `size` bytes.
+QByteArray settingsOfSize(qint64 size)
+{
+    QByteArray bytes = Settings;
+    while (bytes.size() < size) {
+        bytes += QByteArray(std::min<qint64>(size - bytes.size(), 80) - 1, ';') + '\n';
+    }
+    return bytes.left(size);
+}
+
+} // namespace
 
 class TestProfileFile : public QObject
 {
@@ -25,6 +57,31 @@ private:
         QFile file(path);
         file.open(QIODevice::ReadOnly);
         return file.readAll();
+    }
+
+    Planted plant(const QString& kind, const QString& path)
+    {
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        Planted planted;
+        const QByteArray native = QFile::encodeName(path);
+        if (kind == QLatin1String("bound") || kind == QLatin1String("bound+1")) {
+            writeFile(settingsOfSize(ProfileFile::MaxFileSize + (kind.endsWith(QLatin1Char('1')) ? 1 : 0)));
+            QFile::rename(m_dir.filePath(QStringLiteral("t.ini")), path);
+        } else if (kind == QLatin1String("fifo")) {
+            planted.fifo = std::make_unique<FifoWriter>(path, Settings);
+        } else if (kind == QLatin1String("device")) {
+            // The /dev/zero device (1, 5), made here: only possible with the right to make devices.
+            if (::mknod(native.constData(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+                planted.skip = QStringLiteral("no right to make a device node here");
+            }
+        } else if (kind == QLatin1String("directory")) {
+            QDir().mkpath(path);
+        } else {
+            writeFile(Settings);
+            QFile::link(m_dir.filePath(QStringLiteral("t.ini")), path);
+        }
+        return planted;
     }
 
 private Q_SLOTS:
@@ -196,6 +253,54 @@ private Q_SLOTS:
         const QString missing = m_dir.filePath(QStringLiteral("missing.ini"));
         QVERIFY(!ProfileFile::writeString(missing, section, key, QStringLiteral("v")));
         QVERIFY(!QFile::exists(missing));
+    }
+
+    // A settings file that is no regular file, or far too large for one, is neither read (a FIFO would
+    // block the start-up until some writer came, a device such as /dev/zero never ends, a huge file
+    // would be read into memory whole) nor replaced by a write.
+    void onlyRegularFilesOfBoundedSizeAreRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected"); // value of S/k
+        QTest::newRow("largest settings file") << "bound"
+                                               << "v";
+        QTest::newRow("one byte too large") << "bound+1"
+                                            << "";
+        QTest::newRow("FIFO with a writer") << "fifo"
+                                            << "";
+        QTest::newRow("endless character device") << "device"
+                                                  << "";
+        QTest::newRow("directory") << "directory"
+                                   << "";
+        QTest::newRow("link to a regular file") << "link"
+                                                << "v";
+    }
+
+    void onlyRegularFilesOfBoundedSizeAreRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        const QString path = m_dir.filePath(QStringLiteral("special-%1.ini").arg(kind));
+        QFile::remove(path);
+        for (const bool write : {false, true}) {
+            const Planted planted = plant(kind, path);
+            if (!planted.skip.isEmpty()) {
+                QSKIP(qPrintable(planted.skip));
+            }
+            const QFileInfo before(path);
+            if (!write) {
+                QCOMPARE(ProfileFile::readString(path, QStringLiteral("S"), QStringLiteral("k")), expected);
+                continue;
+            }
+            QCOMPARE(ProfileFile::writeString(path, QStringLiteral("S"), QStringLiteral("j"), QStringLiteral("w")),
+                     !expected.isEmpty());
+            const QFileInfo after(path);
+            QCOMPARE(after.isFile(), before.isFile());
+            QCOMPARE(after.isDir(), before.isDir());
+            if (expected.isEmpty()) {
+                QCOMPARE(after.size(), before.size());
+            }
+        }
     }
 
     void writeIntoUnwritableFolderFailsAndKeepsNothingHalfWritten()

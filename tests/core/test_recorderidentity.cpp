@@ -1,5 +1,8 @@
+#include "core/common/fileio.h"
 #include "core/recorder/clockfile.h"
 #include "core/recorder/recorderidentity.h"
+#include "support/faultcases.h"
+#include "support/fifowriter.h"
 #include "support/filesizelimit.h"
 #include "support/recordingfiles.h"
 #include "support/testpaths.h"
@@ -24,6 +27,9 @@ private Q_SLOTS:
     void clockWithoutRecorder();
     void clockWriteFails_data();
     void clockWriteFails();
+    void clockIoFaults_data();
+    void clockIoFaults();
+    void identityThatIsNoFile();
 };
 
 void TestRecorderIdentity::fixtures_data()
@@ -153,6 +159,53 @@ void TestRecorderIdentity::clockWriteFails()
     }
     QCOMPARE(result, 0);
     QCOMPARE(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestRecorderIdentity::clockIoFaults_data()
+{
+    FaultCases::addRows(true);
+}
+
+void TestRecorderIdentity::clockIoFaults()
+{
+    // Each write, flush and rename of the clock file fails in turn: the command fails (the user is told
+    // "校时失败…") and leaves no clock file, neither the old time nor a cut one.
+    QFETCH(FileIo::Call, call);
+    QFETCH(FileIo::Fault, fault);
+    const QDateTime when(QDate(2021, 12, 31), QTime(23, 59, 58));
+    for (int at = 0;; ++at) {
+        QTemporaryDir root;
+        QVERIFY(RecordingFiles::write(root.filePath(QStringLiteral("time.txt")), QByteArray("20200102030405")));
+        int result = -1;
+        bool struck = false;
+        {
+            const FileIo::FaultPlan plan(call, fault, at);
+            result = ClockFile::syncTime(root.path(), when);
+            struck = plan.struck();
+        }
+        if (!struck) {
+            QVERIFY(at > 0);
+            QCOMPARE(result, 1);
+            QCOMPARE(RecordingFiles::read(root.filePath(QStringLiteral("time.txt"))), QByteArray("20211231235958"));
+            break;
+        }
+        QCOMPARE(result, 0);
+        QCOMPARE(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+void TestRecorderIdentity::identityThatIsNoFile()
+{
+    // Read on the GUI thread when a drive arrives: a FIFO in its place must not be waited on (here a
+    // writer stands by, so that reading it would not hang the test but show as a size error).
+    QTemporaryDir root;
+    const FifoWriter fifo(root.filePath(QStringLiteral("ecg_config.dat")), RecordingFiles::identity("QTR-205A0012345"));
+    QVERIFY(fifo.made());
+    QString number;
+    QString second;
+    QString message;
+    QVERIFY(!RecorderIdentity::IdentifyRecorder(root.path(), number, second, message));
+    QCOMPARE(message, QStringLiteral("认证操作出错"));
 }
 
 QTEST_GUILESS_MAIN(TestRecorderIdentity)

@@ -1,7 +1,9 @@
+#include "core/common/fileio.h"
 #include "core/transfer/downloadconversation.h"
 #include "core/transfer/transferprotocol.h"
 #include "core/transfer/uploadconversation.h"
 #include "support/faketransferpeer.h"
+#include "support/faultcases.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -290,6 +292,57 @@ private Q_SLOTS:
         QCOMPARE(runDownloadConversation(download), 0);
         QCOMPARE(m_events.last(), (Event{TransferEvent::Failed, 0}));
         QCOMPARE(QFileInfo(path).size(), qint64(0));
+    }
+
+    void downloadWriteFaults_data() { FaultCases::addRows(); }
+
+    void downloadWriteFaults()
+    {
+        // Each write (or the final flush) fails in turn: the download reports the failure, never
+        // completion, and what it left is the start of the recording, so that the next download
+        // resumes from there to the whole file.
+        QFETCH(FileIo::Call, call);
+        QFETCH(FileIo::Fault, fault);
+        const QByteArray source = randomBytes(2 * ChunkSize + 1000);
+        // One connection each.
+        const auto serve = [&source](int, const FakeTransferPeer::Request& request) {
+            const qint32 length = field(request.content, 64);
+            return FakeTransferPeer::reply(length == 0 ? le32(qint32(source.size()))
+                                                       : source.mid(field(request.content, 60), length));
+        };
+        for (int at = 0;; ++at) {
+            const QString path = m_dir.filePath(
+                QStringLiteral("fault-%1-%2.rcd").arg(QString::fromLatin1(QTest::currentDataTag())).arg(at));
+            m_events.clear();
+            const FakeTransferPeer peer(serve);
+            TransferJob download = job(peer.port(), path);
+            int result = -1;
+            bool struck = false;
+            {
+                const FileIo::FaultPlan plan(call, fault, at);
+                result = runDownloadConversation(download);
+                struck = plan.struck();
+            }
+            if (!struck) {
+                QVERIFY(at > 0);
+                QCOMPARE(result, 1);
+                break;
+            }
+            QCOMPARE(result, 0);
+            QCOMPARE(m_events.last(), (Event{TransferEvent::Failed, 0}));
+            QFile partial(path);
+            QVERIFY(partial.open(QIODevice::ReadOnly));
+            QVERIFY(source.startsWith(partial.readAll()));
+            partial.close();
+
+            m_events.clear();
+            const FakeTransferPeer resumed(serve);
+            TransferJob again = job(resumed.port(), path);
+            QCOMPARE(runDownloadConversation(again), 1);
+            QCOMPARE(m_events.last(), (Event{TransferEvent::Finished, 0}));
+            QVERIFY(partial.open(QIODevice::ReadOnly));
+            QCOMPARE(partial.readAll(), source);
+        }
     }
 
     void rateWithoutElapsedTimeDoesNotDivide()

@@ -2,6 +2,7 @@
 
 #include "galleryaccount.h"
 #include "galleryecg.h"
+#include "galleryimportfaults.h"
 #include "gallerymain.h"
 #include "galleryremote.h"
 #include "galleryreport.h"
@@ -179,6 +180,7 @@ int render(const QString& folder, const QString& prefix)
     written += renderUploadPage(folder, prefix);
     written += renderAccount(folder, prefix);
     written += renderMainWindow(folder, prefix);
+    written += renderImportFaults(folder, prefix);
     return written;
 }
 

@@ -1,5 +1,7 @@
 #include "core/common/filecopy.h"
 
+#include "core/common/fileio.h"
+
 #include <QByteArray>
 #include <QFile>
 
@@ -8,7 +10,6 @@
 
 #ifdef Q_OS_LINUX
 #include <cerrno>
-#include <unistd.h>
 #endif
 
 namespace FileCopy {
@@ -27,7 +28,7 @@ qint64 bufferedCopy(QFile& in, QFile& out, qint64 bytes, qint64 chunk, const std
         if (got == 0) {
             break;
         }
-        if (out.write(buffer.constData(), got) != got) {
+        if (FileIo::write(out, buffer.constData(), got) != got) {
             return -1;
         }
         done += got;
@@ -45,12 +46,12 @@ qint64 copyRange(QFile& in, QFile& out, qint64 bytes, qint64 chunk, const std::f
     if (!out.flush()) {
         return -1;
     }
-    loff_t inOffset = in.pos();
-    loff_t outOffset = out.pos();
+    qint64 inOffset = in.pos();
+    qint64 outOffset = out.pos();
     qint64 done = 0;
     while (done < bytes) {
-        const ssize_t n = ::copy_file_range(in.handle(), &inOffset, out.handle(), &outOffset,
-                                            static_cast<size_t>(std::min(chunk, bytes - done)), 0);
+        const qint64 n =
+            FileIo::copyRange(in.handle(), &inOffset, out.handle(), &outOffset, std::min(chunk, bytes - done));
         if (n < 0) {
             if (done == 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP)) {
                 return bufferedCopy(in, out, bytes, chunk, copied); // not offered here: copy through memory

@@ -1,12 +1,10 @@
 #include "core/common/filesync.h"
 
+#include "core/common/fileio.h"
+
 #include <QFile>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#include <windows.h>
-#else
-#include <cstdio>
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -18,11 +16,7 @@ bool syncFile(QFile& file)
     if (!file.flush()) {
         return false;
     }
-#ifdef Q_OS_WIN
-    return ::_commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
+    return FileIo::sync(file.handle());
 }
 
 bool syncFolder(const QString& folder)
@@ -35,21 +29,9 @@ bool syncFolder(const QString& folder)
     if (fd < 0) {
         return false;
     }
-    const bool ok = ::fsync(fd) == 0;
+    const bool ok = FileIo::sync(fd);
     ::close(fd);
     return ok;
-#endif
-}
-
-bool replace(const QString& from, const QString& to)
-{
-#ifdef Q_OS_WIN
-    return ::MoveFileExW(reinterpret_cast<const wchar_t*>(from.utf16()), reinterpret_cast<const wchar_t*>(to.utf16()),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-           != 0;
-#else
-    // QFile::rename refuses an existing target; rename(2) replaces it atomically.
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 #endif
 }
 

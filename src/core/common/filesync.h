@@ -12,8 +12,5 @@ namespace FileSync {
 bool syncFile(QFile& file);
 // Makes the folder's entries (a new or renamed file) durable; false on failure.
 bool syncFolder(const QString& folder);
-// Renames `from` to `to` in one step, replacing a file of that name, so that a reader of `to` sees
-// either the old file or the whole new one; false on failure (nothing renamed).
-bool replace(const QString& from, const QString& to);
 
 } // namespace FileSync

@@ -1,6 +1,8 @@
 #include "core/common/profilefile.h"
 
-#include <QFile>
+#include "core/common/log.h"
+#include "core/common/regularfile.h"
+
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -98,14 +100,16 @@ Location locate(const QList<Line>& lines, const QString& section, const QString&
     return found;
 }
 
-QByteArray readAll(const QString& path, bool* exists)
+// The file's bytes (none when it is missing); nothing at all when it is no regular file or too large
+// to be a settings file, which the log says and which is not edited either.
+std::optional<QByteArray> readAll(const QString& path)
 {
-    QFile file(path);
-    *exists = file.exists();
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
+    RegularFile::Contents contents = RegularFile::readAll(path, ProfileFile::MaxFileSize);
+    if (!contents.refusal.isEmpty()) {
+        MLOG_DEBUG(QStringLiteral("不读取配置文件，%1：%2").arg(path, contents.refusal));
+        return std::nullopt;
     }
-    return file.readAll();
+    return std::move(contents.bytes);
 }
 
 QString unquote(QString value)
@@ -123,8 +127,7 @@ namespace ProfileFile {
 
 QString readString(const QString& path, const QString& section, const QString& key)
 {
-    bool exists = false;
-    const QByteArray data = readAll(path, &exists);
+    const QByteArray data = readAll(path).value_or(QByteArray());
     const qsizetype from = data.startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
     const Location where = locate(splitLines(data, from), section, key);
     if (!where.keyLine) {
@@ -146,8 +149,11 @@ bool writeString(const QString& path, const QString& section, const QString& key
         return false;
     }
     const QMutexLocker lock(&g_writeMutex);
-    bool exists = false;
-    QByteArray data = readAll(path, &exists);
+    const std::optional<QByteArray> read = readAll(path);
+    if (!read) {
+        return false;
+    }
+    QByteArray data = *read;
     const QByteArray newline = data.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
     QString oneLine = value;
     const qsizetype lineBreak = oneLine.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));

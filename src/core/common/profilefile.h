@@ -10,7 +10,13 @@ namespace ProfileFile {
 // Profile reads fill a 260-character buffer: longer values come back cut to 259 characters.
 constexpr int MaxValueLength = 259;
 
-// The value, or an empty string when the file, section or key is missing.
+// A settings file is a few hundred bytes (a value longer than the cut above may stand in it, so the bound
+// leaves room for some); a larger file than this is not a settings file and is neither
+// read nor rewritten.
+constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
+
+// The value, or an empty string when the file, section or key is missing. Only a regular file (or a
+// link to one) of at most MaxFileSize bytes is read; any other is logged and read as empty.
 QString readString(const QString& path, const QString& section, const QString& key);
 
 // Whether a section or key name can stand in the file as itself: a line break, "[", "]" or "=" in a
@@ -20,7 +26,8 @@ bool isValidName(const QString& name);
 // Writes key=value into the section, creating the file, section or key when missing. The file is
 // replaced through a temporary file, so a failed write leaves the old file intact. A line break in
 // the value ends it: one value can never add lines of its own. A section or key name that is not
-// valid is refused before anything is written. Returns false when the write was refused or failed.
+// valid is refused before anything is written, and so is a file that is not read (see readString).
+// Returns false when the write was refused or failed.
 bool writeString(const QString& path, const QString& section, const QString& key, const QString& value);
 
 } // namespace ProfileFile

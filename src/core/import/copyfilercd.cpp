@@ -1,8 +1,10 @@
 #include "core/import/copyfilercd.h"
 
 #include "core/common/filecopy.h"
+#include "core/common/fileio.h"
 #include "core/common/filesync.h"
 #include "core/common/log.h"
+#include "core/common/regularfile.h"
 #include "core/import/importprogress.h"
 #include "core/recording/recordingrules.h"
 
@@ -28,8 +30,8 @@ quint8 CopyFileRcd(ImportProgress& progress, const QString& source, const QStrin
                    int segmentIndex, SegmentCopy& io)
 {
     io.failed = false;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
+    QFile in;
+    if (!RegularFile::openForReading(in, source, RegularFile::Links::Refuse).isEmpty()) {
         MLOG_DEBUG(QStringLiteral("打开文件失败，%1").arg(source));
         return CopyResult::OpenFailed;
     }
@@ -65,7 +67,7 @@ quint8 CopyFileRcd(ImportProgress& progress, const QString& source, const QStrin
             return CopyResult::WouldExceed;
         }
         out.seek(destinationStart);
-    } else if (out.write(head.data(), DATA_HEAD::Size) != DATA_HEAD::Size) {
+    } else if (FileIo::write(out, head.data(), DATA_HEAD::Size) != DATA_HEAD::Size) {
         MLOG_DEBUG(QStringLiteral("写文件头失败，%1").arg(destination));
         return giveUp();
     }

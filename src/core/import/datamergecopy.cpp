@@ -107,7 +107,7 @@ void ImportJob::dataMergeCopy()
         closeMergeGroup(group);
     }
     m_progress.finish();
-    reportKeptOnRecorder();
+    reportLeftOnRecorder();
 }
 
 bool ImportJob::prepareFirstHeadAndSubject(DATA_HEAD& head, qint64 total)
@@ -179,6 +179,7 @@ bool ImportJob::finishSegment(quint8 code, const QString& source, bool last, DAT
     if (code == CopyResult::OpenFailed || group.io.failed) {
         // The failed recording stays on the recorder. Segments copied before it form a combined
         // file of their own; later ones start a new file instead of leaving a gap inside this one.
+        ++m_notImported;
         if (group.segment > 0) {
             closeMergeGroup(group);
         }
@@ -205,7 +206,14 @@ bool ImportJob::splitAtLimit(quint8 code, const QString& source, DATA_HEAD& head
         m_groupSources.append(source);
     }
     const int leads = group.head.storedLeadCount();
-    closeMergeGroup(group);
+    if (!closeMergeGroup(group) && rest) {
+        // The part of this recording stored so far has no row. The recording stays on the recorder
+        // (a later part's row must not take it away), and its rest waits with it: the next import
+        // finds that part stored, adds its row and goes on from there.
+        ++m_notImported;
+        group.io.sourceStart = DATA_HEAD::Size;
+        return true;
+    }
     if (rest) {
         // The rest of this recording continues in a further file starting where the data stopped.
         const qint64 stored = ((group.io.sourceStop - group.io.sourceStart) / leads) / 2 / group.head.durationRate();
@@ -221,9 +229,10 @@ bool ImportJob::splitAtLimit(quint8 code, const QString& source, DATA_HEAD& head
     return code == CopyResult::LimitReached;
 }
 
-void ImportJob::closeMergeGroup(MergeGroup& group)
+bool ImportJob::closeMergeGroup(MergeGroup& group)
 {
-    closeGroup(group.name, group.head, group.destination, group.head.storedLeadCount());
+    const bool catalogued = closeGroup(group.name, group.head, group.destination, group.head.storedLeadCount());
     group.segment = 0;
     group.matching = false;
+    return catalogued;
 }

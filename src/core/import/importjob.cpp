@@ -1,8 +1,10 @@
 #include "core/import/importjob.h"
 
 #include "core/common/filecopy.h"
+#include "core/common/fileio.h"
 #include "core/common/filesync.h"
 #include "core/common/log.h"
+#include "core/common/regularfile.h"
 #include "core/data/datafileinformation.h"
 #include "core/import/addrcdinfo.h"
 #include "core/import/importprompter.h"
@@ -26,6 +28,7 @@ using Text = Prompter::Text;
 constexpr qint64 PlainChunkSize = 65536;
 
 constexpr int kImportStarts = 4022;
+constexpr int kNotImported = 4140;
 
 } // namespace
 
@@ -98,7 +101,7 @@ void ImportJob::dataCopy()
         }
     }
     m_progress.finish();
-    reportKeptOnRecorder();
+    reportLeftOnRecorder();
 }
 
 bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index)
@@ -109,9 +112,10 @@ bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index
     }
     const QString correctedName = RecordingRules::correctYear(name);
 
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
+    QFile in;
+    if (!RegularFile::openForReading(in, source, RegularFile::Links::Refuse).isEmpty()) {
         MLOG_DEBUG(QStringLiteral("打开文件失败，%1").arg(source));
+        ++m_notImported;
         return true;
     }
     const qint64 size = in.size();
@@ -124,6 +128,7 @@ bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index
     if (bytes.size() != DATA_HEAD::Size) {
         MLOG_DEBUG(QStringLiteral("读取文件头失败，%1").arg(source));
         m_progress.dropFromTotal(size);
+        ++m_notImported;
         return true;
     }
     DATA_HEAD head = DATA_HEAD::fromBytes(bytes);
@@ -152,13 +157,15 @@ bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         MLOG_DEBUG(QStringLiteral("打开文件失败，%1").arg(destination));
         m_progress.dropFromTotal(size);
+        ++m_notImported;
         return true;
     }
-    if (out.write(head.data(), DATA_HEAD::Size) != DATA_HEAD::Size) {
+    if (FileIo::write(out, head.data(), DATA_HEAD::Size) != DATA_HEAD::Size) {
         MLOG_DEBUG(QStringLiteral("写文件头失败，%1").arg(destination));
         m_progress.dropFromTotal(size);
         out.close();
         QFile::remove(destination);
+        ++m_notImported;
         return true;
     }
     m_progress.addCopied(DATA_HEAD::Size);
@@ -175,6 +182,7 @@ bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index
         MLOG_DEBUG(QStringLiteral("读取文件失败，%1").arg(source));
         out.close();
         QFile::remove(destination);
+        ++m_notImported;
         return true;
     }
     out.close();
@@ -183,12 +191,13 @@ bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index
     return true;
 }
 
-void ImportJob::catalogue(const QString& name, const DATA_HEAD& head, const QString& path, qint64 size,
+bool ImportJob::catalogue(const QString& name, const DATA_HEAD& head, const QString& path, qint64 size,
                           const QStringList& sources)
 {
     const bool known = RcdInfoExists(name, m_context.recorderNumber, m_context.userNumber);
     if (!known && !AddRcdInfo(name, head, path, m_subject.name, size, m_context.recorderNumber, m_context.userNumber)) {
-        return;
+        m_notImported += static_cast<int>(sources.size());
+        return false;
     }
     for (const QString& source : sources) {
         if (!m_context.removeFromRecorder(source)) {
@@ -200,10 +209,15 @@ void ImportJob::catalogue(const QString& name, const DATA_HEAD& head, const QStr
     if (!known) {
         autoUploadCheck(name, head, path, size);
     }
+    return true;
 }
 
-void ImportJob::reportKeptOnRecorder()
+void ImportJob::reportLeftOnRecorder()
 {
+    if (m_notImported > 0) {
+        m_prompter.warn(Text::ofId(kNotImported), Text::ofId(Prompter::kTitleNotice), Text::ofId(Prompter::kButtonOk),
+                        0);
+    }
     if (m_keptOnRecorder > 0) {
         m_prompter.warn(Text::of(QStringLiteral(
                             "心电数据文件已保存到本地，但无法从设备中删除。请检查设备后重新插入，或手动删除！")),
@@ -231,7 +245,7 @@ void ImportJob::autoUploadCheck(const QString& name, const DATA_HEAD& head, cons
     }
 }
 
-void ImportJob::closeGroup(const QString& name, DATA_HEAD head, const QString& path, int leads)
+bool ImportJob::closeGroup(const QString& name, DATA_HEAD head, const QString& path, int leads)
 {
     const qint64 size = QFileInfo(path).size();
     // The header's own rate as it stands; a rate of 0 or less (a damaged header) counts as 500 rather
@@ -239,7 +253,8 @@ void ImportJob::closeGroup(const QString& name, DATA_HEAD head, const QString& p
     const qint64 rate = head.samplingRate() > 0 ? head.samplingRate() : 500;
     head.setEndTime(
         static_cast<qint32>(head.startTime() + ((static_cast<qint64>(size) - DATA_HEAD::Size) / leads) / 2 / rate));
-    catalogue(name, head, path, size, m_groupSources);
+    const bool catalogued = catalogue(name, head, path, size, m_groupSources);
     m_groupSources.clear();
     m_progress.finish();
+    return catalogued;
 }

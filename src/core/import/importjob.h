@@ -62,17 +62,20 @@ private:
     bool finishSegment(quint8 code, const QString& source, bool last, DATA_HEAD& head, MergeGroup& group);
     // The combined file reached its size limit; same return as finishSegment.
     bool splitAtLimit(quint8 code, const QString& source, DATA_HEAD& head, MergeGroup& group);
-    // Catalogues the combined file being written; the next segment starts a new one.
-    void closeMergeGroup(MergeGroup& group);
+    // Catalogues the combined file being written; the next segment starts a new one. False when its
+    // row could not be added.
+    bool closeMergeGroup(MergeGroup& group);
     // Catalogues a finished combined file (its size as it stands on the disk) and queues it for upload.
-    void closeGroup(const QString& name, DATA_HEAD head, const QString& path, int leads);
+    bool closeGroup(const QString& name, DATA_HEAD head, const QString& path, int leads);
     // A stored file is complete: its row is added (unless it has one), then its sources leave the
     // recorder and it is queued for upload when its row is new. Without a row the sources stay, so
     // that the next import finds them stored and adds the row.
-    void catalogue(const QString& name, const DATA_HEAD& head, const QString& path, qint64 size,
+    bool catalogue(const QString& name, const DATA_HEAD& head, const QString& path, qint64 size,
                    const QStringList& sources);
-    // Tells the user once per import about recordings that were stored but stay on the recorder.
-    void reportKeptOnRecorder();
+    // Tells the user once per import about recordings that stay on the recorder: those that could not
+    // be stored or catalogued (a full or failing disk, an unreadable file), and those stored whose
+    // deletion the recorder refused.
+    void reportLeftOnRecorder();
     void autoUploadCheck(const QString& name, const DATA_HEAD& head, const QString& path, qint64 size);
     void warnZeroLeads();
     void warnNoCandidates(const RecorderScanResult& scan);
@@ -89,4 +92,5 @@ private:
     QString m_store;
     QStringList m_groupSources; // recordings completely held by the combined file being written
     int m_keptOnRecorder = 0;   // stored recordings the recorder refused to delete
+    int m_notImported = 0;      // recordings left on the recorder because storing or cataloguing failed
 };

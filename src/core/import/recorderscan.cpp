@@ -3,6 +3,7 @@
 #include "core/common/log.h"
 #include "core/common/pathcomponent.h"
 #include "core/common/prompter.h"
+#include "core/common/regularfile.h"
 #include "core/recording/recordingrules.h"
 
 #include <QDir>
@@ -26,6 +27,13 @@ RecorderScanResult scan(const QString& root, bool mergeVariant, Prompter& prompt
         // and one with separators or control characters must not name a file of the store.
         if (!PathComponent::isSafe(name) || !QFileInfo::exists(dir.filePath(name))) {
             MLOG_DEBUG(QStringLiteral("文件名不合法，跳过：%1").arg(dir.filePath(name)));
+            continue;
+        }
+        // The recorder writes plain files only. A link or special file named like a recording is not
+        // one: a link would bring a file from elsewhere into the store (and deleting it would not free
+        // the recorder), and a FIFO or device has no size to judge it by. It is neither read nor deleted.
+        if (!RegularFile::isRegular(dir.filePath(name))) {
+            MLOG_DEBUG(QStringLiteral("不是普通文件，跳过：%1").arg(dir.filePath(name)));
             continue;
         }
         if (name.size() != RecordingRules::NameLength) {

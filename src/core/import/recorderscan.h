@@ -19,7 +19,8 @@ namespace RecorderScan {
 QStringList recordingNames(const QString& root);
 
 // Names of the wrong length are reported and kept; files below 2048 bytes are deleted (one warning per
-// scan); names that cannot safely name a file of the local store are logged and skipped.
+// scan); names that cannot safely name a file of the local store, and whatever is not a regular file
+// (a symbolic link, FIFO, device or folder), are logged and skipped without being opened or deleted.
 RecorderScanResult scan(const QString& root, bool mergeVariant, Prompter& prompter);
 
 // The warning for an empty candidate list, mentioning deleted short files.

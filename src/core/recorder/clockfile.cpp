@@ -1,5 +1,6 @@
 #include "core/recorder/clockfile.h"
 
+#include "core/common/fileio.h"
 #include "core/common/filesync.h"
 #include "core/common/log.h"
 #include "core/common/textcodec.h"
@@ -35,9 +36,9 @@ int syncTime(const QString& root, const QDateTime& now)
         return 0;
     }
     const QByteArray text = content(now);
-    const bool written = file.write(text) == text.size() && FileSync::syncFile(file);
+    const bool written = FileIo::write(file, text.constData(), text.size()) == text.size() && FileSync::syncFile(file);
     file.close();
-    if (!written || file.error() != QFileDevice::NoError || !FileSync::replace(temporary, path)
+    if (!written || file.error() != QFileDevice::NoError || !FileIo::rename(temporary, path)
         || !FileSync::syncFolder(root)) {
         MLOG_DEBUG(QStringLiteral("写文件头失败，%1").arg(path));
         QFile::remove(temporary);

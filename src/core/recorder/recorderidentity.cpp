@@ -2,6 +2,7 @@
 
 #include "core/common/log.h"
 #include "core/common/pathcomponent.h"
+#include "core/common/regularfile.h"
 #include "core/common/textcodec.h"
 
 #include <QDir>
@@ -56,8 +57,9 @@ bool ReadRecorderConfig(const QString& path, QString& number, QString& second, Q
     if (!QFileInfo::exists(path)) {
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Read by the arrival check on the GUI thread: a FIFO or device in its place must not block it.
+    QFile file;
+    if (!RegularFile::openForReading(file, path, RegularFile::Links::Follow).isEmpty()) {
         message = openFailedText();
         return false;
     }

@@ -1,14 +1,15 @@
 #include "core/recording/readfilehead.h"
 
 #include "core/common/log.h"
+#include "core/common/regularfile.h"
 #include "core/recording/recordingrules.h"
 
 #include <QFile>
 
 DATA_HEAD ReadFileHead(const QString& path, qint64& total, quint32& endPosition)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!RegularFile::openForReading(file, path, RegularFile::Links::Refuse).isEmpty()) {
         MLOG_DEBUG(QStringLiteral("打开文件失败，%1").arg(path));
         return {};
     }

@@ -1,5 +1,7 @@
 #include "core/transfer/localfile.h"
 
+#include "core/common/fileio.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -65,7 +67,7 @@ bool LocalFile::writeAll(const char* data, qint64 length)
 {
     qint64 done = 0;
     while (done < length) {
-        const ssize_t n = ::write(m_fd, data + done, static_cast<size_t>(length - done));
+        const qint64 n = FileIo::write(m_fd, data + done, length - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -80,7 +82,7 @@ bool LocalFile::writeAll(const char* data, qint64 length)
 
 bool LocalFile::sync()
 {
-    if (::fsync(m_fd) != 0) {
+    if (!FileIo::sync(m_fd)) {
         m_errno = errno;
         return false;
     }
