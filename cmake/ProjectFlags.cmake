@@ -17,6 +17,15 @@ if(MOVIRA_SANITIZE)
     target_link_options(movira_flags INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(MOVIRA_TSAN)
+    # ThreadSanitizer cannot share a process with ASan, and the fuzz targets carry ASan.
+    if(MOVIRA_SANITIZE OR MOVIRA_FUZZ)
+        message(FATAL_ERROR "MOVIRA_TSAN excludes MOVIRA_SANITIZE and MOVIRA_FUZZ: use a build folder of its own")
+    endif()
+    target_compile_options(movira_flags INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(movira_flags INTERFACE -fsanitize=thread)
+endif()
+
 if(MOVIRA_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "MOVIRA_FUZZ needs clang (libFuzzer): configure with CC=clang CXX=clang++")

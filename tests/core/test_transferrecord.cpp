@@ -42,10 +42,12 @@ public:
             hook(code);
         }
     }
+    // A copy of its own: a copy sharing the list's data would be released after the lock, while the
+    // transfer thread may already append to the list in place (the shared count is read unordered).
     QList<int> codes() const
     {
         const std::lock_guard lock(m_mutex);
-        return m_codes;
+        return QList<int>(m_codes.cbegin(), m_codes.cend());
     }
 
 private:

@@ -12,7 +12,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <zlib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 using namespace TransferProtocol;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -45,6 +57,72 @@ public:
     QHash<QByteArray, QString> complete;
     QByteArray pages;
 };
+
+// A blocking loopback connection of the test's own, to send exactly the bytes a case needs.
+class RawClient
+{
+public:
+    explicit RawClient(quint16 port)
+        : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawClient() { ::close(m_fd); }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool connected() const { return m_connected; }
+    bool send(const QByteArray& bytes)
+    {
+        return ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    }
+    // The next `length` bytes, or fewer when the peer closes or nothing comes for `waitMs`.
+    QByteArray receive(qsizetype length, int waitMs = 10000)
+    {
+        QByteArray bytes;
+        char buffer[4096];
+        pollfd entry{m_fd, POLLIN, 0};
+        while (bytes.size() < length && ::poll(&entry, 1, waitMs) == 1) {
+            const ssize_t n = ::recv(m_fd, buffer, size_t(qMin<qsizetype>(length - bytes.size(), sizeof buffer)), 0);
+            if (n <= 0) {
+                break;
+            }
+            bytes.append(buffer, qsizetype(n));
+        }
+        return bytes;
+    }
+    // True once the peer has closed the connection; false when it is still open after `waitMs`.
+    bool closedByPeer(int waitMs = 10000)
+    {
+        pollfd entry{m_fd, POLLIN, 0};
+        char byte = 0;
+        return ::poll(&entry, 1, waitMs) == 1 && ::recv(m_fd, &byte, 1, MSG_DONTWAIT) <= 0;
+    }
+
+private:
+    int m_fd;
+    bool m_connected = false;
+};
+
+// A whole message asking for the size of the strip file "report-1".
+QByteArray stripSizeMessage()
+{
+    const QByteArray request = buildRequest("report-1", KindReportPages, 0, 0);
+    QByteArray body(qsizetype(compressBound(uLong(request.size()))), '\0');
+    uLongf length = uLongf(body.size());
+    compress2(reinterpret_cast<Bytef*>(body.data()), &length, reinterpret_cast<const Bytef*>(request.constData()),
+              uLong(request.size()), CompressionLevel);
+    body.resize(qsizetype(length));
+    QByteArray header(HeaderSize, '\0');
+    writeTextField(header.data(), "good-token");
+    header[CommandOffset] = char(Command::ReadData);
+    writeLe32(header.data() + LengthOffset, quint32(body.size()));
+    return header + body;
+}
 
 QByteArray sha256File(const QString& path)
 {
@@ -100,6 +178,13 @@ private:
         return path;
     }
 
+    bool restartWithIdleTimeout(std::chrono::milliseconds timeout)
+    {
+        m_server = std::make_unique<TransferServer>(m_store, m_dir.filePath(QStringLiteral("service")));
+        m_server->setIdleTimeout(timeout);
+        return m_server->listen(0);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -110,6 +195,54 @@ private Q_SLOTS:
     }
 
     void cleanup() { m_server.reset(); }
+
+    void connectionWithoutProgressIsClosed_data()
+    {
+        QTest::addColumn<int>("sentBytes");
+        QTest::addColumn<bool>("answered");
+        const int whole = int(stripSizeMessage().size());
+        QTest::newRow("nothing sent") << 0 << false;
+        QTest::newRow("half a header") << HeaderSize / 2 << false;
+        QTest::newRow("header without its body") << HeaderSize << false;
+        QTest::newRow("body cut short") << whole - 3 << false;
+        QTest::newRow("silent after an answer") << whole << true;
+    }
+
+    void connectionWithoutProgressIsClosed()
+    {
+        QFETCH(int, sentBytes);
+        QFETCH(bool, answered);
+        m_store.pages = QByteArray("PNG");
+        QVERIFY(restartWithIdleTimeout(300ms));
+        RawClient client(m_server->port());
+        QVERIFY(client.connected());
+        QVERIFY(client.send(stripSizeMessage().left(sentBytes)));
+        if (answered) {
+            const QByteArray header = client.receive(HeaderSize);
+            QCOMPARE(header.size(), HeaderSize);
+            const auto bodyLength = qsizetype(readLe32(header.constData() + LengthOffset));
+            QCOMPARE(client.receive(bodyLength).size(), bodyLength);
+        }
+        QVERIFY(client.closedByPeer());
+    }
+
+    void slowButSteadyClientIsServed()
+    {
+        m_store.pages = QByteArray("PNG");
+        QVERIFY(restartWithIdleTimeout(1000ms));
+        RawClient client(m_server->port());
+        QVERIFY(client.connected());
+        // The whole request takes several idle time-outs to arrive, but no pause between pieces is
+        // near one.
+        const QByteArray message = stripSizeMessage();
+        for (qsizetype at = 0; at < message.size(); at += 6) {
+            QVERIFY(client.send(message.mid(at, 6)));
+            std::this_thread::sleep_for(200ms);
+        }
+        const QByteArray header = client.receive(HeaderSize);
+        QCOMPARE(header.size(), HeaderSize);
+        QCOMPARE(header.at(FlagOffset), '\0');
+    }
 
     void interruptedUploadResumesWithTheMissingChunksOnly()
     {

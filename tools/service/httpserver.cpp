@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <utility>
 
@@ -73,12 +74,27 @@ void HttpServer::acceptConnections()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         socket->setParent(this);
+        closeWhenIdle(socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_pending.remove(socket);
             socket->deleteLater();
         });
     }
+}
+
+void HttpServer::closeWhenIdle(QTcpSocket* socket)
+{
+    // The timer belongs to the socket and outlives the request's own connections, which reply() cuts,
+    // so that a client that never reads its reply is dropped too. Aborting emits disconnected(), whose
+    // handlers release the socket.
+    auto* idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    idle->setInterval(m_idleTimeoutMs);
+    connect(idle, &QTimer::timeout, socket, &QAbstractSocket::abort);
+    connect(socket, &QIODevice::readyRead, idle, qOverload<>(&QTimer::start));
+    connect(socket, &QIODevice::bytesWritten, idle, qOverload<>(&QTimer::start));
+    idle->start();
 }
 
 void HttpServer::readRequest(QTcpSocket* socket)

@@ -26,7 +26,9 @@ struct HttpResponse
 };
 
 // A minimal HTTP/1.1 server on the Qt event loop: reads one request head per connection (bounded),
-// hands it to the handler and closes the connection after the reply.
+// hands it to the handler and closes the connection after the reply. A client that makes no progress
+// for the idle time-out (sends nothing, stops halfway through its request, or stops reading the reply)
+// loses its connection; one that keeps sending or reading, however slowly, does not.
 class HttpServer : public QObject
 {
     Q_OBJECT
@@ -34,7 +36,11 @@ class HttpServer : public QObject
 public:
     using Handler = std::function<HttpResponse(const HttpRequest&)>;
 
+    static constexpr int DefaultIdleTimeoutMs = 60000;
+
     HttpServer(Handler handler, QObject* parent);
+    // Applies to connections accepted from now on.
+    void setIdleTimeout(int milliseconds) { m_idleTimeoutMs = milliseconds; }
     bool listen(quint16 port);
     quint16 port() const;
 
@@ -42,10 +48,12 @@ public:
 
 private:
     void acceptConnections();
+    void closeWhenIdle(QTcpSocket* socket);
     void readRequest(QTcpSocket* socket);
     void reply(QTcpSocket* socket, const HttpResponse& response);
 
     QTcpServer m_server;
     Handler m_handler;
+    int m_idleTimeoutMs = DefaultIdleTimeoutMs;
     QHash<QTcpSocket*, QByteArray> m_pending;
 };

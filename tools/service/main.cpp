@@ -28,6 +28,10 @@ int main(int argc, char** argv)
                                            QStringLiteral("0"));
     const QCommandLineOption dataOption(QStringLiteral("data-dir"), QStringLiteral("folder of the service's storage"),
                                         QStringLiteral("dir"));
+    const QCommandLineOption idleOption(
+        QStringLiteral("idle-timeout-ms"),
+        QStringLiteral("close an HTTP or transfer connection that makes no progress for this long (default 60000)"),
+        QStringLiteral("ms"), QString::number(HttpServer::DefaultIdleTimeoutMs));
     const QCommandLineOption seedOption(QStringLiteral("seed-demo"),
                                         QStringLiteral("create a demo account with a recorder and reports"));
     // Failure switches of the transfer endpoint, for tests that interrupt transfers.
@@ -38,7 +42,8 @@ int main(int argc, char** argv)
                                         QStringLiteral("answer every transfer request with failure flag 1"));
     const QCommandLineOption delayOption(QStringLiteral("delay-ms"), QStringLiteral("wait before each transfer answer"),
                                          QStringLiteral("ms"));
-    parser.addOptions({portOption, tcpPortOption, dataOption, seedOption, dropOption, failOption, delayOption});
+    parser.addOptions(
+        {portOption, tcpPortOption, dataOption, idleOption, seedOption, dropOption, failOption, delayOption});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -53,6 +58,12 @@ int main(int argc, char** argv)
     const uint tcpPort = parser.value(tcpPortOption).toUInt(&tcpPortOk);
     if (!portOk || port > 65535 || !tcpPortOk || tcpPort > 65535) {
         err << "movira-service: bad --port or --tcp-port" << Qt::endl;
+        return 2;
+    }
+    bool idleOk = false;
+    const int idleMs = parser.value(idleOption).toInt(&idleOk);
+    if (!idleOk || idleMs <= 0) {
+        err << "movira-service: bad --idle-timeout-ms" << Qt::endl;
         return 2;
     }
     bool dropOk = true;
@@ -80,6 +91,7 @@ int main(int argc, char** argv)
             << "demo-device " << demo->deviceNumber << '\n';
     }
     HttpServer http([&router](const HttpRequest& request) { return router.handle(request); }, &app);
+    http.setIdleTimeout(idleMs);
     if (!http.listen(static_cast<quint16>(port))) {
         err << "movira-service: cannot listen on port " << port << Qt::endl;
         return 1;
@@ -90,6 +102,7 @@ int main(int argc, char** argv)
         return 1;
     }
     TransferServer transfer(transferStore, store.transferFolder());
+    transfer.setIdleTimeout(std::chrono::milliseconds(idleMs));
     transfer.faults().dropAfterChunks = dropAfter;
     transfer.faults().failFlag = parser.isSet(failOption);
     transfer.faults().delayMs = delayMs;

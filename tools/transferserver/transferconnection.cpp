@@ -16,6 +16,7 @@
 #include <zlib.h>
 
 #include <sys/socket.h>
+#include <sys/time.h>
 
 using namespace TransferProtocol;
 
@@ -65,13 +66,15 @@ std::optional<QByteArray> slice(const QByteArray& data, qint32 offset, qint32 le
 } // namespace
 
 TransferConnection::TransferConnection(int fd, TransferStore& store, ChunkStore& chunks, ReplyCache& replies,
-                                       TransferFaults& faults, TransferCounters& counters)
+                                       TransferFaults& faults, TransferCounters& counters,
+                                       std::chrono::milliseconds idleTimeout)
     : m_fd(fd)
     , m_store(store)
     , m_chunks(chunks)
     , m_replies(replies)
     , m_faults(faults)
     , m_counters(counters)
+    , m_idleTimeout(idleTimeout)
 {
 }
 
@@ -79,11 +82,27 @@ bool TransferConnection::readExactly(char* data, qsizetype length)
 {
     qsizetype got = 0;
     while (got < length) {
+        // Also 0 or -1 when the receive time-out passed without a byte.
         const ssize_t n = ::recv(m_fd, data + got, static_cast<size_t>(length - got), 0);
         if (n <= 0) {
             return false;
         }
         got += n;
+    }
+    return true;
+}
+
+bool TransferConnection::sendAll(const QByteArray& data)
+{
+    qsizetype sent = 0;
+    while (sent < data.size()) {
+        // The send time-out bounds one call; a call that moved some bytes returns their count, so a
+        // client that reads slowly but steadily is served to the end.
+        const ssize_t n = ::send(m_fd, data.constData() + sent, static_cast<size_t>(data.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0) {
+            return false;
+        }
+        sent += n;
     }
     return true;
 }
@@ -98,64 +117,69 @@ bool TransferConnection::answer(const QByteArray& body, bool success)
     std::memcpy(message.data(), m_tokenField.constData(), TextFieldSize);
     message[FlagOffset] = success && !m_faults.failFlag.load() ? 0 : 1;
     writeLe32(message.data() + LengthOffset, static_cast<quint32>(body.size()));
-    return ::send(m_fd, message.constData(), static_cast<size_t>(message.size()), MSG_NOSIGNAL) == message.size();
+    return sendAll(message);
 }
 
 void TransferConnection::run()
 {
+    // Every receive and send gives up once the client has made no progress for the idle time-out.
+    timeval limit{};
+    limit.tv_sec = static_cast<time_t>(m_idleTimeout.count() / 1000);
+    limit.tv_usec = static_cast<suseconds_t>(m_idleTimeout.count() % 1000 * 1000);
+    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     QByteArray header(HeaderSize, '\0');
-    QByteArray body;
-    QByteArray content(BodySizeLimit, '\0');
-    for (bool first = true;; first = false) {
-        if (!readExactly(header.data(), HeaderSize)) {
-            return;
-        }
-        const quint32 bodyLength = readLe32(header.constData() + LengthOffset);
-        if (bodyLength > quint32(BufferSize - HeaderSize)) {
-            return;
-        }
-        body.resize(qsizetype(bodyLength));
-        if (!readExactly(body.data(), body.size())) {
-            return;
-        }
-        if (first) {
-            m_tokenField = header.left(TextFieldSize);
-            if (!m_store.isIssuedToken(textField(m_tokenField))) {
-                ++m_counters.refusedTokens;
-                answer(compressed({}), false);
-                return;
-            }
-        }
-        uLongf contentLength = BodySizeLimit;
-        if (uncompress(reinterpret_cast<Bytef*>(content.data()), &contentLength,
-                       reinterpret_cast<const Bytef*>(body.constData()), static_cast<uLong>(body.size()))
-                != Z_OK
-            || contentLength < uLongf(RequestHeadSize)) {
+    for (bool first = true; readExactly(header.data(), HeaderSize) && handleRequest(header, first); first = false) {
+    }
+}
+
+bool TransferConnection::handleRequest(const QByteArray& header, bool first)
+{
+    const quint32 bodyLength = readLe32(header.constData() + LengthOffset);
+    if (bodyLength > quint32(BufferSize - HeaderSize)) {
+        return false;
+    }
+    // Uninitialised: pages the client never fills are never touched, so they cost no memory.
+    QByteArray body(qsizetype(bodyLength), Qt::Uninitialized);
+    if (!readExactly(body.data(), body.size())) {
+        return false;
+    }
+    if (first) {
+        m_tokenField = header.left(TextFieldSize);
+        if (!m_store.isIssuedToken(textField(m_tokenField))) {
+            ++m_counters.refusedTokens;
             answer(compressed({}), false);
-            continue;
-        }
-        const QByteArray request = content.left(qsizetype(contentLength));
-        const QByteArray dataId = textField(request.left(TextFieldSize));
-        const auto command = static_cast<Command>(header.at(CommandOffset));
-        std::optional<QByteArray> replyBody;
-        if (command == Command::Upload) {
-            if (fieldAt(request, 64) > 0) {
-                ++m_counters.chunksReceived;
-                if (m_faults.dropAfterChunks.load() > 0 && --m_faults.dropAfterChunks == 0) {
-                    m_faults.dropAfterChunks = -1;
-                    return;
-                }
-            }
-            const std::optional<QByteArray> reply = handleUpload(dataId, request);
-            replyBody = reply ? std::optional(compressed(*reply)) : std::nullopt;
-        } else if (command == Command::ReadData) {
-            ++m_counters.readRequests;
-            replyBody = handleRead(dataId, request);
-        }
-        if (!answer(replyBody.value_or(compressed({})), replyBody.has_value())) {
-            return;
+            return false;
         }
     }
+    QByteArray request(BodySizeLimit, Qt::Uninitialized);
+    uLongf contentLength = BodySizeLimit;
+    if (uncompress(reinterpret_cast<Bytef*>(request.data()), &contentLength,
+                   reinterpret_cast<const Bytef*>(body.constData()), static_cast<uLong>(body.size()))
+            != Z_OK
+        || contentLength < uLongf(RequestHeadSize)) {
+        answer(compressed({}), false);
+        return true;
+    }
+    request.truncate(qsizetype(contentLength));
+    const QByteArray dataId = textField(request.left(TextFieldSize));
+    const auto command = static_cast<Command>(header.at(CommandOffset));
+    std::optional<QByteArray> replyBody;
+    if (command == Command::Upload) {
+        if (fieldAt(request, 64) > 0) {
+            ++m_counters.chunksReceived;
+            if (m_faults.dropAfterChunks.load() > 0 && --m_faults.dropAfterChunks == 0) {
+                m_faults.dropAfterChunks = -1;
+                return false;
+            }
+        }
+        const std::optional<QByteArray> reply = handleUpload(dataId, request);
+        replyBody = reply ? std::optional(compressed(*reply)) : std::nullopt;
+    } else if (command == Command::ReadData) {
+        ++m_counters.readRequests;
+        replyBody = handleRead(dataId, request);
+    }
+    return answer(replyBody.value_or(compressed({})), replyBody.has_value());
 }
 
 std::optional<QByteArray> TransferConnection::handleUpload(const QByteArray& dataId, const QByteArray& request)

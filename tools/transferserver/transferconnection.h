@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <chrono>
 #include <optional>
 
 class ChunkStore;
@@ -25,16 +26,22 @@ struct TransferCounters
     std::atomic<int> refusedTokens{0};
 };
 
-// One client connection: strict request-reply until the client closes or a request is refused.
+// One client connection: strict request-reply until the client closes, a request is refused or the
+// client makes no progress for the idle time-out (sends nothing, stops halfway through a request, or
+// stops reading an answer). Buffers exist only while a request is handled, so a waiting connection
+// costs its thread and little else.
 class TransferConnection
 {
 public:
     TransferConnection(int fd, TransferStore& store, ChunkStore& chunks, ReplyCache& replies, TransferFaults& faults,
-                       TransferCounters& counters);
+                       TransferCounters& counters, std::chrono::milliseconds idleTimeout);
     void run();
 
 private:
     bool readExactly(char* data, qsizetype length);
+    bool sendAll(const QByteArray& data);
+    // Answers one request whose header has arrived; false ends the connection.
+    bool handleRequest(const QByteArray& header, bool first);
     // Sends the header and the compressed body.
     bool answer(const QByteArray& body, bool success);
     // Returns the reply content, or nothing to refuse the request.
@@ -48,5 +55,6 @@ private:
     ReplyCache& m_replies;
     TransferFaults& m_faults;
     TransferCounters& m_counters;
+    std::chrono::milliseconds m_idleTimeout;
     QByteArray m_tokenField;
 };

@@ -56,7 +56,7 @@ void TransferServer::acceptLoop()
         Client* entry = client.get();
         entry->fd = fd;
         entry->thread = std::thread([this, entry] {
-            TransferConnection(entry->fd, m_store, m_chunks, m_replies, m_faults, m_counters).run();
+            TransferConnection(entry->fd, m_store, m_chunks, m_replies, m_faults, m_counters, m_idleTimeout).run();
             const std::lock_guard done(m_mutex);
             ::close(entry->fd);
             entry->fd = -1;

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -23,6 +24,11 @@ public:
     ~TransferServer();
     TransferServer(const TransferServer&) = delete;
     TransferServer& operator=(const TransferServer&) = delete;
+
+    // A client that makes no progress for this long (sends nothing, stops halfway through a request or
+    // stops reading an answer) loses its connection. Set before listen().
+    static constexpr std::chrono::milliseconds DefaultIdleTimeout{60000};
+    void setIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
 
     // port 0 picks a free one; false when the port cannot be had.
     bool listen(quint16 port);
@@ -47,6 +53,7 @@ private:
     ReplyCache m_replies;
     TransferFaults m_faults;
     TransferCounters m_counters;
+    std::chrono::milliseconds m_idleTimeout = DefaultIdleTimeout;
     int m_listenFd = -1;
     quint16 m_port = 0;
     std::thread m_acceptThread;
