@@ -24,8 +24,8 @@ void compareRange(const EcgSamples& whole, const EcgSamples& onDemand, int lead,
     if (count <= 0) {
         return;
     }
-    std::vector<qint16> expected(std::size_t(count));
-    std::vector<qint16> got(std::size_t(count));
+    std::vector<qint16> expected(static_cast<std::size_t>(count));
+    std::vector<qint16> got(static_cast<std::size_t>(count));
     whole.copySamples(lead, first, count, expected.data());
     onDemand.copySamples(lead, first, count, got.data());
     if (expected != got) {
