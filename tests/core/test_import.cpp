@@ -106,6 +106,14 @@ private:
     std::function<void()> m_stop;
 };
 
+// The plain and the merging import as the rows of a test that holds for both.
+void addImportKindRows()
+{
+    QTest::addColumn<bool>("merge");
+    QTest::newRow("plain") << false;
+    QTest::newRow("merge") << true;
+}
+
 } // namespace
 
 class TestImport : public QObject
@@ -826,9 +834,7 @@ void TestImport::sameRecordingAgain()
 
 void TestImport::refusedDeletion_data()
 {
-    QTest::addColumn<bool>("merge");
-    QTest::newRow("plain") << false;
-    QTest::newRow("merge") << true;
+    addImportKindRows();
 }
 
 void TestImport::refusedDeletion()
@@ -909,9 +915,7 @@ void TestImport::stopMidway()
 
 void TestImport::linksAndSpecialFilesStayUntouched_data()
 {
-    QTest::addColumn<bool>("merge");
-    QTest::newRow("plain") << false;
-    QTest::newRow("merge") << true;
+    addImportKindRows();
 }
 
 void TestImport::linksAndSpecialFilesStayUntouched()
@@ -1007,9 +1011,7 @@ void TestImport::ioFaults()
 
 void TestImport::readOnlyStore_data()
 {
-    QTest::addColumn<bool>("merge");
-    QTest::newRow("plain") << false;
-    QTest::newRow("merge") << true;
+    addImportKindRows();
 }
 
 void TestImport::readOnlyStore()
