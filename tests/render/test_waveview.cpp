@@ -62,6 +62,52 @@ int strayPixels(const QImage& a, const QImage& b)
     return stray;
 }
 
+// Each pixel column's run of one trace worked out segment by segment: the part of every segment of the
+// polyline that lies in a column widens that column's run, at the segment's own points or where it
+// crosses the column's edges. Points as the view places them (float, x = i * pixels per sample).
+void expectedTrace(QImage& image, const std::vector<qint16>& window, qint64 available, const WaveLayout& layout,
+                   double baseline)
+{
+    const auto base = static_cast<float>(baseline);
+    std::vector<double> xs;
+    std::vector<double> ys;
+    for (int i = 0; i < layout.samplesPerScreen; ++i) {
+        xs.push_back(static_cast<float>(i) * layout.pixelsPerSample);
+        ys.push_back(i < available
+                         ? base - static_cast<float>(window[static_cast<std::size_t>(i)]) * layout.pixelsPerUnit
+                         : base);
+    }
+    std::vector<std::pair<double, double>> runs(static_cast<std::size_t>(image.width()), {INFINITY, -INFINITY});
+    const auto widen = [&](int column, double y) {
+        if (column >= 0 && column < image.width()) {
+            auto& run = runs[static_cast<std::size_t>(column)];
+            run = {std::min(run.first, y), std::max(run.second, y)};
+        }
+    };
+    widen(static_cast<int>(std::floor(xs.front())), ys.front());
+    for (std::size_t i = 1; i < xs.size(); ++i) {
+        const double x0 = xs[i - 1];
+        const double y0 = ys[i - 1];
+        const double x1 = xs[i];
+        const double y1 = ys[i];
+        const auto crossing = [&](double edge) { return y0 + (y1 - y0) * (edge - x0) / (x1 - x0); };
+        for (auto column = static_cast<int>(std::floor(x0)); column <= static_cast<int>(std::floor(x1)); ++column) {
+            widen(column, x0 >= column ? y0 : crossing(column));
+            widen(column, x1 < column + 1 ? y1 : crossing(column + 1));
+        }
+    }
+    for (int column = 0; column < image.width(); ++column) {
+        const auto [low, high] = runs[static_cast<std::size_t>(column)];
+        if (low > high) {
+            continue;
+        }
+        for (int row = std::max(0, static_cast<int>(std::floor(low)));
+             row <= std::min(image.height() - 1, static_cast<int>(std::floor(high))); ++row) {
+            reinterpret_cast<QRgb*>(image.scanLine(row))[column] = EcgStyle::Trace;
+        }
+    }
+}
+
 } // namespace
 
 class TestWaveView : public QObject
@@ -84,6 +130,7 @@ private Q_SLOTS:
     void cornerText();
     void columnSpansMatchFullPolyline_data();
     void columnSpansMatchFullPolyline();
+    void columnSpansAreTheRunsOfEachColumn();
 };
 
 void TestWaveView::scalesAtOneX()
@@ -338,6 +385,52 @@ void TestWaveView::columnSpansMatchFullPolyline()
     // image touches a trace pixel of the other: the shape is the same to within one pixel.
     QCOMPARE(strayPixels(full, spans), 0);
     QCOMPARE(strayPixels(spans, full), 0);
+}
+
+// The runs drawn are exactly those of the polyline through every sample, at every zoom step (several
+// samples to a column and several columns to a sample), at the start and across the end of the recording.
+void TestWaveView::columnSpansAreTheRunsOfEachColumn()
+{
+    auto recording = sineRecording(3, 60000);
+    for (std::size_t lead = 0; lead < 3; ++lead) {
+        for (int i = 0; i < recording->samplesPerLead; ++i) {
+            recording->leads[lead][i] =
+                static_cast<qint16>(recording->leads[lead][i] + (i * 7919 + int(lead) * 31) % 401 - 200);
+        }
+    }
+    for (int step = ZoomSteps::Min; step <= ZoomSteps::Max; ++step) {
+        WaveView view;
+        view.setData(recording.get());
+        view.reset();
+        view.relayout(QSize(1000, 700));
+        QVERIFY(view.setZoomStep(step) || step == ZoomSteps::Default);
+        for (const int position : {0, 1234, recording->samplesPerLead - view.layout().samplesPerScreen / 3}) {
+            view.redrawAt(position);
+            const WaveLayout& layout = view.layout();
+            QImage expected(view.waveImage().size(), QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            const qint64 available =
+                std::clamp<qint64>(recording->samplesPerLead - position, 0, layout.samplesPerScreen);
+            for (int lead = 0; lead < 3; ++lead) {
+                std::vector<qint16> window(static_cast<std::size_t>(layout.samplesPerScreen));
+                recording->copySamples(lead, position, available, window.data());
+                const int top = layout.rowHeight() * (lead + 1);
+                expectedTrace(expected, window, available, layout,
+                              top + layout.rowHeight() * EcgStyle::baselineFraction(lead));
+            }
+            int differing = 0;
+            // Right of the lead names, which are painted over the traces.
+            for (int y = 0; y < expected.height(); ++y) {
+                for (int x = 40; x < expected.width(); ++x) {
+                    differing += isTrace(expected, x, y) != isTrace(view.waveImage(), x, y) ? 1 : 0;
+                }
+            }
+            QVERIFY2(
+                differing == 0,
+                qPrintable(
+                    QStringLiteral("step %1, position %2: %3 pixels differ").arg(step).arg(position).arg(differing)));
+        }
+    }
 }
 
 QTEST_MAIN(TestWaveView)

@@ -28,15 +28,6 @@ enum class Detail
     ColumnSpans,
 };
 
-// The points of one trace across the screen: x = i * pixels per sample, y = baseline - window[i] * pixels
-// per unit for the `available` samples of the window, y = baseline past the end of the recording.
-void tracePoints(const qint16* window, qint64 available, const WaveLayout& layout, double baseline,
-                 std::vector<QPointF>& points);
-
-// Column-span rasterisation of a polyline with increasing x into a 32-bit image. Returns the lowest
-// and highest rows written (first > second when nothing was written).
-std::pair<int, int> drawSpans(QImage& image, const std::vector<QPointF>& points, QRgb colour);
-
 // Draws all displayed leads into the image; window (one screen of samples) and points are scratch space
 // reused between calls. Returns the band of rows touched (traces and names), so that the next redraw
 // clears only that band.
