@@ -11,7 +11,10 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -160,12 +163,13 @@ private Q_SLOTS:
             clickItem(box, 1);
         });
         bool answer = false;
-        std::unique_ptr<QThread> worker(QThread::create([&] {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
             answer = prompter.confirm(Prompter::Text::of(QStringLiteral("继续？")), Prompter::Text::ofId(3028));
-        }));
-        worker->start();
-        QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 5000);
-        worker->wait();
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 5000);
+        worker.join();
         QVERIFY(answer);
         QCOMPARE(boxThread, gui);
         QCOMPARE(shownTitle, QStringLiteral("确认加载数据"));
@@ -175,13 +179,14 @@ private Q_SLOTS:
     {
         GuiPrompter prompter;
         int result = 0;
-        std::unique_ptr<QThread> worker(QThread::create([&] {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
             result =
                 prompter.warn(Prompter::Text::ofId(4021), Prompter::Text::ofId(3000), Prompter::Text::ofId(2001), 500);
-        }));
-        worker->start();
-        QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 5000);
-        worker->wait();
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 5000);
+        worker.join();
         QCOMPARE(result, 2);
     }
 

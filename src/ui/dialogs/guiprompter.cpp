@@ -3,12 +3,14 @@
 #include "ui/dialogs/suredlg.h"
 #include "ui/dialogs/warndlg.h"
 #include "ui/kui/uiresources.h"
+#include "ui/main/guigate.h"
 
 #include <QThread>
 #include <QWidget>
 
 GuiPrompter::GuiPrompter(QObject* parent)
     : QObject(parent)
+    , m_gate(new GuiGate(this))
 {
 }
 
@@ -25,24 +27,21 @@ QString GuiPrompter::resolve(const Text& text)
     return UiResources::instance().text(text.id);
 }
 
-template <typename Result, typename Call> Result GuiPrompter::onGuiThread(Call call)
+template <typename Result, typename Call> Result GuiPrompter::onGuiThread(Result closed, Call call)
 {
-    if (QThread::currentThread() == thread())
-        return call();
-    Result result{};
-    QMetaObject::invokeMethod(
-        this, [&result, &call] { result = call(); }, Qt::BlockingQueuedConnection);
+    Result result = closed;
+    m_gate->run([&] { result = call(); });
     return result;
 }
 
 int GuiPrompter::warn(const Text& message, const Text& title, const Text& button, int autoCloseMs)
 {
-    return onGuiThread<int>([&] { return showWarn(message, title, button, autoCloseMs); });
+    return onGuiThread(2, [&] { return showWarn(message, title, button, autoCloseMs); });
 }
 
 bool GuiPrompter::confirm(const Text& message, const Text& title)
 {
-    return onGuiThread<bool>([&] { return showConfirm(message, title); });
+    return onGuiThread(false, [&] { return showConfirm(message, title); });
 }
 
 int GuiPrompter::showWarn(const Text& message, const Text& title, const Text& button, int autoCloseMs)

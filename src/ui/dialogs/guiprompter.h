@@ -5,12 +5,13 @@
 #include <QObject>
 #include <QPointer>
 
+class GuiGate;
 class QWidget;
 
 // The prompter of the desktop program: shows the program's message boxes on the GUI thread. A call
-// from another thread is carried to the GUI thread as a blocking queued call, and the calling thread
-// waits there until the user has answered; a call on the GUI thread runs directly. The GUI thread
-// must never wait for a thread that is inside one of these calls. Create it on the GUI thread.
+// from another thread is carried to the GUI thread through a gate of its own, and the calling thread
+// waits until the user has answered; a call on the GUI thread runs directly. Once the prompter is
+// going away, waiting callers get the answer of a closed box (2, "no"). Create it on the GUI thread.
 class GuiPrompter final : public QObject, public Prompter
 {
     Q_OBJECT
@@ -29,7 +30,8 @@ public:
 private:
     int showWarn(const Text& message, const Text& title, const Text& button, int autoCloseMs);
     bool showConfirm(const Text& message, const Text& title);
-    template <typename Result, typename Call> Result onGuiThread(Call call);
+    template <typename Result, typename Call> Result onGuiThread(Result closed, Call call);
 
+    GuiGate* m_gate;
     QPointer<QWidget> m_owner;
 };

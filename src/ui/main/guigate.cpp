@@ -2,8 +2,6 @@
 
 #include <QThread>
 
-#include <memory>
-
 struct GuiGate::Call
 {
     enum class State
@@ -13,6 +11,8 @@ struct GuiGate::Call
         Done,
         Skipped
     };
+    // Stays alive meanwhile: the worker does not return before the call has run or was skipped.
+    const std::function<void()>* work = nullptr;
     State state = State::Pending;
 };
 
@@ -35,33 +35,14 @@ bool GuiGate::run(const std::function<void()>& work)
         return true;
     }
     auto call = std::make_shared<Call>();
+    call->work = &work;
     {
         std::lock_guard lock(m_mutex);
         if (m_closed)
             return false;
+        m_calls.push_back(call);
     }
-    // The work runs in the posted event; the worker waits below. `work` stays alive meanwhile because
-    // the worker does not return before the call has run or was skipped.
-    QMetaObject::invokeMethod(
-        this,
-        [this, call, &work] {
-            {
-                std::lock_guard lock(m_mutex);
-                if (call->state != Call::State::Pending)
-                    return;
-                if (m_closed) {
-                    call->state = Call::State::Skipped;
-                    m_changed.notify_all();
-                    return;
-                }
-                call->state = Call::State::Running;
-            }
-            work();
-            std::lock_guard lock(m_mutex);
-            call->state = Call::State::Done;
-            m_changed.notify_all();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "runNext", Qt::QueuedConnection);
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this, &call] {
         return call->state == Call::State::Done || call->state == Call::State::Skipped
@@ -70,6 +51,30 @@ bool GuiGate::run(const std::function<void()>& work)
     if (call->state == Call::State::Pending)
         call->state = Call::State::Skipped;
     return call->state == Call::State::Done;
+}
+
+void GuiGate::runNext()
+{
+    std::shared_ptr<Call> call;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_calls.empty())
+            return;
+        call = m_calls.front();
+        m_calls.pop_front();
+        if (call->state != Call::State::Pending)
+            return;
+        if (m_closed) {
+            call->state = Call::State::Skipped;
+            m_changed.notify_all();
+            return;
+        }
+        call->state = Call::State::Running;
+    }
+    (*call->work)();
+    std::lock_guard lock(m_mutex);
+    call->state = Call::State::Done;
+    m_changed.notify_all();
 }
 
 void GuiGate::close()
