@@ -4,6 +4,7 @@
 #include "core/transfer/uploadconversation.h"
 #include "support/faketransferpeer.h"
 #include "support/faultcases.h"
+#include "support/loopbacktransfer.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -57,23 +58,12 @@ class TestTransferConversation : public QObject
 
 private:
     QTemporaryDir m_dir;
-    std::atomic<int> m_state{TransferState::Running};
-    std::atomic<qint64> m_speed{0};
-    std::atomic<qint64> m_remaining{0};
+    LoopbackTransfer m_transfer;
     QList<Event> m_events;
 
     TransferJob job(int port, const QString& path, qint32 size = 0)
     {
-        TransferJob job;
-        job.host = QStringLiteral("127.0.0.1");
-        job.port = QString::number(port);
-        job.token = "token";
-        job.dataId = "ds-42";
-        job.size = size;
-        job.localPath = path;
-        job.state = &m_state;
-        job.speed = &m_speed;
-        job.remainingTime = &m_remaining;
+        TransferJob job = m_transfer.job(port, "token", "ds-42", path, size);
         job.notify = [this](int code, int percent) { m_events.append({code, percent}); };
         job.ioTimeoutMs = 5000;
         return job;
@@ -100,7 +90,7 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_state = TransferState::Running;
+        m_transfer.state = TransferState::Running;
         m_events.clear();
     }
 
@@ -176,7 +166,7 @@ private Q_SLOTS:
         const QString path = writeFile(QStringLiteral("s.rcd"), randomBytes(5 * ChunkSize));
         FakeTransferPeer peer([this](int, const FakeTransferPeer::Request& request) {
             if (field(request.content, 64) == 2) {
-                m_state = TransferState::StopRequested;
+                m_transfer.state = TransferState::StopRequested;
             }
             return bitmapReply(QByteArray("\x07"));
         });
@@ -254,7 +244,7 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("stop.rcd"));
         FakeTransferPeer peer([&](int index, const FakeTransferPeer::Request& request) {
             if (index == 1) {
-                m_state = TransferState::StopRequested;
+                m_transfer.state = TransferState::StopRequested;
             }
             const qint32 length = field(request.content, 64);
             return FakeTransferPeer::reply(length == 0 ? le32(qint32(source.size()))

@@ -8,6 +8,7 @@
 #include "core/transfer/transferjob.h"
 #include "core/transfer/uploadconversation.h"
 #include "support/faketransferpeer.h"
+#include "support/loopbacktransfer.h"
 
 #include <QFile>
 
@@ -45,18 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return index < int(answers.size()) ? answers[std::size_t(index)] : QByteArray();
     });
 
-    std::atomic<int> state{TransferState::Running};
-    std::atomic<qint64> speed{0};
-    std::atomic<qint64> remaining{0};
-    TransferJob job;
-    job.host = QStringLiteral("127.0.0.1");
-    job.port = QString::number(peer.port());
-    job.token = "token";
-    job.dataId = "data";
-    job.state = &state;
-    job.speed = &speed;
-    job.remainingTime = &remaining;
-    job.notify = [](int, int) {};
+    LoopbackTransfer transfer;
+    TransferJob job = transfer.job(peer.port(), "token", "data", QString());
     job.connectTimeoutMs = 2000;
     job.ioTimeoutMs = 2000;
     if (upload) {

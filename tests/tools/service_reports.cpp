@@ -11,6 +11,7 @@
 #include "service/reportstrips.h"
 #include "service/stripfile.h"
 #include "support/ecgreference.h"
+#include "support/loopbacktransfer.h"
 #include "support/referenceservice.h"
 #include "support/servicetarget.h"
 #include "support/testpaths.h"
@@ -268,20 +269,9 @@ void TestServiceReports::uploadedRecordingHasFiguresAndStrips()
     // A data identifier that does not name a report has no strip file.
     QVERIFY(fetchStrips(service, dataId).isEmpty());
 
-    std::atomic<int> state{TransferState::Running};
-    std::atomic<qint64> speed{0};
-    std::atomic<qint64> remaining{0};
-    TransferJob upload;
-    upload.host = QStringLiteral("127.0.0.1");
-    upload.port = QString::number(service.tcpPort());
-    upload.token = ServiceToken::instance().value().toLatin1();
-    upload.dataId = dataId.toLatin1();
-    upload.size = static_cast<std::int32_t>(registration.size);
-    upload.localPath = path;
-    upload.state = &state;
-    upload.speed = &speed;
-    upload.remainingTime = &remaining;
-    upload.notify = [](int, int) {};
+    LoopbackTransfer transfer;
+    TransferJob upload = transfer.job(service.tcpPort(), ServiceToken::instance().value().toLatin1(), dataId.toLatin1(),
+                                      path, static_cast<std::int32_t>(registration.size));
     QCOMPARE(runUploadConversation(upload), 1);
 
     ReportInformation report;

@@ -7,6 +7,7 @@
 #include "core/service/uploadregistration.h"
 #include "core/transfer/downloadconversation.h"
 #include "core/transfer/uploadconversation.h"
+#include "support/loopbacktransfer.h"
 #include "support/referenceservice.h"
 #include "support/servicetarget.h"
 
@@ -289,22 +290,10 @@ void TestReferenceService::uploadMakesReportAndDownloadReturnsFile()
     QCOMPARE(reports.GetExpertReportQueryData(1), 1);
     const int before = reports.totalCount();
 
-    std::atomic<int> state{TransferState::Running};
-    std::atomic<qint64> speed{0};
-    std::atomic<qint64> remaining{0};
+    LoopbackTransfer transfer;
     const auto job = [&](const QString& path) {
-        TransferJob made;
-        made.host = QStringLiteral("127.0.0.1");
-        made.port = QString::number(m_service.tcpPort());
-        made.token = ServiceToken::instance().value().toLatin1();
-        made.dataId = dataId.toLatin1();
-        made.size = static_cast<std::int32_t>(bytes.size());
-        made.localPath = path;
-        made.state = &state;
-        made.speed = &speed;
-        made.remainingTime = &remaining;
-        made.notify = [](int, int) {};
-        return made;
+        return transfer.job(m_service.tcpPort(), ServiceToken::instance().value().toLatin1(), dataId.toLatin1(), path,
+                            static_cast<std::int32_t>(bytes.size()));
     };
     TransferJob upload = job(original);
     QCOMPARE(runUploadConversation(upload), 1);

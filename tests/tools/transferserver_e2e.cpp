@@ -4,6 +4,7 @@
 #include "core/transfer/downloadconversation.h"
 #include "core/transfer/transfersocket.h"
 #include "core/transfer/uploadconversation.h"
+#include "support/loopbacktransfer.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -141,24 +142,13 @@ private:
     QTemporaryDir m_dir;
     MemoryStore m_store;
     std::unique_ptr<TransferServer> m_server;
-    std::atomic<int> m_state{TransferState::Running};
-    std::atomic<qint64> m_speed{0};
-    std::atomic<qint64> m_remaining{0};
+    LoopbackTransfer m_transfer;
     QList<int> m_events;
 
     TransferJob job(const QByteArray& dataId, const QString& path, qint32 size = 0,
                     const QByteArray& token = "good-token")
     {
-        TransferJob job;
-        job.host = QStringLiteral("127.0.0.1");
-        job.port = QString::number(m_server->port());
-        job.token = token;
-        job.dataId = dataId;
-        job.size = size;
-        job.localPath = path;
-        job.state = &m_state;
-        job.speed = &m_speed;
-        job.remainingTime = &m_remaining;
+        TransferJob job = m_transfer.job(m_server->port(), token, dataId, path, size);
         job.notify = [this](int code, int) { m_events.append(code); };
         job.ioTimeoutMs = 10000;
         return job;
@@ -190,7 +180,7 @@ private Q_SLOTS:
     {
         m_server = std::make_unique<TransferServer>(m_store, m_dir.filePath(QStringLiteral("service")));
         QVERIFY(m_server->listen(0));
-        m_state = TransferState::Running;
+        m_transfer.state = TransferState::Running;
         m_events.clear();
     }
 
