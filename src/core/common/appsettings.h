@@ -3,10 +3,10 @@
 #include <QMutex>
 #include <QString>
 
-// The process-wide settings record filled from "MOVIRA.ini" in the configuration folder (ProgramPaths). Every value is
-// kept as the text read from the file; callers convert at the point of use. Written only by Read()
-// (on the GUI thread while the main window is being rebuilt), read from any thread: accessors return
-// copies under a lock.
+// The process-wide settings record filled from "MOVIRA.ini" in the configuration folder (ProgramPaths).
+// Every value is kept as the text read from the file; callers convert at the point of use. Written only
+// by Read() (on the GUI thread while the main window is being rebuilt), read from any thread: accessors
+// return copies under a lock.
 class AppSettings
 {
 public:
