@@ -3,6 +3,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -97,6 +98,9 @@ private Q_SLOTS:
         QTest::newRow("3017") << 3017 << QStringLiteral("传输状态  传输速度:%s    剩余时间:%s");
         QTest::newRow("5021") << 5021 << QStringLiteral("心搏总数  ：");
         QTest::newRow("3030") << 3030 << QStringLiteral("您的Orvito365登录用户编号为%s");
+        // Fixed texts of the layouts once, now in the tables so that the other languages have their own.
+        QTest::newRow("5054") << 5054 << QStringLiteral("删除登录历史");
+        QTest::newRow("5055") << 5055 << QStringLiteral("自动上传最小监测时长(分钟)");
     }
     void simplifiedChineseTextsAreTheSystemsOwn()
     {
@@ -104,6 +108,27 @@ private Q_SLOTS:
         QFETCH(QString, text);
         UiResources::instance().load(QStringLiteral("0"), QStringLiteral("zh_CN"));
         QCOMPARE(UiResources::instance().text(id), text);
+    }
+
+    // A text written into a layout shows in every interface language alike; only the language names of the
+    // options page are meant to (each language is named in itself).
+    void layoutsHoldNoChineseOfTheirOwn()
+    {
+        static const QRegularExpression chinese(QStringLiteral(">[^<]*\\p{Han}[^<]*<"));
+        static const QStringList languageNames{QStringLiteral(">简体中文<"), QStringLiteral(">繁體中文<")};
+        QStringList found;
+        QDirIterator it(QStringLiteral(MOVIRA_SOURCE_DIR "/resources/layouts"), {QStringLiteral("*.xml")}, QDir::Files);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            auto matches = chinese.globalMatch(QString::fromUtf8(file.readAll()));
+            while (matches.hasNext()) {
+                const QString text = matches.next().captured(0);
+                if (!languageNames.contains(text))
+                    found << QFileInfo(file.fileName()).fileName() + QLatin1Char(' ') + text;
+            }
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1String(", "))));
     }
 
     void languageSettingChoosesTheTable_data()

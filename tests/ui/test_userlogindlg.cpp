@@ -286,6 +286,7 @@ private Q_SLOTS:
         QTest::newRow("password") << int(CUserLoginDlg::Password);
         QTest::newRow("remember password") << int(CUserLoginDlg::RememberPassword);
         QTest::newRow("automatic login") << int(CUserLoginDlg::AutoLogin);
+        QTest::newRow("clear history button") << int(CUserLoginDlg::ClearHistory);
     }
 
     void enterLogsIn()
@@ -308,6 +309,23 @@ private Q_SLOTS:
         QVERIFY(prompter.requests().isEmpty());
         CUserLoginDlg reopened(QString(), prompter);
         QVERIFY(items(reopened).contains(QStringLiteral("111")));
+    }
+
+    // Escape closes the dialog without logging in and leaves the history as it was.
+    void escapeCloses()
+    {
+        insertRows(threeUsers());
+        RecordingPrompter prompter;
+        CUserLoginDlg dialog(QStringLiteral("111"), prompter);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClicks(dialog.passwordField(), QStringLiteral("123456"));
+        QTest::keyClick(dialog.passwordField(), Qt::Key_Escape);
+        QCOMPARE(dialog.result(), CUserLoginDlg::kClosed);
+        QVERIFY(dialog.isHidden());
+        QVERIFY(prompter.requests().isEmpty());
+        CUserLoginDlg reopened(QString(), prompter);
+        QCOMPARE(items(reopened).size(), 3);
     }
 
     void clearingOneUsersHistory()

@@ -6,6 +6,7 @@
 #include "ui/ctrl/owneredit.h"
 #include "ui/ctrl/pwedit.h"
 #include "ui/dialogs/userinfomodifydlg.h"
+#include "ui/dialogs/userlogindlg.h"
 #include "ui/dialogs/userregistdlg.h"
 #include "ui/dialogs/userregistsuccessdlg.h"
 #include "ui/kui/layoutview.h"
@@ -61,6 +62,13 @@ void setTexts(QWidget& dialog, const QList<QPair<int, QString>>& texts)
             field->setFieldText(text);
         }
     }
+}
+
+int renderLogin(const QString& folder, const QString& prefix)
+{
+    SilentPrompter prompter;
+    CUserLoginDlg dialog(QStringLiteral("10086"), prompter);
+    return saveAs(dialog, folder, QStringLiteral("210"), prefix) ? 1 : 0;
 }
 
 int renderRegistration(const QString& folder, const QString& prefix)
@@ -126,7 +134,8 @@ int renderAccount(const QString& folder, const QString& prefix)
     QTemporaryDir programDir;
     const QString previous = ProgramPaths::instance().programDir();
     ProgramPaths::instance().setProgramDir(programDir.path() + QLatin1Char('/'));
-    int written = renderRegistration(folder, prefix);
+    int written = renderLogin(folder, prefix);
+    written += renderRegistration(folder, prefix);
     written += renderSuccess(folder, prefix);
     written += renderUserInformation(folder, prefix);
     ProgramPaths::instance().setProgramDir(previous);
