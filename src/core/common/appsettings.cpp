@@ -83,6 +83,11 @@ void AppSettings::WriteValue(const QString& section, const QString& key, const Q
     ProfileFile::writeString(configPath(), section, key, value);
 }
 
+QString AppSettings::FileRefusal()
+{
+    return ProfileFile::refusal(configPath());
+}
+
 QString AppSettings::member(const QString AppSettings::*field) const
 {
     const QMutexLocker lock(&m_mutex);

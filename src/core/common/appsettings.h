@@ -21,6 +21,9 @@ public:
     static QString ReadValue(const QString& section, const QString& key);
     // Writes one value, creating the section or key when missing. Errors are not reported.
     static void WriteValue(const QString& section, const QString& key, const QString& value);
+    // Why the configuration file is refused (not a regular file, too large), in which case every value
+    // reads as empty and the defaults apply; empty when the file is read.
+    static QString FileRefusal();
 
     QString language() const;
     QString url() const;
