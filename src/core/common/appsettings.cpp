@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 const QString SectionDefault = QStringLiteral("DEFAULT");
@@ -155,7 +157,12 @@ void AppSettings::setFontFace(const QString& face)
 
 int AppSettings::autoUploadMinutes() const
 {
-    const int minutes = LenientToInt(autoUpMinTinute());
+    return autoUploadMinutesOf(autoUpMinTinute());
+}
+
+int AppSettings::autoUploadMinutesOf(const QString& text)
+{
+    const int minutes = std::clamp(LenientToInt(text), 0, MaxAutoUploadMinutes);
     return minutes == 0 ? 60 : minutes;
 }
 

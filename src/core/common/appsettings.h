@@ -42,9 +42,14 @@ public:
     QString fontFace() const;
     void setFontFace(const QString& face);
 
+    // The longest threshold of the automatic upload, in minutes: a recording runs for 7 days at most.
+    static constexpr int MaxAutoUploadMinutes = 10080;
+
     // Minimum recording length in minutes for the automatic upload: AutoUpMinTinute, 60 when it is 0,
-    // empty or not a number.
+    // empty or not a number. A value outside 0 to MaxAutoUploadMinutes is brought within it (a negative
+    // one to 0, so 60).
     int autoUploadMinutes() const;
+    static int autoUploadMinutesOf(const QString& text);
     // D / 60 (truncated) > autoUploadMinutes()
     bool qualifiesForAutoUpload(qint64 durationSeconds) const;
 
