@@ -163,7 +163,8 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(int, leftOnRecorder);
         // Two segments of 8 leads at 500 Hz, 20 s each: 160500 bytes per file.
-        simulate({QStringLiteral("--duration"), QStringLiteral("40"), QStringLiteral("--segments"), QStringLiteral("2")});
+        simulate(
+            {QStringLiteral("--duration"), QStringLiteral("40"), QStringLiteral("--segments"), QStringLiteral("2")});
         const QDir recorder(m_recorderDir->path());
         rlim_t fileSizeLimit = 0;
         if (fault == QLatin1String("no leads")) {

@@ -80,10 +80,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("FIFO") << "fifo" << "不是普通文件";
-        QTest::newRow("folder") << "folder" << "不是普通文件";
-        QTest::newRow("link to a device") << "device" << "不是普通文件";
-        QTest::newRow("300 MB") << "large" << "文件过大";
+        QTest::newRow("FIFO") << "fifo"
+                              << "不是普通文件";
+        QTest::newRow("folder") << "folder"
+                                << "不是普通文件";
+        QTest::newRow("link to a device") << "device"
+                                          << "不是普通文件";
+        QTest::newRow("300 MB") << "large"
+                                << "文件过大";
     }
 
     // The program goes on with the defaults, and says why: the file is not a settings file.

@@ -16,8 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
-#include <QScopeGuard>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>

@@ -209,7 +209,8 @@ void TestServiceReports::stripsArePrintedOnPaper()
         }
     }
     const int area = band.width() * band.height();
-    const QString counts = QStringLiteral("paper %1, pink %2, black %3 of %4").arg(paper).arg(pink).arg(black).arg(area);
+    const QString counts =
+        QStringLiteral("paper %1, pink %2, black %3 of %4").arg(paper).arg(pink).arg(black).arg(area);
     QVERIFY2(paper > area * 9 / 10, qPrintable(counts));
     QVERIFY2(pink > area / 20, qPrintable(counts));
     QVERIFY2(black > 1000, qPrintable(counts));

@@ -19,9 +19,9 @@ struct ImportWarning
 };
 
 constexpr ImportWarning kWarnings[] = {
-    {"not-imported", 4140, 3000},      {"no-recordings", 4141, 3000},     {"name-refused", 4142, 4144},
-    {"short-deleted", 4145, 3000},     {"nothing-to-import", 4147, 3000}, {"zero-leads", 4148, 4123},
-    {"no-store", 4149, 4123},          {"kept-on-recorder", 4150, 3000},  {"first-file-short", 4151, 3000},
+    {"not-imported", 4140, 3000},   {"no-recordings", 4141, 3000},     {"name-refused", 4142, 4144},
+    {"short-deleted", 4145, 3000},  {"nothing-to-import", 4147, 3000}, {"zero-leads", 4148, 4123},
+    {"no-store", 4149, 4123},       {"kept-on-recorder", 4150, 3000},  {"first-file-short", 4151, 3000},
     {"upload-minutes", 4152, 3000},
 };
 
@@ -33,8 +33,8 @@ int renderImportFaults(const QString& folder, const QString& language)
     int written = 0;
     for (const ImportWarning& warning : kWarnings) {
         // A refused name: longer than the 19 characters a recorder writes.
-        const QString message = resources.text(warning.message).replace(QStringLiteral("%s"),
-                                                                          QStringLiteral("20240301100000R-copy.rcd"));
+        const QString message =
+            resources.text(warning.message).replace(QStringLiteral("%s"), QStringLiteral("20240301100000R-copy.rcd"));
         CWarnDlg box(message, resources.text(warning.title), resources.text(2001), 0);
         box.show();
         QApplication::processEvents();

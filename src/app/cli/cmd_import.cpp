@@ -5,8 +5,8 @@
 #include "core/import/importengine.h"
 #include "core/import/importobserver.h"
 #include "core/import/presetimportprompter.h"
-#include "core/import/recorderscan.h"
 #include "core/import/recorderaccount.h"
+#include "core/import/recorderscan.h"
 #include "core/import/uploadqueue.h"
 #include "core/recorder/recorderidentity.h"
 #include "core/recorder/recorderstate.h"
@@ -144,8 +144,9 @@ int runImport(CliContext& context, QStringList args)
         return operationFailed(context, prompter.unanswered());
     }
     if (engine.notImported() > 0) {
-        return operationFailed(context, QStringLiteral("%1 recording(s) not imported: they remain on the recorder")
-                                            .arg(engine.notImported()));
+        return operationFailed(
+            context,
+            QStringLiteral("%1 recording(s) not imported: they remain on the recorder").arg(engine.notImported()));
     }
     return result == 1 || empty ? CliExit::Ok : CliExit::Failed;
 }

@@ -9,8 +9,8 @@ int runSettings(CliContext& context, QStringList args)
 {
     const QString verb = args.value(0);
     const QString refusal = AppSettings::FileRefusal();
-    const QString refused = QStringLiteral("settings file %1 refused: %2")
-                                .arg(ProgramPaths::instance().configFile(), refusal);
+    const QString refused =
+        QStringLiteral("settings file %1 refused: %2").arg(ProgramPaths::instance().configFile(), refusal);
     if (verb == QStringLiteral("get") && args.size() == 3) {
         // The value printed is then the empty one every reader gets, and the defaults apply.
         if (!refusal.isEmpty()) {

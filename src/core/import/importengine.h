@@ -64,7 +64,7 @@ private:
     ImportObserver& m_observer;
     UploadQueue& m_uploads;
     mutable QMutex m_subjectMutex;
-    SubjectInfo m_subject; // written by the worker while it runs
+    SubjectInfo m_subject;             // written by the worker while it runs
     std::atomic<int> m_notImported{0}; // written by the worker as it ends
     // The running import's; made before its worker starts, as the worker's own observer may ask for
     // the stop before the worker's handle is stored.

@@ -93,8 +93,7 @@ void WaveView::redrawAt(int position)
     if (first <= last) {
         std::fill_n(m_wave.scanLine(first), static_cast<std::size_t>(last - first + 1) * m_wave.bytesPerLine(), 0);
     }
-    m_dirty =
-        WaveTraces::draw(m_wave, *m_data, m_layout, m_position, m_font, m_palette, m_detail, m_window, m_points);
+    m_dirty = WaveTraces::draw(m_wave, *m_data, m_layout, m_position, m_font, m_palette, m_detail, m_window, m_points);
 }
 
 bool WaveView::setZoomStep(int step)
