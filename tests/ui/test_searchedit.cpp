@@ -1,3 +1,4 @@
+#include "support/interfacelanguages.h"
 #include "ui/ctrl/datetimepoppanel.h"
 #include "ui/ctrl/popcombobox.h"
 #include "ui/ctrl/searchedit.h"
@@ -178,44 +179,29 @@ private Q_SLOTS:
         QVERIFY(!m_field->isPanelShown());
     }
 
-    void pageLayoutsFitTheirTexts_data()
-    {
-        // The search fields of the upload, download and report pages, in each language and with the font
-        // face the system's language picks (a Latin face is wider than the Chinese one).
-        QTest::addColumn<int>("layout");
-        QTest::addColumn<QList<int>>("fields");
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("locale");
-        const std::pair<int, QList<int>> pages[] = {{170, {12002, 12004}}, {171, {12102, 12104}}, {172, {12302, 12304}}};
-        for (const auto& [layout, fields] : pages) {
-            for (const QString& language : {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}) {
-                for (const QString& locale : {QStringLiteral("zh_CN"), QStringLiteral("en_US")}) {
-                    QTest::addRow("%d %s %s", layout, qPrintable(language), qPrintable(locale))
-                        << layout << fields << language << locale;
-                }
-            }
-        }
-    }
+    // The search fields of the upload, download and report pages.
+    void pageLayoutsFitTheirTexts_data() { InterfaceLanguages::addRows(); }
     void pageLayoutsFitTheirTexts()
     {
-        QFETCH(int, layout);
-        QFETCH(QList<int>, fields);
         QFETCH(QString, language);
         QFETCH(QString, locale);
         UiResources::instance().load(language, locale);
-        LayoutView view;
-        view.resize(1100, 540);
-        QVERIFY(view.buildResource(layout));
         const QStringList hints{UiResources::instance().text(3014), UiResources::instance().text(3015)};
-        for (int i = 0; i < fields.size(); ++i) {
-            CSearchEdit field(nullptr, m_today, &view);
-            field.setGeometry(view.item(fields.at(i))->geometry());
-            // Frame, the field's own padding and the line edit's margins take 8 pixels.
-            const int room = field.width() - 8;
-            const QFontMetrics metrics(field.font());
-            QVERIFY2(metrics.horizontalAdvance(QStringLiteral("2026-12-28 04:00:00")) <= room,
-                     qPrintable(QStringLiteral("field %1: %2 pixels").arg(fields.at(i)).arg(room)));
-            QVERIFY2(metrics.horizontalAdvance(hints.at(i)) <= room, qPrintable(hints.at(i)));
+        const std::pair<int, QList<int>> pages[] = {{170, {12002, 12004}}, {171, {12102, 12104}}, {172, {12302, 12304}}};
+        for (const auto& [layout, fields] : pages) {
+            LayoutView view;
+            view.resize(1100, 540);
+            QVERIFY(view.buildResource(layout));
+            for (int i = 0; i < fields.size(); ++i) {
+                CSearchEdit field(nullptr, m_today, &view);
+                field.setGeometry(view.item(fields.at(i))->geometry());
+                // Frame, the field's own padding and the line edit's margins take 8 pixels.
+                const int room = field.width() - 8;
+                const QFontMetrics metrics(field.font());
+                QVERIFY2(metrics.horizontalAdvance(QStringLiteral("2026-12-28 04:00:00")) <= room,
+                         qPrintable(QStringLiteral("field %1: %2 pixels").arg(fields.at(i)).arg(room)));
+                QVERIFY2(metrics.horizontalAdvance(hints.at(i)) <= room, qPrintable(hints.at(i)));
+            }
         }
         UiResources::instance().load(QStringLiteral("0"), QStringLiteral("zh_CN"));
     }
