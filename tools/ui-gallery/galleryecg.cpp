@@ -1,7 +1,9 @@
 #include "galleryecg.h"
 
+#include "core/common/prompter.h"
 #include "core/ecg/dataprocess.h"
 #include "core/recording/datahead.h"
+#include "ui/dialogs/warndlg.h"
 #include "ui/ecg/pageecg.h"
 #include "ui/ecg/wavectrl.h"
 #include "ui/kui/uiresources.h"
@@ -19,6 +21,24 @@
 namespace {
 
 constexpr int Rate = 500;
+
+// Keeps the tab's last warning, to be drawn as the box the program shows.
+class KeptWarning final : public Prompter
+{
+public:
+    int warn(const Text& message, const Text& title, const Text& button, int) override
+    {
+        m_message = message.literal.isEmpty() ? UiResources::instance().text(message.id) : message.literal;
+        m_title = UiResources::instance().text(title.id);
+        m_button = UiResources::instance().text(button.id);
+        return 2;
+    }
+    bool confirm(const Text&, const Text&) override { return false; }
+
+    QString m_message;
+    QString m_title;
+    QString m_button;
+};
 constexpr int Seconds = 60;
 
 // One beat at 72 per minute as a sum of Gaussian P, Q, R, S and T waves, in sample steps
@@ -87,7 +107,8 @@ int renderEcgTab(const QString& folder, const QString& prefix)
     }
     file.close();
 
-    CPageEcg page;
+    KeptWarning boxes;
+    CPageEcg page(boxes);
     page.setFontFamily(UiResources::instance().fontFace());
     page.resize(1100, 580);
     page.show();
@@ -103,6 +124,20 @@ int renderEcgTab(const QString& folder, const QString& prefix)
     wave.verticalScrollBar()->setValue(7 * wave.view().layout().rowHeight());
     wave.setZoomStep(12);
     written += save(page, folder, prefix, QStringLiteral("ecg-3x")) ? 1 : 0;
+
+    // A file that is not a recording: the tab says why it shows nothing.
+    const QString damaged = dir.filePath(QStringLiteral("202606140830002.rcd"));
+    QFile bad(damaged);
+    if (bad.open(QIODevice::WriteOnly) && bad.write(QByteArray(600, 'x')) == 600) {
+        bad.close();
+        page.openRecording(damaged);
+        const QDeadlineTimer failed(10000);
+        while (boxes.m_message.isEmpty() && !failed.hasExpired()) {
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        CWarnDlg box(boxes.m_message, boxes.m_title, boxes.m_button, 0);
+        written += save(box, folder, prefix, QStringLiteral("ecg-cannot-show")) ? 1 : 0;
+    }
     return written;
 }
 

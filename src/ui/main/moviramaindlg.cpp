@@ -173,7 +173,7 @@ void CMoviraMainDlg::createImport()
 
 void CMoviraMainDlg::createPages()
 {
-    m_pageEcg = new CPageEcg;
+    m_pageEcg = new CPageEcg(*m_boxes);
     m_pageEcg->setFontFamily(AppSettings::instance().fontFace());
     view().hostWidget(EcgArea, m_pageEcg);
 
