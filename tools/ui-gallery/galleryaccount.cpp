@@ -94,7 +94,8 @@ int renderRegistration(const QString& folder, const QString& prefix)
 
 int renderSuccess(const QString& folder, const QString& prefix)
 {
-    CUserRegistsuccessDlg dialog(QStringLiteral("10086"), 83);
+    SilentPrompter prompter;
+    CUserRegistsuccessDlg dialog(QStringLiteral("10086"), 83, prompter);
     return saveAs(dialog, folder, QStringLiteral("212"), prefix) ? 1 : 0;
 }
 
