@@ -1,9 +1,9 @@
 #include "galleryecg.h"
 
-#include "core/common/prompter.h"
+#include "keptwarning.h"
+
 #include "core/ecg/dataprocess.h"
 #include "core/recording/datahead.h"
-#include "ui/dialogs/warndlg.h"
 #include "ui/ecg/pageecg.h"
 #include "ui/ecg/wavectrl.h"
 #include "ui/kui/uiresources.h"
@@ -22,23 +22,6 @@ namespace {
 
 constexpr int Rate = 500;
 
-// Keeps the tab's last warning, to be drawn as the box the program shows.
-class KeptWarning final : public Prompter
-{
-public:
-    int warn(const Text& message, const Text& title, const Text& button, int) override
-    {
-        m_message = message.literal.isEmpty() ? UiResources::instance().text(message.id) : message.literal;
-        m_title = UiResources::instance().text(title.id);
-        m_button = UiResources::instance().text(button.id);
-        return 2;
-    }
-    bool confirm(const Text&, const Text&) override { return false; }
-
-    QString m_message;
-    QString m_title;
-    QString m_button;
-};
 constexpr int Seconds = 60;
 
 // One beat at 72 per minute as a sum of Gaussian P, Q, R, S and T waves, in sample steps
@@ -132,11 +115,10 @@ int renderEcgTab(const QString& folder, const QString& prefix)
         bad.close();
         page.openRecording(damaged);
         const QDeadlineTimer failed(10000);
-        while (boxes.m_message.isEmpty() && !failed.hasExpired()) {
+        while (boxes.isEmpty() && !failed.hasExpired()) {
             QApplication::processEvents(QEventLoop::AllEvents, 50);
         }
-        CWarnDlg box(boxes.m_message, boxes.m_title, boxes.m_button, 0);
-        written += save(box, folder, prefix, QStringLiteral("ecg-cannot-show")) ? 1 : 0;
+        written += boxes.save(folder, prefix, QStringLiteral("ecg-cannot-show")) ? 1 : 0;
     }
     return written;
 }

@@ -4,10 +4,13 @@
 #include "core/common/programpaths.h"
 #include "core/db/dbcontrol.h"
 #include "galleryecg.h"
+#include "keptwarning.h"
 #include "ui/ecg/pageecg.h"
 #include "ui/ecg/wavectrl.h"
 #include "ui/kui/layoutview.h"
+#include "ui/kui/uiresources.h"
 #include "ui/main/moviramaindlg.h"
+#include "ui/main/urlopener.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -54,6 +57,12 @@ int renderMainWindow(const QString& folder, const QString& prefix)
             box->setPlainText(QStringLiteral("QTR-2050000001      HOLTER-12\r\n"));
         QApplication::processEvents();
         written += window.grab().save(QDir(folder).filePath(QStringLiteral("119-%1.png").arg(prefix))) ? 1 : 0;
+    }
+    {
+        // The help button where no browser opens the address (as offscreen).
+        KeptWarning boxes;
+        UrlOpener::desktop(boxes)->open(UiResources::instance().text(10));
+        written += boxes.save(folder, prefix, QStringLiteral("help-no-browser")) ? 1 : 0;
     }
     DbControl::DBDeInit();
     ProgramPaths::instance().setProgramDir(previous);
