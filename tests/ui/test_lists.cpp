@@ -123,10 +123,7 @@ private Q_SLOTS:
         }
     }
 
-    void reportStatesFitTheirColumn_data()
-    {
-        InterfaceLanguages::addRows();
-    }
+    void reportStatesFitTheirColumn_data() { InterfaceLanguages::addRows(); }
     void reportStatesFitTheirColumn()
     {
         QFETCH(QString, language);

@@ -184,15 +184,19 @@ void TestPageEcg::unusableRecordingSaysWhy_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("rate zh-CN") << QStringLiteral("0") << QStringLiteral("rate")
-                                << QStringLiteral("无法显示心电数据文件 bad.rcd。\n文件头无效：这不是心电数据文件，或文件已损坏。");
+    QTest::newRow("rate zh-CN")
+        << QStringLiteral("0") << QStringLiteral("rate")
+        << QStringLiteral("无法显示心电数据文件 bad.rcd。\n文件头无效：这不是心电数据文件，或文件已损坏。");
     QTest::newRow("rate en") << QStringLiteral("1") << QStringLiteral("rate")
-                             << QStringLiteral("bad.rcd cannot be shown.\nIts header is not valid: not an ECG recording, "
-                                               "or damaged.");
-    QTest::newRow("rate zh-TW") << QStringLiteral("2") << QStringLiteral("rate")
-                                << QStringLiteral("無法顯示心電資料檔案 bad.rcd。\n檔案標頭無效：這不是心電資料檔案，或檔案已損壞。");
+                             << QStringLiteral(
+                                    "bad.rcd cannot be shown.\nIts header is not valid: not an ECG recording, "
+                                    "or damaged.");
+    QTest::newRow("rate zh-TW")
+        << QStringLiteral("2") << QStringLiteral("rate")
+        << QStringLiteral("無法顯示心電資料檔案 bad.rcd。\n檔案標頭無效：這不是心電資料檔案，或檔案已損壞。");
     QTest::newRow("missing") << QStringLiteral("0") << QStringLiteral("missing")
-                             << QStringLiteral("无法显示心电数据文件 bad.rcd。\n文件无法打开，可能已被移走或没有读取权限。");
+                             << QStringLiteral(
+                                    "无法显示心电数据文件 bad.rcd。\n文件无法打开，可能已被移走或没有读取权限。");
     QTest::newRow("short") << QStringLiteral("0") << QStringLiteral("short")
                            << QStringLiteral("无法显示心电数据文件 bad.rcd。\n文件太短，不是完整的心电数据文件。");
     QTest::newRow("no leads") << QStringLiteral("0") << QStringLiteral("no leads")

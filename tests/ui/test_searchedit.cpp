@@ -187,7 +187,8 @@ private Q_SLOTS:
         QFETCH(QString, locale);
         UiResources::instance().load(language, locale);
         const QStringList hints{UiResources::instance().text(3014), UiResources::instance().text(3015)};
-        const std::pair<int, QList<int>> pages[] = {{170, {12002, 12004}}, {171, {12102, 12104}}, {172, {12302, 12304}}};
+        const std::pair<int, QList<int>> pages[] = {
+            {170, {12002, 12004}}, {171, {12102, 12104}}, {172, {12302, 12304}}};
         for (const auto& [layout, fields] : pages) {
             LayoutView view;
             view.resize(1100, 540);

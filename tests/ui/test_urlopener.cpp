@@ -14,13 +14,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("zh-CN") << QStringLiteral("0")
-                               << QStringLiteral("无法打开浏览器。请在浏览器中打开以下地址：\nhttp://help.example/orvito365/");
+        QTest::newRow("zh-CN") << QStringLiteral(
+            "0") << QStringLiteral("无法打开浏览器。请在浏览器中打开以下地址：\nhttp://help.example/orvito365/");
         QTest::newRow("en") << QStringLiteral("1")
                             << QStringLiteral("No web browser could be started. Open this address in a browser:\n"
                                               "http://help.example/orvito365/");
-        QTest::newRow("zh-TW") << QStringLiteral("2")
-                               << QStringLiteral("無法開啟瀏覽器。請在瀏覽器中開啟以下網址：\nhttp://help.example/orvito365/");
+        QTest::newRow("zh-TW") << QStringLiteral(
+            "2") << QStringLiteral("無法開啟瀏覽器。請在瀏覽器中開啟以下網址：\nhttp://help.example/orvito365/");
     }
     void withoutABrowserTheAddressIsShown()
     {

@@ -90,10 +90,7 @@ private Q_SLOTS:
         QCOMPARE(dialog.mainButton(), int(Item::ModifyButton));
     }
 
-    void footerLineFits_data()
-    {
-        InterfaceLanguages::addRows();
-    }
+    void footerLineFits_data() { InterfaceLanguages::addRows(); }
     void footerLineFits()
     {
         QFETCH(QString, language);

@@ -27,7 +27,8 @@ bool KeptWarning::save(const QString& folder, const QString& prefix, const QStri
     if (isEmpty())
         return false;
     CWarnDlg box(m_message, m_title, m_button, 0);
-    const bool saved = box.grab().save(QDir(folder).filePath(prefix + QLatin1Char('-') + name + QStringLiteral(".png")));
+    const bool saved =
+        box.grab().save(QDir(folder).filePath(prefix + QLatin1Char('-') + name + QStringLiteral(".png")));
     m_message.clear();
     return saved;
 }

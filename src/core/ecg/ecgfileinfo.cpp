@@ -33,7 +33,8 @@ std::optional<EcgRecordingInfo> read(QIODevice& file, const QString& path, QStri
     QString reason;
     std::optional<EcgHeader> header = EcgHeader::parse(raw, &reason);
     if (!header) {
-        return failed(error, failure, Failure::HeaderInvalid, QStringLiteral("数据文件头无效（%1），%2").arg(reason, path));
+        return failed(error, failure, Failure::HeaderInvalid,
+                      QStringLiteral("数据文件头无效（%1），%2").arg(reason, path));
     }
     const int stored = header->storedLeadCount();
     if (stored == 0) {

@@ -27,8 +27,7 @@ enum class Failure
 // path) and its kind when the header cannot be read or is not valid, when no lead is stored, or when a
 // lead would hold more samples than a signed 32-bit count. Only whole frames count: a trailing partial
 // frame is not part of any lead.
-std::optional<EcgRecordingInfo> read(QIODevice& file, const QString& path, QString* error,
-                                     Failure* failure = nullptr);
+std::optional<EcgRecordingInfo> read(QIODevice& file, const QString& path, QString* error, Failure* failure = nullptr);
 
 // Bytes of one frame: one 16-bit sample per stored lead.
 inline qint64 frameBytes(const EcgRecordingInfo& info)

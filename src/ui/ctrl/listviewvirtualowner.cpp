@@ -151,8 +151,8 @@ void CListViewVirtualOwner::fitColumn(int column, const QStringList& texts)
     constexpr int margin = 12;
     QHeaderView* header = horizontalHeader();
     int width = header->sectionSize(column);
-    width = std::max(width, header->fontMetrics().horizontalAdvance(m_model->headerData(column, Qt::Horizontal,
-                                                                                         Qt::DisplayRole).toString())
+    width = std::max(width, header->fontMetrics().horizontalAdvance(
+                                m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString())
                                 + margin);
     for (const QString& text : texts)
         width = std::max(width, fontMetrics().horizontalAdvance(text) + margin);

@@ -307,22 +307,21 @@ void CUserInfoModifyDlg::savePassword(const std::function<void()>& saved)
         kPasswordSaved, saved);
 }
 
-void CUserInfoModifyDlg::run(AccountRequest::Operation operation, int savedTextId,
-                             const std::function<void()>& saved)
+void CUserInfoModifyDlg::run(AccountRequest::Operation operation, int savedTextId, const std::function<void()>& saved)
 {
     const bool started =
         m_request.start(std::move(operation), [this, savedTextId, saved](const AccountRequest::Result& result) {
-        setWorking(false, kSaving);
-        if (result.code == 1) {
-            // The fields are filled again or the dialog closes: without a word the save looks lost.
-            if (savedTextId != 0)
-                warn(savedTextId, nullptr);
-            saved();
-            return;
-        }
-        m_prompter.warn(Prompter::Text::of(result.message), Prompter::Text::ofId(Prompter::kTitleNotice),
-                        Prompter::Text::ofId(Prompter::kButtonOk), 0);
-    });
+            setWorking(false, kSaving);
+            if (result.code == 1) {
+                // The fields are filled again or the dialog closes: without a word the save looks lost.
+                if (savedTextId != 0)
+                    warn(savedTextId, nullptr);
+                saved();
+                return;
+            }
+            m_prompter.warn(Prompter::Text::of(result.message), Prompter::Text::ofId(Prompter::kTitleNotice),
+                            Prompter::Text::ofId(Prompter::kButtonOk), 0);
+        });
     if (started)
         setWorking(true, kSaving);
 }

@@ -91,8 +91,9 @@ void CUserRegistsuccessDlg::saveNumber()
                      Prompter::Text::ofId(Prompter::kTitleNotice), Prompter::Text::ofId(Prompter::kButtonOk), 0);
         return;
     }
-    m_boxes.warn(Prompter::Text::filled(kNumberNotSaved, filledText(kNumberNotSaved, shownPath) + QLatin1Char('\n') + reason),
-                 Prompter::Text::ofId(Prompter::kTitleNotice), Prompter::Text::ofId(Prompter::kButtonOk), 0);
+    m_boxes.warn(
+        Prompter::Text::filled(kNumberNotSaved, filledText(kNumberNotSaved, shownPath) + QLatin1Char('\n') + reason),
+        Prompter::Text::ofId(Prompter::kTitleNotice), Prompter::Text::ofId(Prompter::kButtonOk), 0);
 }
 
 bool CUserRegistsuccessDlg::writeNumberFile(const QString& path, const QString& userNumber, QString& reason)
