@@ -14,6 +14,7 @@ void pointServiceClientAt(int port, int stallTimeoutSeconds)
     values.apiPort = port;
     values.connectTimeoutMs = 2000;
     values.stallTimeoutSeconds = stallTimeoutSeconds;
+    values.requestDeadlineMs = ServiceConfig::Values().requestDeadlineMs;
     ServiceConfig::instance().setValues(values);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Points the service client of this test process at a server on 127.0.0.1 and shortens its time-outs,
-// so that a server that never answers ends a request within seconds.
+// so that a server that never answers ends a request within seconds; the overall request deadline goes
+// back to its default.
 void pointServiceClientAt(int port, int stallTimeoutSeconds = 2);
 
 // A port of 127.0.0.1 the system has just handed out and that was closed again: nobody listens there.
