@@ -68,6 +68,8 @@ std::unique_ptr<QProgressDialog> progressWindow(QWidget* window)
     progress->setValue(0);
     // Made while its owner takes no input, it must still take the click on its own button.
     progress->setEnabled(true);
+    // Escape reaches the window as a key even when it is not the active one, and then only closes it.
+    QObject::connect(progress.get(), &QDialog::rejected, progress.get(), &QProgressDialog::canceled);
     return progress;
 }
 
