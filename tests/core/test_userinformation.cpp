@@ -352,14 +352,8 @@ void TestUserInformation::loginTransportFailureSaysWhy()
     QFETCH(QString, service);
     QFETCH(int, messageId);
     FakeHttpServer server;
-    int port = server.port();
-    if (service == QLatin1String("refused")) {
-        port = unusedLoopbackPort();
-    } else if (service == QLatin1String("paused")) {
-        server.push({200, {}, FakeHttpServer::Reply::Kind::NeverAnswer});
-    } else {
-        server.pushJson(R"({"en":0,"tk":"T1"})", 500);
-    }
+    const int port = servicePortIn(server, service);
+    server.pushJson(R"({"en":0,"tk":"T1"})", 500);
     pointServiceClientAt(port, 1);
     auto user = UserInformation::create();
     QString message;

@@ -10,3 +10,11 @@ int unusedLoopbackPort();
 
 // Points the service client at a port of 127.0.0.1 where nothing listens: every request fails at once.
 void pointServiceClientAtNothing();
+
+class FakeHttpServer;
+class QString;
+
+// The port of a service in one of the states a request can meet: "refused" (nobody listens there),
+// "paused" (server accepts the next request and never answers) or anything else (server answers as
+// scripted).
+int servicePortIn(FakeHttpServer& server, const QString& state);

@@ -20,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProgressDialog>
-#include <QScopeGuard>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -231,6 +230,31 @@ private:
     QTimer m_timer;
 };
 
+// A logged-in client and the shown window a report opens over; at the end of the test the token goes
+// and a request the service still holds is let go.
+class OpeningOverWindow
+{
+public:
+    explicit OpeningOverWindow(FakeHttpServer& service)
+        : m_service(service)
+    {
+        ServiceToken::instance().replace(QStringLiteral("T1"));
+        window.show();
+    }
+    ~OpeningOverWindow()
+    {
+        m_service.releaseHeld();
+        ServiceToken::instance().clear();
+    }
+    OpeningOverWindow(const OpeningOverWindow&) = delete;
+    OpeningOverWindow& operator=(const OpeningOverWindow&) = delete;
+
+    QWidget window;
+
+private:
+    FakeHttpServer& m_service;
+};
+
 void TestAutoReportDlg::slowServiceLeavesTheWindowResponsive()
 {
     // The service takes the figures request and says nothing until the test lets it go: meanwhile the
@@ -238,9 +262,8 @@ void TestAutoReportDlg::slowServiceLeavesTheWindowResponsive()
     FakeHttpServer service;
     service.push({200, QByteArray(), FakeHttpServer::Reply::Kind::NeverAnswer});
     pointServiceClientAt(service.port(), 30);
-    ServiceToken::instance().replace(QStringLiteral("T1"));
-    QWidget window;
-    window.show();
+    OpeningOverWindow opening(service);
+    QWidget& window = opening.window;
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     const ScreenWatch watch(window, [&](QProgressDialog&) { service.releaseHeld(); });
@@ -248,7 +271,6 @@ void TestAutoReportDlg::slowServiceLeavesTheWindowResponsive()
     report.dataId = QStringLiteral("86400001");
     // Let go without an answer, the figures are missing: no report with blank figures, but why.
     QVERIFY(!CAutoReportDlg::showReport(&window, report));
-    ServiceToken::instance().clear();
 
     QCOMPARE(watch.progressText, QStringLiteral("Reading the report, please wait..."));
     QVERIFY(!watch.windowTookInput);
@@ -271,13 +293,8 @@ void TestAutoReportDlg::pausedServiceCanBeCancelledAtOnce()
     FakeHttpServer service;
     service.push({200, QByteArray(), FakeHttpServer::Reply::Kind::NeverAnswer});
     pointServiceClientAt(service.port(), 600);
-    ServiceToken::instance().replace(QStringLiteral("T1"));
-    const auto release = qScopeGuard([&] {
-        service.releaseHeld();
-        ServiceToken::instance().clear();
-    });
-    QWidget window;
-    window.show();
+    OpeningOverWindow opening(service);
+    QWidget& window = opening.window;
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     QElapsedTimer sinceCancel;
@@ -322,14 +339,8 @@ void TestAutoReportDlg::failedFetchSaysWhy()
     QFETCH(int, reasonId);
     QFETCH(bool, namesTransferPort);
     FakeHttpServer http;
-    int httpPort = http.port();
-    if (service == QLatin1String("refused")) {
-        httpPort = unusedLoopbackPort();
-    } else if (service == QLatin1String("paused")) {
-        http.push({200, QByteArray(), FakeHttpServer::Reply::Kind::NeverAnswer});
-    } else {
-        http.pushJson(R"({"en":0,"vl":[{"un":"Zhang","dct":"60"}]})");
-    }
+    const int httpPort = servicePortIn(http, service);
+    http.pushJson(R"({"en":0,"vl":[{"un":"Zhang","dct":"60"}]})");
     pointServiceClientAt(httpPort, 60);
     // The whole fetch has one deadline, here far shorter than the stall time-out.
     ServiceConfig::Values values = ServiceConfig::instance().values();
@@ -338,13 +349,8 @@ void TestAutoReportDlg::failedFetchSaysWhy()
     const int tcpPort = unusedLoopbackPort();
     AppSettings::WriteValue(QStringLiteral("SERVER"), QStringLiteral("tcpport"), QString::number(tcpPort));
     QVERIFY(AppSettings::instance().Read());
-    ServiceToken::instance().replace(QStringLiteral("T1"));
-    const auto release = qScopeGuard([&] {
-        http.releaseHeld();
-        ServiceToken::instance().clear();
-    });
-    QWidget window;
-    window.show();
+    OpeningOverWindow opening(http);
+    QWidget& window = opening.window;
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     const ScreenWatch watch(window, [](QProgressDialog&) {});
