@@ -62,9 +62,6 @@ std::unique_ptr<QProgressDialog> progressWindow(QWidget* window)
     progress->setWindowTitle(QApplication::applicationDisplayName());
     progress->setWindowModality(Qt::WindowModal);
     progress->setMinimumDuration(kShowProgressAfterMs);
-    // Cancelling only asks the fetch to end; the window closes now and the fetch follows within a second.
-    progress->setAutoClose(false);
-    progress->setAutoReset(false);
     progress->setValue(0);
     // Made while its owner takes no input, it must still take the click on its own button.
     progress->setEnabled(true);
@@ -91,10 +88,8 @@ std::optional<ReportDocument> load(QWidget* parent, const ReportInformation& rep
     std::unique_ptr<QProgressDialog> progress = progressWindow(window);
     // The window owns it as well and takes it along should it go while the loop runs.
     const QPointer<QProgressDialog> progressAlive = progress.get();
-    QObject::connect(progress.get(), &QProgressDialog::canceled, progress.get(), [&deadline, &progressAlive] {
-        deadline.cancel();
-        progressAlive->hide();
-    });
+    // The progress window closes at once; the fetch notices within a second and the loop ends with it.
+    QObject::connect(progress.get(), &QProgressDialog::canceled, progress.get(), [&deadline] { deadline.cancel(); });
     QApplication::setOverrideCursor(Qt::BusyCursor);
     loop.exec();
     worker.join();
