@@ -182,8 +182,8 @@ private Q_SLOTS:
         QTest::newRow("silent") << QByteArray() << 1500 << TransportFailure::TimedOut;
         QTest::newRow("flag 2") << QByteArray(honest).replace(FlagOffset, 1, "\x02") << 0
                                 << TransportFailure::ServiceError;
-        QTest::newRow("not a zlib stream") << FakeTransferPeer::replyWithRawBody("garbage", 7) << 0
-                                           << TransportFailure::BadReply;
+        QTest::newRow("not a zlib stream")
+            << FakeTransferPeer::replyWithRawBody("garbage", 7) << 0 << TransportFailure::BadReply;
         QByteArray longer = honest;
         writeLe32(longer.data() + LengthOffset, readLe32(honest.constData() + LengthOffset) + 1);
         QTest::newRow("announces more than it carries") << longer << 0 << TransportFailure::BadReply;

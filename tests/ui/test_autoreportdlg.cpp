@@ -1,7 +1,7 @@
 #include "core/common/appsettings.h"
 #include "core/common/programpaths.h"
-#include "core/data/reportinformation.h"
 #include "core/common/uitext.h"
+#include "core/data/reportinformation.h"
 #include "core/report/signaturecodec.h"
 #include "core/service/serviceconfig.h"
 #include "core/service/servicetoken.h"

@@ -129,8 +129,7 @@ int ApiConnect(const QString& requestPath, QString& response)
     return ApiConnect(requestPath, response, nullptr, nullptr);
 }
 
-int ApiConnect(const QString& requestPath, QString& response, TransportFailure* failure,
-               const WorkDeadline* deadline)
+int ApiConnect(const QString& requestPath, QString& response, TransportFailure* failure, const WorkDeadline* deadline)
 {
     const ServiceConfig::Values config = ServiceConfig::instance().values();
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
@@ -144,7 +143,8 @@ int ApiConnect(const QString& requestPath, QString& response, TransportFailure* 
     }
     Watch watch{g_generation.load(), deadline};
     // The library reads a total time-out of 0 as none at all, so a deadline already over ends here.
-    const int totalMs = deadline != nullptr ? deadline->remainingMs(config.requestDeadlineMs) : config.requestDeadlineMs;
+    const int totalMs =
+        deadline != nullptr ? deadline->remainingMs(config.requestDeadlineMs) : config.requestDeadlineMs;
     if (watch.cancelled() || totalMs <= 0) {
         MLOG_DEBUG(QStringLiteral("Connect出错%1").arg(int(CURLE_ABORTED_BY_CALLBACK)));
         return failWith(failure, watch.cancelled() ? TransportFailure::Cancelled : TransportFailure::TimedOut);

@@ -15,8 +15,7 @@ int ApiConnect(const QString& requestPath, QString& response);
 
 // ApiConnect that also says why it failed (failure, when not null: None after a success) and ends
 // earlier when `deadline` (may be null) passes or is cancelled, within about a second.
-int ApiConnect(const QString& requestPath, QString& response, TransportFailure* failure,
-               const WorkDeadline* deadline);
+int ApiConnect(const QString& requestPath, QString& response, TransportFailure* failure, const WorkDeadline* deadline);
 
 // Ends every request in flight with a failure (0, response untouched), within about a second; later
 // requests run as usual. For a program that is ending and must not wait for a service that does not

@@ -88,7 +88,8 @@ int runDownloadConversation(TransferJob& job)
         // More than was asked for, or past the announced total, is a broken reply: nothing of it is kept.
         // No data at all would be asked for again and again without end.
         if (replyLength == 0 || replyLength > ChunkSize || length + replyLength > total) {
-            return replyDisagrees(job, QStringLiteral("%1 bytes at offset %2 of %3").arg(replyLength).arg(length).arg(total));
+            return replyDisagrees(
+                job, QStringLiteral("%1 bytes at offset %2 of %3").arg(replyLength).arg(length).arg(total));
         }
         if (!file.writeAll(reply.get(), replyLength)) {
             return failed(job, QStringLiteral("写文件失败,%1,错误码=%2").arg(job.localPath).arg(file.lastErrno()));

@@ -41,7 +41,7 @@ bool ReportDocument::stripsReadable(const QList<QByteArray>& pages)
 }
 
 std::optional<QList<QByteArray>> ReportDocument::fetchStrips(const QString& dataId, const WorkDeadline* deadline,
-                                                            TransportFailure* failure)
+                                                             TransportFailure* failure)
 {
     std::optional<QList<QByteArray>> pages = StripFetch::fetchForReport(dataId, deadline, failure);
     if (pages && !stripsReadable(*pages)) {

@@ -37,9 +37,10 @@ void warn(Prompter& prompter, int stringId)
 
 void warn(Prompter& prompter, int stringId, const QString& reason)
 {
-    const Prompter::Text message = reason.isEmpty()
-                                       ? Prompter::Text::ofId(stringId)
-                                       : Prompter::Text::filled(stringId, UiResources::instance().text(stringId) + QLatin1Char('\n') + reason);
+    const Prompter::Text message =
+        reason.isEmpty()
+            ? Prompter::Text::ofId(stringId)
+            : Prompter::Text::filled(stringId, UiResources::instance().text(stringId) + QLatin1Char('\n') + reason);
     prompter.warn(message, Prompter::Text::ofId(Prompter::kTitleNotice), Prompter::Text::ofId(Prompter::kButtonOk), 0);
 }
 
