@@ -321,7 +321,8 @@ private Q_SLOTS:
         QTest::newRow("code 2") << QByteArray(R"({"en":2,"msg":"x"})") << true << UiText::text(4034);
         QTest::newRow("other code") << QByteArray(R"({"en":7,"msg":"service text"})") << true
                                     << QStringLiteral("service text");
-        QTest::newRow("no service") << QByteArray() << false << UiText::text(4000);
+        // The text names the port, known only once nobody listens there.
+        QTest::newRow("no service") << QByteArray() << false << QString();
     }
     void failureKeepsTheForm()
     {
@@ -340,6 +341,7 @@ private Q_SLOTS:
                 port = closed.port();
             }
             pointServiceClientAt(port);
+            message = UiText::filled(4091, QStringLiteral("127.0.0.1:%1").arg(port));
         }
         RecordingPrompter prompter;
         CUserRegistDlg dialog(prompter);
