@@ -4,8 +4,8 @@
 #include "core/db/dbcontrol.h"
 #include "support/testpaths.h"
 #include "ui/app/moviramodule.h"
-#include "ui/main/moviramaindlg.h"
 #include "ui/kui/uiresources.h"
+#include "ui/main/moviramaindlg.h"
 
 #include <QFile>
 #include <QProcess>

@@ -153,7 +153,11 @@ private Q_SLOTS:
         QString user;
         const auto loggedIn = [&user] { return user; };
         RecorderVolumeWatcher volumes(QStringLiteral("ecg_config.dat"));
-        auto watch = std::make_unique<RecorderWatch>(volumes, [this] { ++m_checks; }, nullptr, loggedIn);
+        const auto newWatch = [&] {
+            return std::make_unique<RecorderWatch>(
+                volumes, [this] { ++m_checks; }, nullptr, loggedIn);
+        };
+        auto watch = newWatch();
         QTemporaryDir dir;
         QVERIFY(RecordingFiles::write(dir.filePath(QStringLiteral("ecg_config.dat")),
                                       RecordingFiles::identity("QTR-1010000042", "HW2.1 FW3.4")));
@@ -169,7 +173,7 @@ private Q_SLOTS:
                 watch->readRecorder();
                 break;
             case 'w':
-                watch = std::make_unique<RecorderWatch>(volumes, [this] { ++m_checks; }, nullptr, loggedIn);
+                watch = newWatch();
                 watch->readRecorder();
                 break;
             case 'u':
