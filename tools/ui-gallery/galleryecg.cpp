@@ -119,7 +119,7 @@ int renderOpenRecording(const QString& folder, const QString& prefix)
     CPageEcg page;
     page.setRecordingFolder(store.path() + QLatin1Char('/'));
     const std::unique_ptr<QFileDialog> dialog = page.createOpenDialog();
-    dialog->resize(640, 400);
+    dialog->resize(760, 420);
     dialog->show();
     // The folder is listed in the background.
     const auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
