@@ -9,6 +9,9 @@ install(FILES
     ${CMAKE_SOURCE_DIR}/dist/log4cxx.properties
     ${CMAKE_SOURCE_DIR}/resources/pages/zelmarindlife.html
     ${CMAKE_SOURCE_DIR}/resources/pages/ServiceAgreement.html
+    ${CMAKE_SOURCE_DIR}/resources/pages/ServiceAgreement_en.html
+    ${CMAKE_SOURCE_DIR}/resources/pages/ServiceAgreement_zh-TW.html
+    ${CMAKE_SOURCE_DIR}/resources/pages/ServiceAgreement.css
     DESTINATION ${CMAKE_INSTALL_DATADIR}/movira)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/movira.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/movira.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)

@@ -5,6 +5,7 @@
 #include "support/testpaths.h"
 #include "ui/app/moviramodule.h"
 #include "ui/kui/uiresources.h"
+#include "ui/main/moviramaindlg.h"
 
 #include <QFile>
 #include <QProcess>
@@ -27,10 +28,12 @@ private Q_SLOTS:
 
         QList<bool> openDuringRun;
         QList<UiResources::Language> languages;
+        QList<bool> autoLogins;
         const QList<int> endCodes{CMoviraModule::kRebuild, CMoviraModule::kRebuild, CMoviraModule::kLeave};
         module.setWindowRunner([&] {
             openDuringRun.append(DbControl::connection().isOpen());
             languages.append(UiResources::instance().language());
+            autoLogins.append(module.windowOptions().autoLogin);
             // The settings page saves a new language before it ends the window for a rebuild.
             AppSettings::WriteValue(QStringLiteral("DEFAULT"), QStringLiteral("LANGUAGE"),
                                     languages.size() == 1 ? QStringLiteral("1") : QStringLiteral("2"));
@@ -42,6 +45,8 @@ private Q_SLOTS:
         QCOMPARE(languages,
                  (QList<UiResources::Language>{UiResources::Language::SimplifiedChinese, UiResources::Language::English,
                                                UiResources::Language::TraditionalChinese}));
+        // A rebuilt window keeps whoever is logged in, nobody after a logout: it never logs in by itself.
+        QCOMPARE(autoLogins, (QList<bool>{true, false, false}));
         QVERIFY(!DbControl::connection().isOpen());
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("movira.db"))));
     }

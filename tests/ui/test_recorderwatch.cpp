@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 QStringList events(std::initializer_list<const char*> list)
@@ -128,6 +130,61 @@ private Q_SLOTS:
         watch.readRecorder();
         QCOMPARE(m_checks, 0);
         QVERIFY(RecorderState::instance().root().isEmpty());
+    }
+
+    // Reads of the recorder after the arrival was checked for the logged-in user (the login's own read,
+    // the start-up read, a window rebuilt after the settings were saved) do not check it again; another
+    // user, or the recorder plugged in again, does. Steps: "+" arrives, "-" goes, "r" read by this
+    // watch, "w" read by a new watch (a rebuilt window), "u" the user logs in, "v" another user does.
+    void arrivalCheckedOncePerUser_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("checks");
+        QTest::newRow("logged in: arrival, start-up read, rebuild") << QStringLiteral("u+rw") << 1;
+        QTest::newRow("logged out: each read asks whose it is") << QStringLiteral("+rr") << 3;
+        QTest::newRow("login after the arrival") << QStringLiteral("+urrw") << 2;
+        QTest::newRow("another user logs in") << QStringLiteral("u+rvr") << 2;
+        QTest::newRow("plugged in again") << QStringLiteral("u+r-+r") << 2;
+    }
+
+    void arrivalCheckedOncePerUser()
+    {
+        QFETCH(QString, steps);
+        QString user;
+        const auto loggedIn = [&user] { return user; };
+        RecorderVolumeWatcher volumes(QStringLiteral("ecg_config.dat"));
+        const auto newWatch = [&] {
+            return std::make_unique<RecorderWatch>(
+                volumes, [this] { ++m_checks; }, nullptr, loggedIn);
+        };
+        auto watch = newWatch();
+        QTemporaryDir dir;
+        QVERIFY(RecordingFiles::write(dir.filePath(QStringLiteral("ecg_config.dat")),
+                                      RecordingFiles::identity("QTR-1010000042", "HW2.1 FW3.4")));
+        for (const QChar step : steps) {
+            switch (step.toLatin1()) {
+            case '+':
+                volumes.addSimulatedVolume(dir.path());
+                break;
+            case '-':
+                volumes.removeSimulatedVolume(dir.path());
+                break;
+            case 'r':
+                watch->readRecorder();
+                break;
+            case 'w':
+                watch = newWatch();
+                watch->readRecorder();
+                break;
+            case 'u':
+                user = QStringLiteral("10086");
+                break;
+            case 'v':
+                user = QStringLiteral("10087");
+                break;
+            }
+        }
+        QTEST(m_checks, "checks");
     }
 
 private:

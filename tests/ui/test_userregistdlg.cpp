@@ -114,6 +114,31 @@ private Q_SLOTS:
         QCOMPARE(dialog.mainButton(), int(Item::RegisterButton));
     }
 
+    // The service agreement is shown in the interface language, and in that language only.
+    void termsPageInTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("foreign");
+        QTest::newRow("zh-CN") << QStringLiteral("0") << QStringLiteral("用户服务协议") << QStringLiteral("Terms");
+        QTest::newRow("en") << QStringLiteral("1") << QStringLiteral("Terms of Service") << QStringLiteral("协议");
+        QTest::newRow("zh-TW") << QStringLiteral("2") << QStringLiteral("使用者服務協議") << QStringLiteral("协议");
+    }
+
+    void termsPageInTheInterfaceLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, heading);
+        UiResources::instance().load(language, QStringLiteral("zh_CN"));
+        RecordingPrompter prompter;
+        CUserRegistDlg dialog(prompter);
+        UiResources::instance().load(QStringLiteral("0"), QStringLiteral("zh_CN"));
+        const QString page = dialog.terms()->toPlainText();
+        QVERIFY2(page.contains(heading), qPrintable(page.left(80)));
+        QFETCH(QString, foreign);
+        QVERIFY2(!page.contains(foreign), qPrintable(page.left(80)));
+    }
+
     // The account dialogs open centred on the window that opens them.
     void opensCentredOnItsOwner()
     {

@@ -180,6 +180,7 @@ int render(const QString& folder, const QString& prefix)
     written += renderList<CListDownLoadDataCtrl>(folder, prefix, QStringLiteral("list-download"), downloads);
     written += renderList<CListExpertReportCtrl>(folder, prefix, QStringLiteral("list-report"), reports);
     written += renderEcgTab(folder, prefix);
+    written += renderOpenRecording(folder, prefix);
     written += renderSubject(folder, prefix);
     written += renderRemotePages(folder, prefix);
     written += renderReport(folder, prefix);

@@ -12,6 +12,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QListView>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -121,6 +123,29 @@ int renderEcgTab(const QString& folder, const QString& prefix)
         written += boxes.save(folder, prefix, QStringLiteral("ecg-cannot-show")) ? 1 : 0;
     }
     return written;
+}
+
+int renderOpenRecording(const QString& folder, const QString& prefix)
+{
+    QTemporaryDir store;
+    for (const char* name : {"202606140830001.rcd", "202606150912002.rcd"}) {
+        QFile file(store.filePath(QLatin1String(name)));
+        if (!store.isValid() || !file.open(QIODevice::WriteOnly) || file.write(recording()) < 0)
+            return 0;
+    }
+    CPageEcg page;
+    page.setRecordingFolder(store.path() + QLatin1Char('/'));
+    const std::unique_ptr<QFileDialog> dialog = page.createOpenDialog();
+    dialog->resize(760, 420);
+    dialog->show();
+    // The folder is listed in the background.
+    const auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    const QDeadlineTimer deadline(5000);
+    while (list && list->model()->rowCount(list->rootIndex()) < 2 && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QApplication::processEvents();
+    const QString path = QDir(folder).filePath(QStringLiteral("open-recording-") + prefix + QStringLiteral(".png"));
+    return dialog->grab().save(path) ? 1 : 0;
 }
 
 } // namespace Gallery

@@ -9,6 +9,10 @@ namespace Gallery {
 
 int renderEcgTab(const QString& folder, const QString& prefix);
 
+// The open button's file dialog over a recording folder, Qt's own texts in the interface language, as
+// open-recording-LANG.png.
+int renderOpenRecording(const QString& folder, const QString& prefix);
+
 // The bytes of the made-up recording file shown there: one minute of twelve leads at 500 Hz.
 QByteArray ecgRecording();
 

@@ -15,6 +15,8 @@ QString RecorderState::root() const
 void RecorderState::setRoot(const QString& root)
 {
     QMutexLocker lock(&m_mutex);
+    if (root != m_root)
+        m_checkedUsers.clear();
     m_root = root;
 }
 
@@ -28,6 +30,15 @@ void RecorderState::setNumber(const QString& number)
 {
     QMutexLocker lock(&m_mutex);
     m_number = number;
+}
+
+bool RecorderState::claimArrivalCheck(const QString& user)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_checkedUsers.contains(user))
+        return false;
+    m_checkedUsers.append(user);
+    return true;
 }
 
 bool RecorderState::beginImport()

@@ -19,7 +19,7 @@
 #include <cstdio>
 
 CMoviraModule::CMoviraModule()
-    : m_runWindow([this] { return runMainWindow(m_recorderFolder); })
+    : m_runWindow([this] { return runMainWindow(windowOptions()); })
     , m_notice(&CMoviraModule::showNotice)
 {
 }
@@ -77,10 +77,16 @@ void CMoviraModule::_InitUIResource()
     }
 }
 
-int CMoviraModule::runMainWindow(const QString& recorderFolder)
+MainWindowOptions CMoviraModule::windowOptions() const
 {
     MainWindowOptions options;
-    options.recorderFolder = recorderFolder;
+    options.recorderFolder = m_recorderFolder;
+    options.autoLogin = m_windowsBuilt <= 1;
+    return options;
+}
+
+int CMoviraModule::runMainWindow(MainWindowOptions options)
+{
     CMoviraMainDlg window(std::move(options));
     UserInfoHook::install(window);
     window.show();

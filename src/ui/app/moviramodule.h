@@ -6,6 +6,7 @@
 #include <memory>
 
 class SingleInstance;
+struct MainWindowOptions;
 
 // The desktop program's outer control flow: program directory, logging and the updater hand-off
 // (Init), then one running copy per program directory, the database, and the main-window loop that
@@ -36,6 +37,9 @@ public:
     void _InitUIResource();
 
     QString programDir() const { return m_programDir; }
+    // What the main window being built is built with: only the first one logs in automatically, as a
+    // rebuild after the settings were saved keeps the user who is logged in, or nobody after a logout.
+    MainWindowOptions windowOptions() const;
     // How many main windows were built by Main (each rebuild counts).
     int windowsBuilt() const { return m_windowsBuilt; }
 
@@ -43,7 +47,7 @@ public:
     static constexpr int kLeave = 2;
 
 private:
-    static int runMainWindow(const QString& recorderFolder);
+    static int runMainWindow(MainWindowOptions options);
     static void showNotice(const QString& text, const QString& caption);
 
     QString m_programDir;

@@ -119,10 +119,12 @@ void CUserRegistDlg::loadTerms()
     m_terms->setReadOnly(true);
     m_terms->setOpenLinks(false);
     m_terms->setStyleSheet(QStringLiteral("QTextBrowser { background: #FFFFFF; border: 1px solid #2965A3; }"));
-    // The page installed beside the program; the copy built into the program stands in for it.
-    const QString installed = ProgramPaths::instance().resourceDir() + UiResources::instance().text(kTermsPage);
+    // The page of the interface language installed beside the program; the copy built into the program
+    // stands in for it.
+    const QString page = UiResources::instance().text(kTermsPage);
+    const QString installed = ProgramPaths::instance().resourceDir() + page;
     m_terms->setSource(QFileInfo::exists(installed) ? QUrl::fromLocalFile(installed)
-                                                    : QUrl(QStringLiteral("qrc:/pages/ServiceAgreement.html")));
+                                                    : QUrl(QStringLiteral("qrc:/pages/") + page));
 }
 
 void CUserRegistDlg::newCaptcha()

@@ -115,12 +115,20 @@ QString CPageEcg::initialFolder() const
     return m_recordingFolder;
 }
 
+std::unique_ptr<QFileDialog> CPageEcg::createOpenDialog()
+{
+    auto dialog =
+        std::make_unique<QFileDialog>(this, QString(), initialFolder(), text(5052) + QStringLiteral(" (*.rcd)"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    return dialog;
+}
+
 void CPageEcg::chooseRecording()
 {
-    const QString path =
-        QFileDialog::getOpenFileName(this, QString(), initialFolder(), text(5052) + QStringLiteral(" (*.rcd)"));
-    if (!path.isEmpty()) {
-        openRecording(path);
+    const std::unique_ptr<QFileDialog> dialog = createOpenDialog();
+    if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) {
+        openRecording(dialog->selectedFiles().constFirst());
     }
 }
 

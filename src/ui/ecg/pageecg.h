@@ -9,6 +9,7 @@ class CDataProcess;
 class CImgButton;
 class CWaveCtrl;
 class Prompter;
+class QFileDialog;
 class QLabel;
 
 // The ECG tab: open, close, run/stop, page left/right, enlarge, narrow, the summary line and the
@@ -42,6 +43,9 @@ public:
     QString recordingFolder() const { return m_recordingFolder; }
     // The UI font face for the waveform texts.
     void setFontFamily(const QString& family);
+
+    // The dialog of the open button: recording files ("*.rcd") in the recording folder.
+    std::unique_ptr<QFileDialog> createOpenDialog();
 
     // Replaces the open recording by the file at path (loading starts at once).
     void openRecording(const QString& path);

@@ -7,8 +7,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -97,7 +101,53 @@ void LayoutDialog::applyDefaultButton()
 void LayoutDialog::showEvent(QShowEvent* event)
 {
     applyDefaultButton();
+    // Placed here rather than by QDialog, which maps the owner's position through the window's mapping
+    // to the screen (stale until syncWindowPosition has run) and allows for a title bar that these
+    // windows do not have. Moving the dialog marks it as placed, so QDialog leaves it there.
+    if (!event->spontaneous() && (!testAttribute(Qt::WA_Moved) || m_autoPlaced))
+        placeOverOwner();
+    if (QWindow* handle = windowHandle()) {
+        m_positionUnchecked = true;
+        handle->removeEventFilter(this);
+        handle->installEventFilter(this);
+    }
     QDialog::showEvent(event);
+}
+
+QPoint LayoutDialog::centredPosition(const QRect& owner, const QSize& size, const QRect& screen)
+{
+    QPoint at = owner.center() - QPoint(size.width() / 2, size.height() / 2);
+    if (screen.isEmpty())
+        return at;
+    // The right and bottom edges first, so that a dialog larger than the screen keeps its top left in view.
+    at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - size.width())));
+    at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - size.height())));
+    return at;
+}
+
+void LayoutDialog::placeOverOwner()
+{
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* screen = owner ? owner->screen() : this->screen();
+    const QRect workArea = screen ? screen->availableGeometry() : QRect();
+    // An owner that is not shown yet will open centred on the screen, and so does a dialog without one.
+    // The owner's inner geometry, as its frame is measured from the window manager's frame window,
+    // which may not have its size yet (a 1 x 1 frame was seen just after the owner was mapped).
+    const QRect area = owner && owner->isVisible() ? owner->geometry() : workArea;
+    move(centredPosition(area, size(), workArea));
+    m_autoPlaced = true;
+}
+
+void LayoutDialog::syncWindowPosition()
+{
+    // The window system may report a new window's position while the window manager is still moving
+    // it into place, and not again afterwards (seen under openbox: the window stood centred, Qt took
+    // it for 0,0). Qt then maps every point of the window to the screen from the wrong place, and Qt's
+    // own pop-up lists open off their fields. The widget keeps the position it was shown at; asking
+    // for it again makes the window system report the window's position anew.
+    QWindow* handle = windowHandle();
+    if (handle && handle->position() != geometry().topLeft())
+        handle->setPosition(geometry().topLeft());
 }
 
 Qt::Edges LayoutDialog::resizeEdges(const QPoint& pos) const
@@ -178,6 +228,11 @@ bool LayoutDialog::captionEvent(QEvent* event)
 
 bool LayoutDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && m_positionUnchecked
+        && windowHandle()->isExposed()) {
+        m_positionUnchecked = false;
+        syncWindowPosition();
+    }
     if (watched == m_view->captionBand() && captionEvent(event))
         return true;
     return QDialog::eventFilter(watched, event);

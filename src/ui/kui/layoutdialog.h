@@ -9,6 +9,11 @@ class LayoutView;
 // keeps a thin border that resizes it). A modal run ends with a result code through endDialog(); the
 // system close command (Alt+F4, the window's close button) and Escape end it with closeResult().
 //
+// A dialog opens centred on the window that owns it (on the screen when it has none, or when that
+// window is not shown), inside the screen's work area, and a window's position as Qt knows it is made
+// to agree with the window system once the window manager has placed it (see syncWindowPosition), so
+// that dialogs and pop-up lists opened later land where they belong.
+//
 // Enter never reaches a button by chance: no push button is an automatic default, so Enter activates
 // only the button the dialog names with setMainButton() (its login, confirm or save button) and
 // nothing in a dialog that names none.
@@ -35,6 +40,10 @@ public:
     // or a maximised window.
     Qt::Edges resizeEdges(const QPoint& pos) const;
 
+    // Where a window of `size` stands centred on `owner` (a frame in screen coordinates), moved inside
+    // `screen` (the work area) where it would stick out.
+    static QPoint centredPosition(const QRect& owner, const QSize& size, const QRect& screen);
+
 public Q_SLOTS:
     void reject() override;
 
@@ -48,6 +57,8 @@ protected:
 
 private:
     void applyDefaultButton();
+    void placeOverOwner();
+    void syncWindowPosition();
     void updateResizeBorder();
     bool captionEvent(QEvent* event);
 
@@ -57,4 +68,8 @@ private:
     bool m_resizable = false;
     QPoint m_dragOffset;
     bool m_dragging = false;
+    // Set at each show; the first exposure after it checks the window's position.
+    bool m_positionUnchecked = false;
+    // The dialog stands where placeOverOwner() put it (not where its caller moved it).
+    bool m_autoPlaced = false;
 };

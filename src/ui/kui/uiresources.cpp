@@ -2,6 +2,7 @@
 
 #include "core/common/log.h"
 #include "ui/kui/fontface.h"
+#include "ui/kui/qtdialoglanguage.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -73,6 +74,7 @@ void UiResources::load(const QString& languageSetting, const QString& systemLoca
     loadStringTable(stringTableResource(m_language));
     m_skins.select(skinResource(m_language));
     m_styles.load(readResource(QStringLiteral(":/xml/%1.xml").arg(kStyleResource)));
+    QtDialogLanguage::apply(languageSetting);
 }
 
 bool UiResources::loadStringTable(int resource)

@@ -29,8 +29,9 @@ public:
     static int stringTableResource(Language language);
     static int skinResource(Language language);
 
-    // Loads the string table, skin set and style of a language setting and sets the font face from
-    // the system's locale name. A table or style that fails to parse leaves the previous one.
+    // Loads the string table, skin set and style of a language setting, switches Qt's own dialogs to
+    // the language (QtDialogLanguage) and sets the font face from the system's locale name. A table or
+    // style that fails to parse leaves the previous one.
     void load(const QString& languageSetting, const QString& systemLocaleName);
     // Loads from the program's own settings and the operating system's language.
     void loadConfigured();

@@ -1,15 +1,17 @@
 #include "ui/main/recorderwatch.h"
 
+#include "core/data/currentuser.h"
 #include "core/recorder/recorderidentity.h"
 #include "core/recorder/recorderstate.h"
 #include "platform/recordervolumes.h"
 
 RecorderWatch::RecorderWatch(RecorderVolumeWatcher& volumes, ArrivalCheck arrivalCheck, IdentityWarning identityWarning,
-                             QObject* parent)
+                             LoggedInUser loggedInUser, QObject* parent)
     : QObject(parent)
     , m_volumes(volumes)
     , m_arrivalCheck(std::move(arrivalCheck))
     , m_identityWarning(std::move(identityWarning))
+    , m_loggedInUser(loggedInUser ? std::move(loggedInUser) : LoggedInUser(&CurrentUser::userNumber))
 {
     connect(&m_volumes, &RecorderVolumeWatcher::volumeArrived, this, &RecorderWatch::volumeArrived);
     connect(&m_volumes, &RecorderVolumeWatcher::volumeRemoved, this, &RecorderWatch::volumeRemoved);
@@ -41,7 +43,17 @@ void RecorderWatch::readRecorder()
     QString number;
     QString second;
     if (!state.root().isEmpty() || driveScan(number, second))
-        m_arrivalCheck();
+        checkArrival();
+}
+
+void RecorderWatch::checkArrival()
+{
+    // Without a user the check asks who the recorder belongs to, which a later read may ask again; with
+    // one it questions or warns about the recordings, once for this recorder.
+    const QString user = m_loggedInUser();
+    if (!user.isEmpty() && !RecorderState::instance().claimArrivalCheck(user))
+        return;
+    m_arrivalCheck();
 }
 
 bool RecorderWatch::driveScan(QString& number, QString& second)
@@ -63,7 +75,7 @@ void RecorderWatch::volumeArrived(const QString& root)
     if (!state.root().isEmpty() || !isRecorder(root))
         return;
     state.setRoot(root);
-    m_arrivalCheck();
+    checkArrival();
 }
 
 void RecorderWatch::volumeRemoved(const QString& root)

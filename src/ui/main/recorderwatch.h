@@ -13,18 +13,24 @@ class RecorderVolumeWatcher;
 // later is still noticed. Volumes coming and going leave a known root alone; removing the known volume
 // forgets it. The drive scan looks for a recorder among all mounted volumes. A volume whose identity file
 // is there but cannot be read or has the wrong size is reported with the reader's failure text, as
-// the user must learn why the recorder is not taken. GUI thread only.
+// the user must learn why the recorder is not taken. The arrival check of a recorder runs once for each
+// logged-in user (the recorder state keeps the marks, so a rebuilt window does not check again); a
+// recorder that goes and comes back is a new arrival. GUI thread only.
 class RecorderWatch : public QObject
 {
     Q_OBJECT
 public:
     using ArrivalCheck = std::function<void()>;
     using IdentityWarning = std::function<void(const QString& message)>;
+    // The logged-in user's number; empty when nobody is logged in.
+    using LoggedInUser = std::function<QString()>;
 
+    // Without `loggedInUser`, the process's current user.
     RecorderWatch(RecorderVolumeWatcher& volumes, ArrivalCheck arrivalCheck, IdentityWarning identityWarning = {},
-                  QObject* parent = nullptr);
+                  LoggedInUser loggedInUser = {}, QObject* parent = nullptr);
 
-    // Reads the recorder: the arrival check when a root is known or the drive scan finds one.
+    // Reads the recorder: the arrival check when a root is known or the drive scan finds one, unless
+    // it has run for this recorder and the logged-in user.
     void readRecorder();
 
     // The first mounted volume holding an accepted recorder becomes the recorder root (true); its
@@ -36,9 +42,11 @@ public:
 
 private:
     bool isRecorder(const QString& root) const;
+    void checkArrival();
     void warn(const QString& message) const;
 
     RecorderVolumeWatcher& m_volumes;
     ArrivalCheck m_arrivalCheck;
     IdentityWarning m_identityWarning;
+    LoggedInUser m_loggedInUser;
 };
