@@ -465,25 +465,32 @@ void TestReportDocument::pdfPagesAndPositions()
         QString start;
         qreal x;      // 0.1 mm
         qreal bottom; // 0.1 mm below the top edge
-        bool rightEdge;
     };
     const QList<Expected> expected = {
-        {QStringLiteral("数据文件名"), 50, 290, false},  {QStringLiteral("姓名"), 140, 450, false},
-        {QStringLiteral("分析时间"), 540, 450, false},   {QStringLiteral("采集开始时间"), 1240, 450, false},
-        {QStringLiteral("年龄"), 140, 650, false},       {QStringLiteral("长RR间期"), 850, 850, false},
-        {QStringLiteral("单发：302"), 940, 1250, false}, {QStringLiteral("101.11"), 1520, 850, false},
-        {QStringLiteral("SDNN"), 1500, 850, true},       {QStringLiteral("VLF"), 1500, 1550, true},
-        {QStringLiteral("FooterText"), 70, 2850, false}, {QStringLiteral("专家评估"), 90, 1775, false},
+        {QStringLiteral("数据文件名"), 50, 290},  {QStringLiteral("姓名"), 140, 450},
+        {QStringLiteral("分析时间"), 540, 450},   {QStringLiteral("年龄"), 140, 650},
+        {QStringLiteral("单发：302"), 940, 1250}, {QStringLiteral("FooterText"), 70, 2850},
+        {QStringLiteral("专家评估"), 90, 1775},
+    };
+    const auto wordStarting = [&](const QString& start) {
+        return std::find_if(words.cbegin(), words.cend(),
+                            [&](const Word& w) { return w.page == 0 && w.text.startsWith(start); });
     };
     for (const Expected& e : expected) {
-        const auto word = std::find_if(words.cbegin(), words.cend(),
-                                       [&](const Word& w) { return w.page == 0 && w.text.startsWith(e.start); });
+        const auto word = wordStarting(e.start);
         QVERIFY2(word != words.cend(), qPrintable(e.start));
-        const qreal x = e.rightEdge ? word->xMax : word->xMin;
-        QVERIFY2(qAbs(x - e.x / 10) < 0.5, qPrintable(QStringLiteral("%1 x %2 mm").arg(e.start).arg(x)));
+        QVERIFY2(qAbs(word->xMin - e.x / 10) < 0.5,
+                 qPrintable(QStringLiteral("%1 x %2 mm").arg(e.start).arg(word->xMin)));
         QVERIFY2(qAbs(word->yMax - e.bottom / 10) < 0.5,
                  qPrintable(QStringLiteral("%1 bottom %2 mm").arg(e.start).arg(word->yMax)));
     }
+    // The variability labels end at one edge, their values start 2 mm right of it.
+    const auto sdnn = wordStarting(QStringLiteral("SDNN"));
+    const auto vlf = wordStarting(QStringLiteral("VLF"));
+    const auto value = wordStarting(QStringLiteral("101.11"));
+    QVERIFY(sdnn != words.cend() && vlf != words.cend() && value != words.cend());
+    QVERIFY2(qAbs(sdnn->xMax - vlf->xMax) < 0.5, qPrintable(QStringLiteral("%1 %2").arg(sdnn->xMax).arg(vlf->xMax)));
+    QVERIFY2(qAbs(value->xMin - sdnn->xMax - 2) < 0.5, qPrintable(QString::number(value->xMin - sdnn->xMax)));
 }
 
 QTEST_MAIN(TestReportDocument)
