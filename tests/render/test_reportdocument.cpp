@@ -469,8 +469,9 @@ void TestReportDocument::pdfPagesAndPositions()
     const QList<Expected> expected = {
         {QStringLiteral("数据文件名"), 50, 290},  {QStringLiteral("姓名"), 140, 450},
         {QStringLiteral("分析时间"), 540, 450},   {QStringLiteral("年龄"), 140, 650},
-        {QStringLiteral("单发：302"), 940, 1250}, {QStringLiteral("FooterText"), 70, 2850},
-        {QStringLiteral("专家评估"), 90, 1775},
+        {QStringLiteral("单发：302"), 940, 1250}, {QStringLiteral("专家评估"), 90, 1775},
+        // 2 mm below its place, so that it stays clear of the health guidance box's line at 280 mm.
+        {QStringLiteral("FooterText"), 70, 2870},
     };
     const auto wordStarting = [&](const QString& start) {
         return std::find_if(words.cbegin(), words.cend(),

@@ -139,19 +139,6 @@ ReportInformation longestDayReport(const QString& language)
     return r;
 }
 
-ReportPageOptions galleryOptions()
-{
-    ReportPageOptions options;
-    options.title = UiText::text(5001);
-    options.subtitle = UiText::text(5002);
-    options.footer = UiText::text(5004);
-    options.fontFace = UiResources::instance().fontFace();
-    options.showEndTime = true;
-    options.showGuidance = true;
-    options.showSignature = true;
-    return options;
-}
-
 } // namespace
 
 namespace Gallery {
@@ -160,7 +147,7 @@ int renderReport(const QString& folder, const QString& language)
 {
     const StringTable strings = UiResources::instance().strings();
     UiText::setLookup([strings](int id) { return strings.text(id); });
-    const ReportPageOptions options = galleryOptions();
+    const ReportPageOptions options = ReportPageOptions::complete(UiResources::instance().fontFace());
     CAutoReportDlg dialog(ReportDocument(sampleReport(language == QLatin1String("en")), options));
     dialog.show();
     QApplication::processEvents();

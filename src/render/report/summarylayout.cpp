@@ -18,9 +18,9 @@ using namespace SummaryGeometry;
 
 const QString SimSun = QStringLiteral("宋体");
 
-// Texts are not shrunk below three fifths of their font: smaller, a printed figure is hard to read.
-constexpr int SmallestNumerator = 3;
-constexpr int SmallestDenominator = 5;
+// Texts are not shrunk below half their font: smaller, a printed name or figure is hard to read.
+constexpr int SmallestNumerator = 1;
+constexpr int SmallestDenominator = 2;
 
 const Set& setOf(ReportCanvas::Units units)
 {
@@ -235,7 +235,10 @@ void placeTitles(const Context& c, const ReportInformation& report, const Report
         out.push_back({endText, end.x, end.y, Anchor::End, c.body, 0});
     };
     shared(UiText::text(5005) + report.fileName, g.fileName, UiText::text(5003), g.hotlineEnd);
-    shared(options.footer, g.footer, UiText::text(5045), g.creditEnd);
+    // The foot line's texts would touch the lowest box's line: they move down by the gap.
+    const Box& lowest = options.showGuidance ? g.guidanceBox : g.assessmentOnlyBox;
+    const int footBottom = c.down * std::max(c.down * g.footer.y, c.down * lowest.y2 + g.gap + c.body);
+    shared(options.footer, {g.footer.x, footBottom}, UiText::text(5045), {g.creditEnd.x, footBottom});
 }
 
 } // namespace
