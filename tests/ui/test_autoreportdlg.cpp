@@ -118,8 +118,14 @@ void TestAutoReportDlg::previewPages()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     CPrintPrevWnd& preview = dialog.preview();
-    QCOMPARE(preview.height(), (1 + strips) * 1123);
-    QCOMPARE(preview.width(), 794);
+    // The pages are scaled to the host's width: nothing lies beyond a horizontal scroll.
+    const int shown = dialog.scrollHost().viewport()->width();
+    QVERIFY(shown <= 794);
+    QCOMPARE(preview.width(), shown);
+    QVERIFY(!dialog.scrollHost().horizontalScrollBar()->isVisible());
+    QCOMPARE(preview.pageHeight(), qRound(shown * 1123.0 / 794));
+    QCOMPARE(preview.height(), (1 + strips) * preview.pageHeight());
+    QCOMPARE(preview.page(0).size(), QSize(shown, preview.pageHeight()));
     QScrollBar* bar = dialog.scrollHost().verticalScrollBar();
     QCOMPARE(bar->singleStep(), 12);
     QCOMPARE(bar->pageStep(), dialog.scrollHost().viewport()->height());
