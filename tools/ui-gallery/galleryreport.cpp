@@ -2,7 +2,9 @@
 
 #include "core/common/uitext.h"
 #include "core/data/reportinformation.h"
+#include "core/report/reportfilename.h"
 #include "core/report/signaturecodec.h"
+#include "ui/dialogs/warndlg.h"
 #include "ui/kui/uiresources.h"
 #include "ui/report/autoreportdlg.h"
 #include "ui/report/printprevwnd.h"
@@ -164,6 +166,14 @@ int renderReport(const QString& folder, const QString& language)
     longest.paintPage(0, painter, ReportCanvas::Units::ScreenPixels);
     painter.end();
     written += summary.save(QDir(folder).filePath(QStringLiteral("217-%1-24h.png").arg(language))) ? 1 : 0;
+    // Where an exported PDF went, named as the export offers it.
+    const QString exported = QStringLiteral("/home/clinic/Documents/")
+                             + ReportFileName::suggested(longest.report().name, longest.report().startTime, QString());
+    CWarnDlg exportedBox(UiText::filled(5090, exported), UiText::text(3000), UiText::text(2001), 0);
+    exportedBox.show();
+    QApplication::processEvents();
+    written +=
+        exportedBox.grab().save(QDir(folder).filePath(QStringLiteral("217-%1-exported.png").arg(language))) ? 1 : 0;
     // What the window shows while a slow service sends the report.
     const std::unique_ptr<QProgressDialog> progress = ReportLoading::progressWindow(nullptr);
     progress->show();

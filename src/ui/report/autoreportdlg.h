@@ -40,6 +40,11 @@ public:
 private:
     void onItemClicked(int id);
     void onPrint();
+    // The save dialog, offering the subject's name and the recording's start as the file name; empty
+    // when cancelled.
+    QString askPdfPath();
+    // Asks where, adds ".pdf" when the name lacks it, writes the file and says where it went or that
+    // it could not be written.
     void onExportPdf();
     void OnSelectSign();
 
