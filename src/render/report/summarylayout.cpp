@@ -79,46 +79,50 @@ void addFitted(const Context& c, std::vector<Text>& out, const QString& text, in
     addSetting(c, out, TextFit::fit(c.face, c.body, c.smallest, text, cellRight - x, room), x, y, cellRight);
 }
 
-// The columns of one box are the distinct x of its cells; a row is the cells of one y.
-void placeBox(const Context& c, const Box& box, int headingBottom, const std::vector<Cell>& cells,
-              std::vector<Text>& out)
+// The cells of one box by column: the columns are the distinct x of the cells, a row the cells of one y.
+struct Grid
 {
-    if (cells.empty()) {
-        return;
-    }
-    std::vector<int> columns;
+    std::vector<int> columns;        // their x, left to right
+    std::vector<std::size_t> column; // of each cell
+    std::vector<int> nextColumn;     // of each cell's neighbour on the right in its row; -1 for none
+};
+
+Grid gridOf(const std::vector<Cell>& cells)
+{
+    Grid grid;
     for (const Cell& cell : cells) {
-        columns.push_back(cell.at.x);
+        grid.columns.push_back(cell.at.x);
     }
-    std::sort(columns.begin(), columns.end());
-    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
-    const auto columnOf = [&](const Cell& cell) {
-        return static_cast<std::size_t>(std::lower_bound(columns.begin(), columns.end(), cell.at.x) - columns.begin());
-    };
-    // The neighbour on the right of each cell in its row, if any.
-    std::vector<int> next(cells.size(), -1);
+    std::sort(grid.columns.begin(), grid.columns.end());
+    grid.columns.erase(std::unique(grid.columns.begin(), grid.columns.end()), grid.columns.end());
+    for (const Cell& cell : cells) {
+        const auto at = std::lower_bound(grid.columns.begin(), grid.columns.end(), cell.at.x);
+        grid.column.push_back(static_cast<std::size_t>(at - grid.columns.begin()));
+    }
     for (std::size_t i = 0; i < cells.size(); ++i) {
+        int next = -1;
         for (std::size_t j = 0; j < cells.size(); ++j) {
-            if (cells[j].at.y == cells[i].at.y && cells[j].at.x > cells[i].at.x
-                && (next[i] < 0 || cells[j].at.x < cells[static_cast<std::size_t>(next[i])].at.x)) {
-                next[i] = static_cast<int>(j);
+            const auto candidate = static_cast<int>(grid.column[j]);
+            if (cells[j].at.y == cells[i].at.y && cells[j].at.x > cells[i].at.x && (next < 0 || candidate < next)) {
+                next = candidate;
             }
         }
+        grid.nextColumn.push_back(next);
     }
-    // Whole units, so that a cell made as wide as its text holds it.
-    std::vector<int> width;
-    std::vector<int> labelWidth;
-    for (const Cell& cell : cells) {
-        width.push_back(static_cast<int>(std::ceil(TextFit::widthOf(c.face, c.body, cell.text))));
-        labelWidth.push_back(static_cast<int>(std::ceil(TextFit::widthOf(c.face, c.body, cell.label))));
-    }
-    const int limit = rightOf(box) - c.g.gap;
-    std::vector<int> x = columns;
+    return grid;
+}
+
+// Where each column of a box starts, given the widths of its cells' texts and labels (whole units, so
+// that a cell made as wide as its text holds it) and the right edge the last texts must keep to.
+std::vector<int> columnStarts(const Context& c, const Grid& grid, const std::vector<int>& width,
+                              const std::vector<int>& labelWidth, int limit)
+{
+    std::vector<int> x = grid.columns;
     // A column moves right as far as the texts on its left need...
     for (std::size_t column = 1; column < x.size(); ++column) {
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            if (next[i] >= 0 && columnOf(cells[static_cast<std::size_t>(next[i])]) == column) {
-                x[column] = std::max(x[column], x[columnOf(cells[i])] + width[i] + c.g.gap);
+        for (std::size_t i = 0; i < width.size(); ++i) {
+            if (grid.nextColumn[i] == static_cast<int>(column)) {
+                x[column] = std::max(x[column], x[grid.column[i]] + width[i] + c.g.gap);
             }
         }
     }
@@ -126,17 +130,37 @@ void placeBox(const Context& c, const Box& box, int headingBottom, const std::ve
     // line, but not so far that a text on its left keeps less than its label and about two characters.
     for (std::size_t column = x.size() - 1; column >= 1; --column) {
         int floor = 0;
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            if (columnOf(cells[i]) == column) {
-                const int end = next[i] >= 0 ? x[columnOf(cells[static_cast<std::size_t>(next[i])])] - c.g.gap : limit;
+        for (std::size_t i = 0; i < width.size(); ++i) {
+            const int next = grid.nextColumn[i];
+            if (grid.column[i] == column) {
+                const int end = next >= 0 ? x[static_cast<std::size_t>(next)] - c.g.gap : limit;
                 x[column] = std::min(x[column], end - width[i]);
-            } else if (next[i] >= 0 && columnOf(cells[static_cast<std::size_t>(next[i])]) == column) {
-                floor = std::max(floor, x[columnOf(cells[i])] + labelWidth[i] + c.g.gap + c.body);
+            } else if (next == static_cast<int>(column)) {
+                floor = std::max(floor, x[grid.column[i]] + labelWidth[i] + c.g.gap + c.body);
             }
         }
-        x[column] = std::max(x[column], std::min(floor, columns[column]));
+        x[column] = std::max(x[column], std::min(floor, grid.columns[column]));
     }
+    return x;
+}
 
+void placeBox(const Context& c, const Box& box, int headingBottom, const std::vector<Cell>& cells,
+              std::vector<Text>& out)
+{
+    if (cells.empty()) {
+        return;
+    }
+    const Grid grid = gridOf(cells);
+    std::vector<int> width;
+    std::vector<int> labelWidth;
+    for (const Cell& cell : cells) {
+        width.push_back(static_cast<int>(std::ceil(TextFit::widthOf(c.face, c.body, cell.text))));
+        labelWidth.push_back(static_cast<int>(std::ceil(TextFit::widthOf(c.face, c.body, cell.label))));
+    }
+    const int limit = rightOf(box) - c.g.gap;
+    const std::vector<int> x = columnStarts(c, grid, width, labelWidth, limit);
+
+    // A text set on two lines rises into the space above its row, up to the row above or the heading.
     std::vector<int> rows;
     for (const Cell& cell : cells) {
         rows.push_back(c.down * cell.at.y);
@@ -148,8 +172,9 @@ void placeBox(const Context& c, const Box& box, int headingBottom, const std::ve
         const auto row = std::lower_bound(rows.begin(), rows.end(), c.down * cell.at.y);
         const int above = row == rows.begin() ? c.down * headingBottom : *(row - 1);
         const int room = c.down * cell.at.y - above - c.g.gap;
-        const int right = next[i] >= 0 ? x[columnOf(cells[static_cast<std::size_t>(next[i])])] - c.g.gap : limit;
-        addFitted(c, out, cell.text, x[columnOf(cell)], cell.at.y, right, room);
+        const int next = grid.nextColumn[i];
+        const int right = next >= 0 ? x[static_cast<std::size_t>(next)] - c.g.gap : limit;
+        addFitted(c, out, cell.text, x[grid.column[i]], cell.at.y, right, room);
     }
 }
 
