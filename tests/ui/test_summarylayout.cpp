@@ -1,14 +1,20 @@
 #include "core/common/uitext.h"
 #include "core/data/reportinformation.h"
+#include "render/report/reportdocument.h"
 #include "render/report/reportpageoptions.h"
 #include "render/report/summarygeometry.h"
 #include "render/report/summarypage.h"
+#include "support/pdfwords.h"
 #include "ui/kui/uiresources.h"
 
 #include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <vector>
@@ -106,6 +112,21 @@ QRectF rectOf(const SummaryGeometry::Box& b, int down)
     return QRectF(QPointF(b.x1, down * b.y1), QPointF(b.x2, down * b.y2)).normalized();
 }
 
+// The boxes that hold texts, with y downward.
+QList<QRectF> boxesOf(const SummaryGeometry::Set& g, int down)
+{
+    return {rectOf(g.information, down),      rectOf(g.heartRate, down),   rectOf(g.ventricular, down),
+            rectOf(g.supraventricular, down), rectOf(g.variability, down), rectOf(g.assessmentBox, down),
+            rectOf(g.guidanceBox, down)};
+}
+
+void loadLanguage(const QString& language, const QString& locale)
+{
+    UiResources::instance().load(language, locale);
+    const StringTable strings = UiResources::instance().strings();
+    UiText::setLookup([strings](int id) { return strings.text(id); });
+}
+
 // A day-long recording with every figure at the longest it plausibly gets.
 ReportInformation longestDay(const QString& name)
 {
@@ -155,6 +176,8 @@ class TestSummaryLayout : public QObject
 private Q_SLOTS:
     void textsKeepTheirBoxes_data();
     void textsKeepTheirBoxes();
+    void printedWordsKeepTheirBoxes_data();
+    void printedWordsKeepTheirBoxes();
     void cleanupTestCase();
 };
 
@@ -190,9 +213,7 @@ void TestSummaryLayout::textsKeepTheirBoxes()
     QFETCH(QString, locale);
     QFETCH(bool, paper);
     QFETCH(QString, name);
-    UiResources::instance().load(language, locale);
-    const StringTable strings = UiResources::instance().strings();
-    UiText::setLookup([strings](int id) { return strings.text(id); });
+    loadLanguage(language, locale);
     const SummaryGeometry::Set& g = paper ? SummaryGeometry::Printer : SummaryGeometry::Screen;
     const int down = paper ? -1 : 1;
     // At least this much space between two texts and between a text and its box's line (1.2 mm).
@@ -209,10 +230,7 @@ void TestSummaryLayout::textsKeepTheirBoxes()
     }
     QVERIFY(!page.drawn.isEmpty());
 
-    const QList<QRectF> boxes = {rectOf(g.information, down), rectOf(g.heartRate, down),
-                                 rectOf(g.ventricular, down), rectOf(g.supraventricular, down),
-                                 rectOf(g.variability, down), rectOf(g.assessmentBox, down),
-                                 rectOf(g.guidanceBox, down)};
+    const QList<QRectF> boxes = boxesOf(g, down);
     // The headings sit across their boxes' top lines on purpose.
     QStringList headings;
     for (int id : {5006, 5007, 5008, 5009, 5010, 5011, 5035}) {
@@ -268,6 +286,68 @@ void TestSummaryLayout::textsKeepTheirBoxes()
                                  report.totalBeats, report.hf, SummaryPage::durationText(report.duration)}) {
         QVERIFY2(all.contains(withoutBlanks(value)), qPrintable(value));
     }
+}
+
+void TestSummaryLayout::printedWordsKeepTheirBoxes_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("zh-CN") << QStringLiteral("0") << QStringLiteral("阿依古丽·买买提明");
+    QTest::newRow("en") << QStringLiteral("1") << QStringLiteral("Maximilian Montgomery-Whitfield");
+    QTest::newRow("zh-TW") << QStringLiteral("2") << QStringLiteral("阿依古麗·買買提明");
+}
+
+void TestSummaryLayout::printedWordsKeepTheirBoxes()
+{
+    // The same page as the PDF file has it, words found by poppler: what a reader of the file sees.
+    QFETCH(QString, language);
+    QFETCH(QString, name);
+    if (!PdfWords::available()) {
+        QSKIP("pdftotext (poppler-utils) is not installed; scripts/setup installs it");
+    }
+    loadLanguage(language, QStringLiteral("zh_CN"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    const ReportDocument document(longestDay(name), ReportPageOptions::complete(UiResources::instance().fontFace()));
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        QPainter painter(&writer);
+        QVERIFY(document.print(painter, writer));
+    }
+    const QList<QRectF> boxes = boxesOf(SummaryGeometry::Printer, -1);
+    constexpr qreal gap = 10; // 0.1 mm
+    QStringList faults;
+    QList<QRectF> seen;
+    for (const PdfWord& word : PdfWords::of(pdf)) {
+        if (word.page != 0) {
+            continue;
+        }
+        const QRectF at(QPointF(word.xMin * 10, word.yMin * 10), QPointF(word.xMax * 10, word.yMax * 10));
+        const QString what = QStringLiteral("\"%1\" at %2,%3 mm").arg(word.text).arg(word.xMin).arg(word.yMin);
+        // The headings sit across their boxes' top lines on purpose.
+        const bool heading = std::any_of(boxes.cbegin(), boxes.cend(),
+                                         [&](const QRectF& b) { return at.top() < b.top() && at.bottom() > b.top(); });
+        const auto box =
+            std::find_if(boxes.cbegin(), boxes.cend(), [&](const QRectF& b) { return b.contains(at.center()); });
+        if (!heading && box == boxes.cend()) {
+            if (std::any_of(boxes.cbegin(), boxes.cend(),
+                            [&](const QRectF& b) { return b.adjusted(-gap, -gap, gap, gap).intersects(at); })) {
+                faults.append(what + QStringLiteral(" touches a box"));
+            }
+        } else if (!heading && !box->adjusted(gap, gap, -gap, -gap).contains(at)) {
+            faults.append(what + QStringLiteral(" touches its box's line"));
+        }
+        // Words of one line (poppler's word boxes are taller than a line, so only those are compared).
+        if (std::any_of(seen.cbegin(), seen.cend(), [&](const QRectF& other) {
+                return qAbs(other.bottom() - at.bottom()) < 10 && other.intersects(at);
+            })) {
+            faults.append(what + QStringLiteral(" runs into another word"));
+        }
+        seen.append(at);
+    }
+    QVERIFY(seen.size() > 50);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 void TestSummaryLayout::cleanupTestCase()
