@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 // The recorder, import and catalogue commands of movira-cli on a folder made by the recorder simulator.
 class TestCliImport : public QObject
 {
@@ -21,17 +24,25 @@ private:
         QByteArray err;
     };
 
-    static Result run(const QString& program, const QStringList& args)
+    // fileSizeLimit > 0: no file the program writes may grow past that many bytes (a full disk).
+    static Result run(const QString& program, const QStringList& args, rlim_t fileSizeLimit = 0)
     {
         QProcess process;
+        if (fileSizeLimit > 0) {
+            process.setChildProcessModifier([fileSizeLimit] {
+                const rlimit limit{fileSizeLimit, fileSizeLimit};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                ::signal(SIGXFSZ, SIG_IGN); // writes past the limit fail with EFBIG instead
+            });
+        }
         process.start(program, args);
         process.waitForFinished(60000);
         return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
     }
-    Result cli(const QStringList& args) const
+    Result cli(const QStringList& args, rlim_t fileSizeLimit = 0) const
     {
         return run(QStringLiteral(MOVIRA_CLI_PATH),
-                   QStringList{QStringLiteral("--program-dir"), m_programDir->path()} + args);
+                   QStringList{QStringLiteral("--program-dir"), m_programDir->path()} + args, fileSizeLimit);
     }
     void simulate(const QStringList& args) const
     {
@@ -126,6 +137,71 @@ private Q_SLOTS:
         QCOMPARE(r.code, code);
         QVERIFY2(QString::fromUtf8(r.err).contains(told), r.err.constData());
         QCOMPARE(QDir(m_recorderDir->path()).entryList({QStringLiteral("*.rcd")}).size(), leftOnRecorder);
+    }
+
+    // The exit status says whether every recording that was offered ended up stored and catalogued.
+    void importFailuresExitOne_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("merge");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("leftOnRecorder");
+        for (const bool merge : {false, true}) {
+            const char* kind = merge ? "merge" : "plain";
+            QTest::addRow("%s, imported", kind) << "none" << merge << 0 << 0;
+            QTest::addRow("%s, empty recorder", kind) << "empty" << merge << 0 << 0;
+            QTest::addRow("%s, store folder cannot be made", kind) << "store" << merge << 1 << 2;
+            QTest::addRow("%s, damaged database", kind) << "database" << merge << 1 << 2;
+            QTest::addRow("%s, write error", kind) << "disk full" << merge << 1 << 2;
+            QTest::addRow("%s, no leads", kind) << "no leads" << merge << 1 << 2;
+        }
+    }
+    void importFailuresExitOne()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, merge);
+        QFETCH(int, code);
+        QFETCH(int, leftOnRecorder);
+        // Two segments of 8 leads at 500 Hz, 20 s each: 160500 bytes per file.
+        simulate(
+            {QStringLiteral("--duration"), QStringLiteral("40"), QStringLiteral("--segments"), QStringLiteral("2")});
+        const QDir recorder(m_recorderDir->path());
+        rlim_t fileSizeLimit = 0;
+        if (fault == QLatin1String("no leads")) {
+            // A damaged header: the twelve lead flags (from byte 272) all say "not stored".
+            for (const QString& name : recorder.entryList({QStringLiteral("*.rcd")})) {
+                QFile file(recorder.filePath(name));
+                QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(272));
+                QCOMPARE(file.write(QByteArray(12, '0')), qint64(12));
+            }
+        } else if (fault == QLatin1String("empty")) {
+            for (const QString& name : recorder.entryList({QStringLiteral("*.rcd")})) {
+                QVERIFY(QFile::remove(recorder.filePath(name)));
+            }
+        } else if (fault == QLatin1String("store")) {
+            // A file where the user's folder of the store would go.
+            QFile blocker(m_programDir->filePath(QStringLiteral("7")));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        } else if (fault == QLatin1String("database")) {
+            QFile database(m_programDir->filePath(QStringLiteral("movira.db")));
+            QVERIFY(database.open(QIODevice::WriteOnly));
+            database.write(QByteArray(16384, '\x5a'));
+        } else if (fault == QLatin1String("disk full")) {
+            // The database exists already; only the copies outgrow the limit.
+            QCOMPARE(cli({QStringLiteral("catalogue"), QStringLiteral("list"), QStringLiteral("--user"),
+                          QStringLiteral("7")})
+                         .code,
+                     0);
+            fileSizeLimit = 100000;
+        }
+        const Result r = cli({QStringLiteral("import"), m_recorderDir->path(), QStringLiteral("--user"),
+                              QStringLiteral("7"), merge ? QStringLiteral("--merge") : QStringLiteral("--no-merge")},
+                             fileSizeLimit);
+        QVERIFY2(r.code == code, r.err.constData());
+        QCOMPARE(recorder.entryList({QStringLiteral("*.rcd")}).size(), leftOnRecorder);
+        if (code != 0) {
+            QVERIFY2(r.err.contains("not imported"), r.err.constData());
+        }
     }
 
     void mergeImportThenList()

@@ -1,3 +1,5 @@
+#include "core/common/uitext.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -63,9 +65,10 @@ private Q_SLOTS:
         QTest::newRow("a setting") << QStringList{QStringLiteral("settings"), QStringLiteral("get"),
                                                   QStringLiteral("DEFAULT"), QStringLiteral("LANGUAGE")}
                                    << 0 << QByteArray();
-        // No service is configured: the failure's own text is all that is printed.
+        // No service is configured: the failure's own text is all that is printed, the service out of
+        // reach at no address and the default port.
         QTest::newRow("a failed login") << QStringList{QStringLiteral("login"), QStringLiteral("10000001")} << 1
-                                        << QByteArray("远程服务器处理错误\n");
+                                        << (UiText::filled(4091, QStringLiteral(":80")) + QLatin1Char('\n')).toUtf8();
     }
 
     // No logging configuration and no runtime folder: the shipped logging applies and Qt's notices go to

@@ -1,7 +1,10 @@
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 // movira-cli settings: the same INI file and rules as the desktop program.
 class TestCliSettings : public QObject
@@ -71,6 +74,57 @@ private Q_SLOTS:
         QFile ini(dir.filePath(QStringLiteral("MOVIRA.ini")));
         QVERIFY(ini.open(QIODevice::ReadOnly));
         QCOMPARE(ini.readAll(), QByteArray("[DEFAULT]\nLANGUAGE=0\n"));
+    }
+
+    void refusedFileIsNamed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << "fifo"
+                              << "不是普通文件";
+        QTest::newRow("folder") << "folder"
+                                << "不是普通文件";
+        QTest::newRow("link to a device") << "device"
+                                          << "不是普通文件";
+        QTest::newRow("300 MB") << "large"
+                                << "文件过大";
+    }
+
+    // The program goes on with the defaults, and says why: the file is not a settings file.
+    void refusedFileIsNamed()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("MOVIRA.ini"));
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(ini));
+        } else if (kind == QLatin1String("device")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), ini));
+        } else {
+            QFile large(ini);
+            QVERIFY(large.open(QIODevice::WriteOnly));
+            QVERIFY(large.resize(300LL * 1024 * 1024)); // sparse: no disk space taken
+        }
+        QByteArray out;
+        QByteArray err;
+        QCOMPARE(run(dir.path(),
+                     {QStringLiteral("settings"), QStringLiteral("get"), QStringLiteral("DEFAULT"),
+                      QStringLiteral("LANGUAGE")},
+                     &out, &err),
+                 0);
+        QCOMPARE(out, QByteArray("\n"));
+        const QString said = QString::fromUtf8(err);
+        QVERIFY2(said.contains(ini + QStringLiteral(" refused: ")) && said.contains(reason), err.constData());
+
+        QCOMPARE(run(dir.path(),
+                     {QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("SERVER"),
+                      QStringLiteral("Footer"), QStringLiteral("x")},
+                     nullptr, &err),
+                 1);
+        QVERIFY2(QString::fromUtf8(err).contains(reason), err.constData());
     }
 
     void help_data()

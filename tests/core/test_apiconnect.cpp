@@ -1,3 +1,4 @@
+#include "core/common/workdeadline.h"
 #include "core/service/apiconnect.h"
 #include "core/service/serviceconfig.h"
 #include "support/fakehttpserver.h"
@@ -23,7 +24,15 @@ private Q_SLOTS:
     void oversizeBodyIsRefused();
     void unreachableServiceFails();
     void cancelEndsAWaitingRequest();
+    void drippingReplyEndsByTheOverallDeadline();
+    void failuresAreToldApart_data();
+    void failuresAreToldApart();
+    void workDeadlineCancelEndsTheRequest();
+    void passedWorkDeadlineSendsNothing();
 };
+
+Q_DECLARE_METATYPE(TransportFailure)
+Q_DECLARE_METATYPE(FakeHttpServer::Reply)
 
 void TestApiConnect::sendsPlainGetWithUserAgent()
 {
@@ -129,6 +138,81 @@ void TestApiConnect::cancelEndsAWaitingRequest()
     // Cancelling ends what was running, not what comes after.
     server.pushJson(R"({"en":0})");
     QCOMPARE(ApiConnect(QStringLiteral("/api/x"), response), 1);
+}
+
+void TestApiConnect::drippingReplyEndsByTheOverallDeadline()
+{
+    // A byte every 200 ms never looks stalled; the whole reply would take about a minute.
+    FakeHttpServer server;
+    server.push({200, QByteArray(200, ' ') + "{}", FakeHttpServer::Reply::Kind::Drip});
+    pointServiceClientAt(server.port(), 60);
+    ServiceConfig::Values values = ServiceConfig::instance().values();
+    values.requestDeadlineMs = 1500;
+    ServiceConfig::instance().setValues(values);
+    QString response = QStringLiteral("before");
+    TransportFailure failure = TransportFailure::None;
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(ApiConnect(QStringLiteral("/api/x"), response, &failure, nullptr), 0);
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(failure, TransportFailure::TimedOut);
+    QCOMPARE(response, QStringLiteral("before"));
+}
+
+void TestApiConnect::failuresAreToldApart_data()
+{
+    QTest::addColumn<bool>("listening");
+    QTest::addColumn<FakeHttpServer::Reply>("reply");
+    QTest::addColumn<TransportFailure>("failure");
+    QTest::newRow("refused") << false << FakeHttpServer::Reply{} << TransportFailure::Unreachable;
+    QTest::newRow("never answers") << true << FakeHttpServer::Reply{200, {}, FakeHttpServer::Reply::Kind::NeverAnswer}
+                                   << TransportFailure::TimedOut;
+    QTest::newRow("status 500") << true << FakeHttpServer::Reply{500, "{}"} << TransportFailure::ServiceError;
+    QTest::newRow("answered") << true << FakeHttpServer::Reply{200, "{}"} << TransportFailure::None;
+}
+
+void TestApiConnect::failuresAreToldApart()
+{
+    QFETCH(bool, listening);
+    QFETCH(FakeHttpServer::Reply, reply);
+    FakeHttpServer server;
+    server.push(reply);
+    pointServiceClientAt(listening ? server.port() : unusedLoopbackPort(), 1);
+    QString response;
+    TransportFailure failure = TransportFailure::Cancelled;
+    ApiConnect(QStringLiteral("/api/x"), response, &failure, nullptr);
+    QTEST(failure, "failure");
+}
+
+void TestApiConnect::workDeadlineCancelEndsTheRequest()
+{
+    FakeHttpServer server;
+    server.push({200, {}, FakeHttpServer::Reply::Kind::NeverAnswer});
+    pointServiceClientAt(server.port(), 600);
+    WorkDeadline deadline(std::chrono::minutes(10));
+    QString response = QStringLiteral("before");
+    std::atomic<int> result{-1};
+    TransportFailure failure = TransportFailure::None;
+    std::jthread request([&] { result = ApiConnect(QStringLiteral("/api/x"), response, &failure, &deadline); });
+    const auto release = qScopeGuard([&] { server.releaseHeld(); });
+    QTRY_COMPARE(server.heldConnections(), 1);
+    deadline.cancel();
+    QTRY_COMPARE_WITH_TIMEOUT(result.load(), 0, 2000);
+    request.join();
+    QCOMPARE(failure, TransportFailure::Cancelled);
+    QCOMPARE(response, QStringLiteral("before"));
+}
+
+void TestApiConnect::passedWorkDeadlineSendsNothing()
+{
+    FakeHttpServer server;
+    pointServiceClientAt(server.port());
+    const WorkDeadline deadline(std::chrono::milliseconds(0));
+    QString response;
+    TransportFailure failure = TransportFailure::None;
+    QCOMPARE(ApiConnect(QStringLiteral("/api/x"), response, &failure, &deadline), 0);
+    QCOMPARE(failure, TransportFailure::TimedOut);
+    QVERIFY(server.targets().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestApiConnect)

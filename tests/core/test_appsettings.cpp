@@ -77,6 +77,10 @@ private Q_SLOTS:
         QTest::newRow("10 minutes") << QByteArray("10") << qint64(11 * 60) << true;
         QTest::newRow("10 minutes, exactly 10") << QByteArray("10") << qint64(10 * 60 + 59) << false;
         QTest::newRow("leading digits") << QByteArray("5min") << qint64(6 * 60) << true;
+        // A threshold means minutes of one recording, which runs for a week at most.
+        QTest::newRow("beyond any int: a week") << QByteArray("99999999999999999999") << qint64(10081 * 60) << true;
+        QTest::newRow("beyond a week: a week") << QByteArray("20000") << qint64(10081 * 60) << true;
+        QTest::newRow("negative means 60") << QByteArray("-5") << qint64(60 * 60 + 59) << false;
     }
 
     void autoUpload()

@@ -51,7 +51,7 @@ private Q_SLOTS:
     void derivedLeadsAgreeWithRecordedOnes();
     void storedAndComputedFilesShowTheSameLeads();
     void readerEmitsDataReadyOnce();
-    void readerWithoutLeadsStaysSilent();
+    void readerWithoutLeadsReportsTheFailure();
     void readerDestroyedWhileLoading();
     void readerOpensADayLongRecordingInBoundedMemory();
 
@@ -385,17 +385,23 @@ void TestEcgLoader::readerEmitsDataReadyOnce()
     QCOMPARE(reader.recording()->info().samplesPerLead, 5000);
 }
 
-void TestEcgLoader::readerWithoutLeadsStaysSilent()
+void TestEcgLoader::readerWithoutLeadsReportsTheFailure()
 {
     EcgTestFile file;
     file.flags = QByteArray(12, '0');
     file.fill(10, 1, [](int, int) { return 0; });
     const QString path = m_dir.filePath(QStringLiteral("noleads.rcd"));
     QVERIFY(file.write(path));
-    for (const QString& name : {path, m_dir.filePath(QStringLiteral("missing.rcd"))}) {
+    const std::pair<QString, EcgFileInfo::Failure> cases[] = {
+        {path, EcgFileInfo::Failure::NoLeads},
+        {m_dir.filePath(QStringLiteral("missing.rcd")), EcgFileInfo::Failure::Unopenable}};
+    for (const auto& [name, failure] : cases) {
         CDataProcess reader(name);
         QSignalSpy ready(&reader, &CDataProcess::dataReady);
-        QTRY_VERIFY(!reader.errorText().isEmpty());
+        QSignalSpy failed(&reader, &CDataProcess::openFailed);
+        QTRY_COMPARE(failed.count(), 1);
+        QVERIFY(!reader.errorText().isEmpty());
+        QCOMPARE(reader.failure(), failure);
         QCOMPARE(ready.count(), 0);
         QVERIFY(!reader.recording());
     }

@@ -16,10 +16,13 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
+#include <algorithm>
 #include <functional>
 
 #include <sys/stat.h>
@@ -106,6 +109,24 @@ private:
     std::function<void()> m_stop;
 };
 
+// The English string table of the program, as the desktop program installs it for core.
+QHash<int, QString> englishTexts()
+{
+    QHash<int, QString> texts;
+    QFile file(QStringLiteral(MOVIRA_SOURCE_DIR "/resources/strings/en.xml"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return texts;
+    }
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("s")) {
+            const int id = xml.attributes().value(QLatin1String("id")).toInt();
+            texts.insert(id, xml.readElementText());
+        }
+    }
+    return texts;
+}
+
 // The plain and the merging import as the rows of a test that holds for both.
 void addImportKindRows()
 {
@@ -138,6 +159,8 @@ private Q_SLOTS:
     void arrivalCheck();
     void damagedIdentityIsReportedAtArrival();
     void loadQuestionIsWhollyInTheInterfaceLanguage();
+    void warningsAreInTheInterfaceLanguage_data();
+    void warningsAreInTheInterfaceLanguage();
     void oneImportAtATime();
     void failedFirstSegmentKeepsStoredCopy();
     void sameNameOtherRecording_data();
@@ -586,6 +609,66 @@ void TestImport::loadQuestionIsWhollyInTheInterfaceLanguage()
     engine.arrivalCheck(settings);
     engine.wait();
     QCOMPARE(m_fakes->prompter.unanswered(), QStringLiteral("<3029:<3005:%s>><5050:2>"));
+}
+
+void TestImport::warningsAreInTheInterfaceLanguage_data()
+{
+    QTest::addColumn<QString>("recorder");
+    QTest::addColumn<bool>("merge");
+    QTest::addColumn<QString>("expected"); // one of the warnings
+    QTest::newRow("empty recorder") << "empty" << false << "The recorder holds no ECG recording files";
+    QTest::newRow("name of the wrong length, plain")
+        << "name" << false
+        << "The name of file 2024030110000R.rcd has the wrong length; it will not be uploaded. If you need it, "
+           "contact the supplier; otherwise delete it by hand!";
+    QTest::newRow("name of the wrong length, merging")
+        << "name" << true
+        << "File 2024030110000R.rcd will not be uploaded. If you need it, contact the supplier; otherwise delete it "
+           "by hand!";
+    QTest::newRow("only a short file") << "short" << false
+                                       << "Recording files smaller than 2 KB were found and deleted!";
+    QTest::newRow("zero leads") << "zero leads" << false
+                                << "The recording file has 0 leads; its header may be damaged, and it cannot be "
+                                   "uploaded. Please contact the supplier!";
+    QTest::newRow("identity file damaged") << "identity" << false << "The device configuration file is invalid";
+}
+
+void TestImport::warningsAreInTheInterfaceLanguage()
+{
+    // Every box the import shows takes its title and text from the installed table: an English screen
+    // must show no Chinese.
+    QFETCH(QString, recorder);
+    QFETCH(bool, merge);
+    QFETCH(QString, expected);
+    const QHash<int, QString> english = englishTexts();
+    QVERIFY(english.size() > 200);
+    UiText::setLookup([english](int id) { return english.value(id); });
+    const auto restore = qScopeGuard([] { UiText::setLookup({}); });
+    if (recorder == QLatin1String("name")) {
+        writeRecording(QStringLiteral("2024030110000R.rcd"), 12, 500, "110000111111", 1709287200, 8000);
+    } else if (recorder == QLatin1String("short")) {
+        writeRecording(QStringLiteral("20240301100000R.rcd"), 12, 500, "110000111111", 1709287200, 1000);
+    } else if (recorder == QLatin1String("zero leads")) {
+        writeRecording(QStringLiteral("20240301100000R.rcd"), 12, 500, "000000000000", 1709287200, 8000);
+    } else if (recorder == QLatin1String("identity")) {
+        writeRecording(QStringLiteral("20240301100000R.rcd"), 12, 500, "110000111111", 1709287200, 8000);
+        QVERIFY(RecordingFiles::write(m_root->filePath(QStringLiteral("ecg_config.dat")),
+                                      RecordingFiles::identity(Number).left(999)));
+    }
+    m_fakes->account.bound = QString::fromLatin1(Number);
+    ImportSettings settings = context().settings;
+    settings.autoMerge = merge;
+    ImportEngine engine(m_fakes->account, m_fakes->prompter, m_fakes->observer, m_fakes->uploads);
+    engine.arrivalCheck(settings);
+    engine.wait();
+
+    const auto warnings = m_fakes->prompter.warnings();
+    QVERIFY(std::any_of(warnings.cbegin(), warnings.cend(), [&](const auto& w) { return w.second == expected; }));
+    static const QRegularExpression chinese(QStringLiteral("\\p{Han}"));
+    for (const auto& [title, text] : warnings) {
+        QVERIFY2(!title.isEmpty() && !text.isEmpty(), qPrintable(title + QStringLiteral(": ") + text));
+        QVERIFY2(!title.contains(chinese) && !text.contains(chinese), qPrintable(title + QStringLiteral(": ") + text));
+    }
 }
 
 void TestImport::damagedIdentityIsReportedAtArrival()

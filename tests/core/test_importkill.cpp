@@ -1,7 +1,10 @@
 // An import killed at any moment must lose no recording: afterwards each one is either still whole on
-// the recorder or whole in the local store. Each trial runs an import in a forked child and kills it,
+// the recorder or whole in the local store, and no recording's name in the store holds a partial copy.
+// The next import then finishes the job: it clears what the killed one left half-written and stores
+// each recording once, under its own name. Each trial runs an import in a forked child and kills it,
 // either from its own progress report (the n-th one) or from the parent after a random delay.
 
+#include "core/db/dbconnection.h"
 #include "core/db/dbcontrol.h"
 #include "core/import/importjob.h"
 #include "core/import/importobserver.h"
@@ -14,6 +17,7 @@
 #include <QDirIterator>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,6 +47,51 @@ private:
     int m_killAt;
     int m_reports = 0;
 };
+
+QStringList filesIn(const QString& folder, const QStringList& patterns)
+{
+    return QDir(folder).entryList(patterns, QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Whether samples are the samples of whole recordings, one after the other in name order (a merged
+// file holds several); `ordered` holds each recording's samples.
+bool wholeRecordings(const QByteArray& samples, const QList<QByteArray>& ordered)
+{
+    for (qsizetype first = 0; first < ordered.size(); ++first) {
+        QByteArray joined;
+        for (qsizetype i = first; i < ordered.size() && joined.size() < samples.size(); ++i) {
+            joined += ordered.at(i);
+        }
+        if (joined == samples) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList catalogued()
+{
+    QStringList names;
+    DbQuery q = DbControl::connection().execQuery(QStringLiteral("SELECT c_filename FROM LOCALDATAFILEINFO"));
+    for (; !q.eof(); q.nextRow()) {
+        names.append(q.getStringField(0));
+    }
+    names.sort();
+    return names;
+}
+
+void runImport(bool merge, const QString& root, const QString& data, ImportObserver& observer)
+{
+    ImportSettings settings;
+    settings.dataRoot = data;
+    settings.programDir = data + QLatin1Char('/');
+    PresetImportPrompter prompter;
+    RecordingUploadQueue uploads;
+    SubjectInfo subject;
+    ImportJob job({root, QStringLiteral("QTR-205A1"), QStringLiteral("7"), settings}, subject, prompter, observer,
+                  uploads);
+    merge ? job.dataMergeCopy() : job.dataCopy();
+}
 
 } // namespace
 
@@ -89,16 +138,8 @@ void TestImportKill::killedImport()
     QVERIFY(child >= 0);
     if (child == 0) {
         DbControl::DBInit(data.filePath(QStringLiteral("movira.db")));
-        ImportSettings settings;
-        settings.dataRoot = data.path();
-        settings.programDir = data.path() + QLatin1Char('/');
         KillingObserver observer(killAtReport);
-        PresetImportPrompter prompter;
-        RecordingUploadQueue uploads;
-        SubjectInfo subject;
-        ImportJob job({root.path(), QStringLiteral("QTR-205A1"), QStringLiteral("7"), settings}, subject, prompter,
-                      observer, uploads);
-        merge ? job.dataMergeCopy() : job.dataCopy();
+        runImport(merge, root.path(), data.path(), observer);
         ::_exit(0);
     }
     if (killAtReport == 0) {
@@ -122,6 +163,30 @@ void TestImportKill::killedImport()
         }
         QVERIFY2(stored.contains(it.value().mid(500)), qPrintable(it.key() + QStringLiteral(" lost")));
     }
+    QList<QByteArray> samples;
+    for (const QByteArray& original : std::as_const(originals)) {
+        samples.append(original.mid(500));
+    }
+    const QString store = data.filePath(QStringLiteral("7/QTR-205A1"));
+    for (const QString& name : filesIn(store, {QStringLiteral("*.rcd")})) {
+        QVERIFY2(wholeRecordings(RecordingFiles::read(store + QLatin1Char('/') + name).mid(500), samples),
+                 qPrintable(name + QStringLiteral(" holds a partial copy")));
+    }
+
+    // The next import, left to finish.
+    DbControl::DBInit(data.filePath(QStringLiteral("movira.db")));
+    const auto closeDatabase = qScopeGuard([] { DbControl::DBDeInit(); });
+    KillingObserver never(0);
+    runImport(merge, root.path(), data.path(), never);
+    QVERIFY(filesIn(root.path(), {QStringLiteral("*.rcd")}).isEmpty());
+    const QStringList names = filesIn(store, {QStringLiteral("*")});
+    QCOMPARE(names, catalogued());
+    QByteArray all;
+    for (const QString& name : names) {
+        QVERIFY2(!name.contains(QLatin1Char('-')), qPrintable(name + QStringLiteral(" stored beside a copy")));
+        all += RecordingFiles::read(store + QLatin1Char('/') + name).mid(500);
+    }
+    QCOMPARE(all, samples.join());
 }
 
 QTEST_GUILESS_MAIN(TestImportKill)

@@ -290,6 +290,8 @@ private Q_SLOTS:
             const QFileInfo before(path);
             if (!write) {
                 QCOMPARE(ProfileFile::readString(path, QStringLiteral("S"), QStringLiteral("k")), expected);
+                // A file read as empty says why, for the user.
+                QCOMPARE(ProfileFile::refusal(path).isEmpty(), !expected.isEmpty());
                 continue;
             }
             QCOMPARE(ProfileFile::writeString(path, QStringLiteral("S"), QStringLiteral("j"), QStringLiteral("w")),

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void failedExchangeFails();
     void requestsOverTheTransferConnection();
     void unreachableServiceFails();
+    void refusedFileIsABadReply();
 };
 
 void TestStripFetch::wellFormedFiles_data()
@@ -197,9 +198,27 @@ void TestStripFetch::unreachableServiceFails()
         FakeTransferPeer peer([](int, const FakeTransferPeer::Request&) { return QByteArray(); }, 0);
         closedPort = peer.port();
     }
+    TransportFailure failure = TransportFailure::None;
     QVERIFY(!StripFetch::fetch(QStringLiteral("127.0.0.1"), QString::number(closedPort), QStringLiteral("tok"),
-                               QStringLiteral("1"))
+                               QStringLiteral("1"), nullptr, &failure)
                  .has_value());
+    QCOMPARE(failure, TransportFailure::Unreachable);
+}
+
+void TestStripFetch::refusedFileIsABadReply()
+{
+    // Every reply is well framed, but the table points past the file: the link worked, the reply did not.
+    const QByteArray file = stripFile(1, {{4000, 4}}, "page");
+    FakeTransferPeer peer([&](int, const FakeTransferPeer::Request& request) {
+        const std::int32_t offset = static_cast<std::int32_t>(readLe32(request.content.constData() + 60));
+        const std::int32_t length = static_cast<std::int32_t>(readLe32(request.content.constData() + 64));
+        return FakeTransferPeer::reply(file.mid(offset, length));
+    });
+    TransportFailure failure = TransportFailure::None;
+    QVERIFY(!StripFetch::fetch(QStringLiteral("127.0.0.1"), QString::number(peer.port()), QStringLiteral("tok"),
+                               QStringLiteral("1"), nullptr, &failure)
+                 .has_value());
+    QCOMPARE(failure, TransportFailure::BadReply);
 }
 
 QTEST_GUILESS_MAIN(TestStripFetch)

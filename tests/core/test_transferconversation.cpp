@@ -5,7 +5,9 @@
 #include "support/faketransferpeer.h"
 #include "support/faultcases.h"
 #include "support/loopbacktransfer.h"
+#include "support/servicetarget.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -91,6 +93,7 @@ private Q_SLOTS:
     void init()
     {
         m_transfer.state = TransferState::Running;
+        m_transfer.failure = TransportFailure::None;
         m_events.clear();
     }
 
@@ -282,6 +285,50 @@ private Q_SLOTS:
         QCOMPARE(runDownloadConversation(download), 0);
         QCOMPARE(m_events.last(), (Event{TransferEvent::Failed, 0}));
         QCOMPARE(QFileInfo(path).size(), qint64(0));
+    }
+
+    // Replies that contradict their header or the request fail on the spot, with the reason, instead of
+    // waiting for bytes that never come or asking again for ever. The peer keeps the connection open.
+    void downloadFailsAtOnceOnLyingReplies_data()
+    {
+        QTest::addColumn<QByteArray>("dataReply");
+        const QByteArray honest = FakeTransferPeer::reply(randomBytes(1000));
+        QByteArray longer = honest;
+        writeLe32(longer.data() + LengthOffset, readLe32(honest.constData() + LengthOffset) + 100);
+        QTest::newRow("announces more than it carries") << longer;
+        QTest::newRow("data shifted against its header") << honest.left(HeaderSize) + honest.mid(HeaderSize + 2);
+        QTest::newRow("no data") << FakeTransferPeer::reply(QByteArray());
+    }
+
+    void downloadFailsAtOnceOnLyingReplies()
+    {
+        QFETCH(QByteArray, dataReply);
+        const QString path =
+            m_dir.filePath(QStringLiteral("lying-%1.rcd").arg(QString::fromLatin1(QTest::currentDataTag())));
+        FakeTransferPeer peer([&](int index, const FakeTransferPeer::Request& request) {
+            // A download that keeps asking is stopped after a few requests, so that it cannot pass.
+            if (index > 3) {
+                m_transfer.state = TransferState::StopRequested;
+            }
+            return field(request.content, 64) == 0 ? FakeTransferPeer::reply(le32(5000)) : dataReply;
+        });
+        TransferJob download = job(peer.port(), path);
+        download.ioTimeoutMs = 20000;
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(runDownloadConversation(download), 0);
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(m_events.last(), (Event{TransferEvent::Failed, 0}));
+        QCOMPARE(m_transfer.failure.load(), TransportFailure::BadReply);
+        QCOMPARE(peer.requests().size(), 2);
+        QCOMPARE(QFileInfo(path).size(), qint64(0));
+    }
+
+    void downloadFailureSaysWhy()
+    {
+        TransferJob download = job(unusedLoopbackPort(), m_dir.filePath(QStringLiteral("refused.rcd")));
+        QCOMPARE(runDownloadConversation(download), 0);
+        QCOMPARE(m_transfer.failure.load(), TransportFailure::Unreachable);
     }
 
     void downloadWriteFaults_data() { FaultCases::addRows(); }

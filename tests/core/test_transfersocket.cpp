@@ -1,9 +1,14 @@
+#include "core/common/workdeadline.h"
 #include "core/transfer/transfersocket.h"
 #include "support/faketransferpeer.h"
+#include "support/servicetarget.h"
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QThread>
 
+#include <thread>
 #include <vector>
 
 using namespace TransferProtocol;
@@ -26,6 +31,8 @@ QByteArray zeros(int n)
 
 } // namespace
 
+Q_DECLARE_METATYPE(TransportFailure)
+
 class TestTransferSocket : public QObject
 {
     Q_OBJECT
@@ -43,12 +50,27 @@ private:
         TransferSocket socket;
         socket.setTimeouts(2000, ioMs);
         socket.Connect(QStringLiteral("127.0.0.1"), QString::number(peer.port()), "tok");
+        return exchange(socket, capacity);
+    }
+
+    static Outcome exchange(TransferSocket& socket, int capacity = BodySizeLimit)
+    {
         const QByteArray request = buildRequest("ds1", KindRecording, 10, 0);
         std::vector<char> reply(static_cast<size_t>(capacity));
         int length = capacity;
         const int result = socket.Exchange(Command::Upload, request.constData(), static_cast<int>(request.size()),
                                            reply.data(), &length);
         return {result, length, QByteArray(reply.data(), qMax(length, 0))};
+    }
+
+    static QByteArray noise(int size)
+    {
+        QByteArray data(size, '\0');
+        QRandomGenerator generator(size);
+        for (char& c : data) {
+            c = static_cast<char>(generator.bounded(256));
+        }
+        return data;
     }
 
 private Q_SLOTS:
@@ -132,6 +154,83 @@ private Q_SLOTS:
         const Outcome outcome = exchangeOnce(peer, 100, 200);
         QCOMPARE(outcome.result, 0);
         QCOMPARE(outcome.replyLength, 0);
+    }
+
+    void drippingPeerEndsByTheExchangeDeadline()
+    {
+        // About 400 bytes, one every 50 ms: never idle, but 20 s for the whole reply.
+        FakeTransferPeer peer([](int, const FakeTransferPeer::Request&) { return FakeTransferPeer::reply(noise(300)); },
+                              -1, 50);
+        TransferSocket socket;
+        socket.setTimeouts(2000, 5000, 1000);
+        socket.Connect(QStringLiteral("127.0.0.1"), QString::number(peer.port()), "tok");
+        QElapsedTimer timer;
+        timer.start();
+        const Outcome outcome = exchange(socket, 1000);
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(outcome.result, 0);
+        QCOMPARE(socket.lastFailure(), TransportFailure::TimedOut);
+    }
+
+    void failuresAreToldApart_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("sleepMs");
+        QTest::addColumn<TransportFailure>("failure");
+        const QByteArray honest = FakeTransferPeer::reply(bytes({1, 2, 3}));
+        QTest::newRow("answered") << honest << 0 << TransportFailure::None;
+        QTest::newRow("silent") << QByteArray() << 1500 << TransportFailure::TimedOut;
+        QTest::newRow("flag 2") << QByteArray(honest).replace(FlagOffset, 1, "\x02") << 0
+                                << TransportFailure::ServiceError;
+        QTest::newRow("not a zlib stream")
+            << FakeTransferPeer::replyWithRawBody("garbage", 7) << 0 << TransportFailure::BadReply;
+        QByteArray longer = honest;
+        writeLe32(longer.data() + LengthOffset, readLe32(honest.constData() + LengthOffset) + 1);
+        QTest::newRow("announces more than it carries") << longer << 0 << TransportFailure::BadReply;
+    }
+
+    void failuresAreToldApart()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, sleepMs);
+        FakeTransferPeer peer([&](int, const FakeTransferPeer::Request&) {
+            QThread::msleep(static_cast<unsigned long>(sleepMs));
+            return answer;
+        });
+        TransferSocket socket;
+        socket.setTimeouts(2000, 500);
+        socket.Connect(QStringLiteral("127.0.0.1"), QString::number(peer.port()), "tok");
+        exchange(socket, 100);
+        QTEST(socket.lastFailure(), "failure");
+    }
+
+    void refusedConnectionIsUnreachable()
+    {
+        TransferSocket socket;
+        socket.Connect(QStringLiteral("127.0.0.1"), QString::number(unusedLoopbackPort()), "t");
+        QCOMPARE(exchange(socket, 100).result, 0);
+        QCOMPARE(socket.lastFailure(), TransportFailure::Unreachable);
+    }
+
+    void cancelEndsAWaitingExchange()
+    {
+        FakeTransferPeer peer([](int, const FakeTransferPeer::Request&) {
+            QThread::msleep(3000);
+            return QByteArray();
+        });
+        WorkDeadline deadline(std::chrono::minutes(10));
+        TransferSocket socket;
+        socket.setWorkDeadline(&deadline);
+        socket.Connect(QStringLiteral("127.0.0.1"), QString::number(peer.port()), "tok");
+        std::jthread canceller([&deadline] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            deadline.cancel();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(exchange(socket, 100).result, 0);
+        QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(socket.lastFailure(), TransportFailure::Cancelled);
     }
 
     void refusedConnectionFailsTheFirstExchange_data()

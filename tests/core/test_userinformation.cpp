@@ -1,3 +1,4 @@
+#include "core/common/uitext.h"
 #include "core/data/currentuser.h"
 #include "core/data/userinformation.h"
 #include "core/service/servicetoken.h"
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void wrongOldPasswordSendsNothing();
     void equipmentQueryUnbound();
     void taskQueryLastElementWins();
+    void loginTransportFailureSaysWhy_data();
+    void loginTransportFailureSaysWhy();
 
 private:
     // Logs a user in against the fake server (login reply, then the details reply).
@@ -331,6 +334,34 @@ void TestUserInformation::taskQueryLastElementWins()
     QCOMPARE(uc, 4);
     QCOMPARE(dc, 0);
     QCOMPARE(rc, 6);
+}
+
+// The service down, paused or failing are different things for the user to do something about; a
+// refused connection names the address and port that were tried.
+void TestUserInformation::loginTransportFailureSaysWhy_data()
+{
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<int>("messageId");
+    QTest::newRow("refused") << QStringLiteral("refused") << 4091;
+    QTest::newRow("never answers") << QStringLiteral("paused") << 4092;
+    QTest::newRow("status 500") << QStringLiteral("failing") << 4000;
+}
+
+void TestUserInformation::loginTransportFailureSaysWhy()
+{
+    QFETCH(QString, service);
+    QFETCH(int, messageId);
+    FakeHttpServer server;
+    const int port = servicePortIn(server, service);
+    server.pushJson(R"({"en":0,"tk":"T1"})", 500);
+    pointServiceClientAt(port, 1);
+    auto user = UserInformation::create();
+    QString message;
+    QCOMPARE(user->userLogin(QStringLiteral("10086"), kHash, 0, 0, message), 0);
+    const QString endpoint = QStringLiteral("127.0.0.1:%1").arg(port);
+    QCOMPARE(message, messageId == 4000 ? UiText::text(4000) : UiText::filled(messageId, endpoint));
+    QCOMPARE(message.contains(endpoint), messageId != 4000);
+    QVERIFY(ServiceToken::instance().value().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestUserInformation)

@@ -2,6 +2,8 @@
 
 #include <QMutexLocker>
 
+#include <chrono>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -11,6 +13,7 @@
 namespace {
 
 constexpr int kPollMs = 50;
+constexpr int kDripMs = 200;
 
 bool waitReadable(int fd, const std::atomic<bool>& stop)
 {
@@ -156,11 +159,24 @@ void FakeHttpServer::handle(int client)
         }
         return;
     }
+    case Reply::Kind::Drip:
+        for (const char byte : response(reply)) {
+            if (m_stop || ::send(client, &byte, 1, MSG_NOSIGNAL) <= 0) {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(kDripMs));
+        }
+        return;
     case Reply::Kind::Normal:
         break;
     }
+    sendAll(client, response(reply));
+}
+
+QByteArray FakeHttpServer::response(const Reply& reply)
+{
     const QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\nContent-Type: application/json\r\n"
                             + "Content-Length: " + QByteArray::number(reply.body.size())
                             + "\r\nConnection: close\r\n\r\n";
-    sendAll(client, head + reply.body);
+    return head + reply.body;
 }

@@ -20,7 +20,10 @@ public:
         {
             Normal,
             NeverAnswer,
-            Endless
+            Endless,
+            // The status line, the headers and the body, one byte every 200 ms: never idle long
+            // enough to look stalled.
+            Drip
         };
         int status = 200;
         QByteArray body;
@@ -47,6 +50,8 @@ public:
 private:
     void serve();
     void handle(int client);
+    // The whole answer to a request: status line, headers, body.
+    static QByteArray response(const Reply& reply);
     Reply nextReply();
 
     int m_listener = -1;

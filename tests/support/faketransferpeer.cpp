@@ -4,6 +4,8 @@
 
 #include <zlib.h>
 
+#include <chrono>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -26,9 +28,10 @@ bool readExactly(int fd, char* data, int length)
 
 } // namespace
 
-FakeTransferPeer::FakeTransferPeer(Script script, int closeAfter)
+FakeTransferPeer::FakeTransferPeer(Script script, int closeAfter, int dripMs)
     : m_script(std::move(script))
     , m_closeAfter(closeAfter)
+    , m_dripMs(dripMs)
 {
     m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -81,7 +84,7 @@ void FakeTransferPeer::serve()
             m_requests.append(request);
         }
         const QByteArray answer = m_script(index, request);
-        if (answer.isEmpty() || ::send(fd, answer.constData(), static_cast<size_t>(answer.size()), MSG_NOSIGNAL) < 0) {
+        if (answer.isEmpty() || !send(fd, answer)) {
             break;
         }
         if (index + 1 == m_closeAfter) {
@@ -89,6 +92,21 @@ void FakeTransferPeer::serve()
         }
     }
     ::close(fd);
+}
+
+// False once the client has gone.
+bool FakeTransferPeer::send(int fd, const QByteArray& answer) const
+{
+    if (m_dripMs <= 0) {
+        return ::send(fd, answer.constData(), static_cast<size_t>(answer.size()), MSG_NOSIGNAL) >= 0;
+    }
+    for (const char byte : answer) {
+        if (::send(fd, &byte, 1, MSG_NOSIGNAL) < 0) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_dripMs));
+    }
+    return true;
 }
 
 QByteArray FakeTransferPeer::reply(const QByteArray& content, char flag, const QByteArray& token)

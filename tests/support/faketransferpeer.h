@@ -21,7 +21,8 @@ public:
     using Script = std::function<QByteArray(int index, const Request& request)>;
 
     // closeAfter: the connection is closed after that many answers (-1: when the client closes).
-    explicit FakeTransferPeer(Script script, int closeAfter = -1);
+    // dripMs: above 0, each answer goes out one byte at a time with that pause between bytes.
+    explicit FakeTransferPeer(Script script, int closeAfter = -1, int dripMs = 0);
     ~FakeTransferPeer();
 
     int port() const { return m_port; }
@@ -34,8 +35,11 @@ public:
 private:
     void serve();
 
+    bool send(int fd, const QByteArray& answer) const;
+
     Script m_script;
     int m_closeAfter;
+    int m_dripMs;
     int m_listenFd = -1;
     int m_port = 0;
     mutable std::mutex m_mutex;

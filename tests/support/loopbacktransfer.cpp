@@ -13,6 +13,7 @@ TransferJob LoopbackTransfer::job(int port, const QByteArray& token, const QByte
     job.state = &state;
     job.speed = &speed;
     job.remainingTime = &remainingTime;
+    job.failure = &failure;
     job.notify = [](int, int) {};
     return job;
 }

@@ -14,6 +14,7 @@ struct LoopbackTransfer
     std::atomic<int> state{TransferState::Running};
     std::atomic<qint64> speed{0};
     std::atomic<qint64> remainingTime{0};
+    std::atomic<TransportFailure> failure{TransportFailure::None};
 
     // A job for 127.0.0.1:port that reports into this object and ignores the events (set notify to see
     // them).

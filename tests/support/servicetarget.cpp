@@ -1,6 +1,7 @@
 #include "servicetarget.h"
 
 #include "core/service/serviceconfig.h"
+#include "fakehttpserver.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -14,6 +15,7 @@ void pointServiceClientAt(int port, int stallTimeoutSeconds)
     values.apiPort = port;
     values.connectTimeoutMs = 2000;
     values.stallTimeoutSeconds = stallTimeoutSeconds;
+    values.requestDeadlineMs = ServiceConfig::Values().requestDeadlineMs;
     ServiceConfig::instance().setValues(values);
 }
 
@@ -38,4 +40,15 @@ int unusedLoopbackPort()
 void pointServiceClientAtNothing()
 {
     pointServiceClientAt(unusedLoopbackPort(), 2);
+}
+
+int servicePortIn(FakeHttpServer& server, const QString& state)
+{
+    if (state == QLatin1String("refused")) {
+        return unusedLoopbackPort();
+    }
+    if (state == QLatin1String("paused")) {
+        server.push({200, {}, FakeHttpServer::Reply::Kind::NeverAnswer});
+    }
+    return server.port();
 }

@@ -95,6 +95,7 @@ private Q_SLOTS:
     void syntheticRates();
     void flatRecordingKeepsPlausibleFigures();
     void stripFileOfRealRecording();
+    void stripsArePrintedOnPaper();
     void stripNamesStayInFolder_data();
     void stripNamesStayInFolder();
     void uploadedRecordingHasFiguresAndStrips();
@@ -176,9 +177,44 @@ void TestServiceReports::stripFileOfRealRecording()
     for (const QImage& page : pages) {
         QCOMPARE(page.size(), QSize(794, 1123));
     }
-    // The first band holds the ECG paper (not white) where the second page has no more bands.
-    QVERIFY(pages.at(0).pixel(400, 200) != qRgb(255, 255, 255));
+    // The second page has no band where the first has its third.
+    QVERIFY(pages.at(0).copy(12, 740, 770, 300).convertToFormat(QImage::Format_RGB32)
+            != QImage(770, 300, QImage::Format_RGB32));
     QCOMPARE(pages.at(1).pixel(400, 1000), qRgb(255, 255, 255));
+}
+
+void TestServiceReports::stripsArePrintedOnPaper()
+{
+    // Strips go on paper with the report: white paper, pink squares and a black trace, as ECG paper is
+    // printed, and none of the screen's dark paper or bright trace.
+    const std::unique_ptr<EcgRecording> recording =
+        SyntheticEcg(500, 72).recording(0, 10, {EcgLeads::II, EcgLeads::V1, EcgLeads::V5});
+    const QList<QImage> pages = stripPages(StripFile::render(*recording, QStringLiteral("synthetic.rcd")));
+    QCOMPARE(pages.size(), 1);
+    const QImage page = pages.at(0).convertToFormat(QImage::Format_RGB32);
+    int paper = 0;
+    int pink = 0;
+    int black = 0;
+    int screen = 0;
+    // Inside the band: below the caption and the band's time line, between the margins.
+    const QRect band(12, 70, 770, 260);
+    for (int y = band.top(); y <= band.bottom(); ++y) {
+        for (int x = band.left(); x <= band.right(); ++x) {
+            const QColor c = QColor::fromRgb(page.pixel(x, y));
+            paper += c.red() > 200 && c.red() >= c.green() && c.red() >= c.blue() ? 1 : 0;
+            pink += c.red() > 200 && c.green() < c.red() - 30 && qAbs(c.green() - c.blue()) < 30 ? 1 : 0;
+            black += c.red() < 80 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+            // The screen's teal paper and green trace have more green than red; grey and pink do not.
+            screen += c.green() > c.red() + 25 ? 1 : 0;
+        }
+    }
+    const int area = band.width() * band.height();
+    const QString counts =
+        QStringLiteral("paper %1, pink %2, black %3 of %4").arg(paper).arg(pink).arg(black).arg(area);
+    QVERIFY2(paper > area * 9 / 10, qPrintable(counts));
+    QVERIFY2(pink > area / 20, qPrintable(counts));
+    QVERIFY2(black > 1000, qPrintable(counts));
+    QCOMPARE(screen, 0);
 }
 
 void TestServiceReports::stripNamesStayInFolder_data()

@@ -1,3 +1,4 @@
+#include "core/common/uitext.h"
 #include "core/data/currentuser.h"
 #include "core/data/downloadquery.h"
 #include "core/data/reportinfolist.h"
@@ -324,7 +325,8 @@ void TestReferenceService::stoppedServiceIsTransportFailure()
     m_service.stop();
     QString message;
     QCOMPARE(user->userQuery(m_service.demoUser(), message), 0);
-    QCOMPARE(message, QStringLiteral("远程服务器处理错误"));
+    // Nobody listens any more: the service is out of reach, at the address and port it had.
+    QCOMPARE(message, UiText::filled(4091, QStringLiteral("127.0.0.1:%1").arg(m_service.httpPort())));
     QCOMPARE(user->name(), QStringLiteral("演示用户"));
 }
 

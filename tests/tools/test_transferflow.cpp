@@ -101,7 +101,8 @@ private Q_SLOTS:
     void uploadThenDownload_data();
     void uploadThenDownload();
     void interruptedUploadSendsOnlyTheMissingChunks();
-    void stoppedUploadStaysAtStatusOneAndResumes();
+    void stoppedUploadGoesBackToNotUploadedAndResumes_data();
+    void stoppedUploadGoesBackToNotUploadedAndResumes();
     void interruptedDownloadResumes();
     void failuresLeaveTheCatalogueAsItWas();
     void automaticUploadWaitsForTheRunningOne();
@@ -272,7 +273,7 @@ void TestTransferFlow::interruptedUploadSendsOnlyTheMissingChunks()
     uploads.wait();
     QCOMPARE(page.last(), TransferEvent::Failed);
     QCOMPARE(page.percents(), (QList<int>{20, 40}));
-    QCOMPARE(catalogueStatus(record.m_fileName), 1);
+    QCOMPARE(catalogueStatus(record.m_fileName), 0);
     const QString dataId = uploads.current().m_dataId;
     QCOMPARE(chunkFilesOf(dropping, dataId), 2);
 
@@ -288,9 +289,26 @@ void TestTransferFlow::interruptedUploadSendsOnlyTheMissingChunks()
     QCOMPARE(LocalRecordings::sha256Of(assembledPath(dropping, dataId)), LocalRecordings::sha256Of(record.m_localPath));
 }
 
-void TestTransferFlow::stoppedUploadStaysAtStatusOneAndResumes()
+void TestTransferFlow::stoppedUploadGoesBackToNotUploadedAndResumes_data()
 {
-    const DataFileInformation record = addRecording(QStringLiteral("20240503080000_01.rcd"), 4 * ChunkSize);
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("statusBefore");
+    QTest::addColumn<int>("statusAfterStop");
+    QTest::newRow("not uploaded") << QStringLiteral("20240503080000_01.rcd") << 0 << 0;
+    // A row that a process ended during its upload left behind: nothing uploads it now.
+    QTest::newRow("left uploading") << QStringLiteral("20240503090000_01.rcd") << 1 << 0;
+    // Uploaded again by the command-line tool: the service still holds the earlier upload.
+    QTest::newRow("uploaded") << QStringLiteral("20240503100000_01.rcd") << 2 << 2;
+}
+
+void TestTransferFlow::stoppedUploadGoesBackToNotUploadedAndResumes()
+{
+    QFETCH(QString, fileName);
+    QFETCH(int, statusBefore);
+    QFETCH(int, statusAfterStop);
+    DataFileInformation record = addRecording(fileName, 4 * ChunkSize);
+    QCOMPARE(record.UpDateLoadStatus(statusBefore, QString(), m_user), 1);
+    record.m_status = statusBefore;
     RecordingPage page;
     UploadController uploads(page);
     // The user cancels while the first chunk's progress is shown.
@@ -304,7 +322,8 @@ void TestTransferFlow::stoppedUploadStaysAtStatusOneAndResumes()
     uploads.wait();
     QCOMPARE(page.percents(), (QList<int>{25}));
     QCOMPARE(page.last(), TransferState::StopRequested);
-    QCOMPARE(catalogueStatus(record.m_fileName), 1);
+    QCOMPARE(catalogueStatus(record.m_fileName), statusAfterStop);
+    QCOMPARE(uploads.current().m_status, statusAfterStop);
     QCOMPARE(uploads.transfer().m_transferState.load(), TransferState::Idle);
 
     page.hook = nullptr;

@@ -3,6 +3,7 @@
 #include "core/common/uitext.h"
 #include "core/data/reportinformation.h"
 #include "core/report/signaturecodec.h"
+#include "core/service/serviceconfig.h"
 #include "core/service/servicetoken.h"
 #include "support/fakehttpserver.h"
 #include "support/servicetarget.h"
@@ -18,12 +19,13 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -84,6 +86,10 @@ private Q_SLOTS:
     void exportPdfByTypedName_data();
     void exportPdfByTypedName();
     void slowServiceLeavesTheWindowResponsive();
+    void pausedServiceCanBeCancelledAtOnce_data();
+    void pausedServiceCanBeCancelledAtOnce();
+    void failedFetchSaysWhy_data();
+    void failedFetchSaysWhy();
 
 private:
     QTemporaryDir m_home;
@@ -295,6 +301,72 @@ void TestAutoReportDlg::exportPdfByTypedName()
         QStringLiteral("The report was saved as a PDF file: %1").arg(QDir::toNativeSeparators(dir.filePath(written))));
 }
 
+// What the screen shows while a report is opened over `window`, looked at every 20 ms: the progress
+// window (handed once to onProgress when it first shows), the warning box and the report, each closed
+// as soon as it is seen.
+class ScreenWatch
+{
+public:
+    ScreenWatch(const QWidget& window, std::function<void(QProgressDialog&)> onProgress)
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, &window, onProgress = std::move(onProgress)] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<QProgressDialog*>(top);
+                if (progress != nullptr && progress->isVisible() && progressText.isEmpty()) {
+                    progressText = progress->labelText();
+                    windowTookInput = window.isEnabled();
+                    onProgress(*progress);
+                }
+                auto* warning = qobject_cast<CWarnDlg*>(top);
+                if (warning != nullptr && warning->isVisible()) {
+                    warnings.append(warning->findChild<CColorStatic*>(QStringLiteral("11003"))->text());
+                    QTest::keyClick(warning, Qt::Key_Return);
+                }
+                auto* report = qobject_cast<CAutoReportDlg*>(top);
+                if (report != nullptr && report->isVisible()) {
+                    reportShown = true;
+                    QTest::keyClick(report, Qt::Key_Escape);
+                }
+            }
+        });
+        m_timer.start();
+    }
+
+    QString progressText;
+    bool windowTookInput = true;
+    QStringList warnings;
+    bool reportShown = false;
+
+private:
+    QTimer m_timer;
+};
+
+// A logged-in client and the shown window a report opens over; at the end of the test the token goes
+// and a request the service still holds is let go.
+class OpeningOverWindow
+{
+public:
+    explicit OpeningOverWindow(FakeHttpServer& service)
+        : m_service(service)
+    {
+        ServiceToken::instance().replace(QStringLiteral("T1"));
+        window.show();
+    }
+    ~OpeningOverWindow()
+    {
+        m_service.releaseHeld();
+        ServiceToken::instance().clear();
+    }
+    OpeningOverWindow(const OpeningOverWindow&) = delete;
+    OpeningOverWindow& operator=(const OpeningOverWindow&) = delete;
+
+    QWidget window;
+
+private:
+    FakeHttpServer& m_service;
+};
+
 void TestAutoReportDlg::slowServiceLeavesTheWindowResponsive()
 {
     // The service takes the figures request and says nothing until the test lets it go: meanwhile the
@@ -302,42 +374,107 @@ void TestAutoReportDlg::slowServiceLeavesTheWindowResponsive()
     FakeHttpServer service;
     service.push({200, QByteArray(), FakeHttpServer::Reply::Kind::NeverAnswer});
     pointServiceClientAt(service.port(), 30);
-    ServiceToken::instance().replace(QStringLiteral("T1"));
-    AppSettings::WriteValue(QStringLiteral("SERVER"), QStringLiteral("tcpport"), QString::number(unusedLoopbackPort()));
-    QVERIFY(AppSettings::instance().Read());
-    QWidget window;
-    window.show();
+    OpeningOverWindow opening(service);
+    QWidget& window = opening.window;
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    QString progressText;
-    bool windowTookInput = true;
-    bool reportShown = false;
-    QTimer watch;
-    watch.setInterval(20);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* progress = qobject_cast<QProgressDialog*>(top);
-            if (progress != nullptr && progress->isVisible() && progressText.isEmpty()) {
-                progressText = progress->labelText();
-                windowTookInput = window.isEnabled();
-                service.releaseHeld();
-            }
-            auto* report = qobject_cast<CAutoReportDlg*>(top);
-            if (report != nullptr && report->isVisible()) {
-                reportShown = true;
-                QTest::keyClick(report, Qt::Key_Escape);
-            }
-        }
-    });
-    watch.start();
+    const ScreenWatch watch(window, [&](QProgressDialog&) { service.releaseHeld(); });
     ReportInformation report;
     report.dataId = QStringLiteral("86400001");
-    CAutoReportDlg::showReport(&window, report);
-    ServiceToken::instance().clear();
+    // Let go without an answer, the figures are missing: no report with blank figures, but why.
+    QVERIFY(!CAutoReportDlg::showReport(&window, report));
 
-    QCOMPARE(progressText, QStringLiteral("Reading the report, please wait..."));
-    QVERIFY(!windowTookInput);
-    QVERIFY(reportShown);
+    QCOMPARE(watch.progressText, QStringLiteral("Reading the report, please wait..."));
+    QVERIFY(!watch.windowTookInput);
+    QVERIFY(!watch.reportShown);
+    QCOMPARE(watch.warnings, QStringList{UiText::filled(4094, UiText::text(4000))});
+    QVERIFY(window.isEnabled());
+}
+
+void TestAutoReportDlg::pausedServiceCanBeCancelledAtOnce_data()
+{
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("cancel button") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void TestAutoReportDlg::pausedServiceCanBeCancelledAtOnce()
+{
+    QFETCH(bool, byEscape);
+    // The service accepts the request and never answers; its time-outs are far longer than the test.
+    FakeHttpServer service;
+    service.push({200, QByteArray(), FakeHttpServer::Reply::Kind::NeverAnswer});
+    pointServiceClientAt(service.port(), 600);
+    OpeningOverWindow opening(service);
+    QWidget& window = opening.window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QElapsedTimer sinceCancel;
+    const ScreenWatch watch(window, [&](QProgressDialog& progress) {
+        auto* cancel = progress.findChild<QPushButton*>();
+        if (cancel == nullptr) {
+            // Nothing to press: let the service go, so that the test ends and fails.
+            service.releaseHeld();
+            return;
+        }
+        sinceCancel.start();
+        if (byEscape) {
+            QTest::keyClick(&progress, Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+    });
+    ReportInformation report;
+    report.dataId = QStringLiteral("86400001");
+    QVERIFY(!CAutoReportDlg::showReport(&window, report));
+    QVERIFY(sinceCancel.isValid());
+    QVERIFY2(sinceCancel.elapsed() < 2000, qPrintable(QString::number(sinceCancel.elapsed())));
+    // The user asked to stop: nothing to tell them, no report.
+    QVERIFY(watch.warnings.isEmpty());
+    QVERIFY(!watch.reportShown);
+    QVERIFY(window.isEnabled());
+}
+
+void TestAutoReportDlg::failedFetchSaysWhy_data()
+{
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<int>("reasonId");
+    QTest::addColumn<bool>("namesTransferPort");
+    QTest::newRow("figures: service refused") << QStringLiteral("refused") << 4091 << false;
+    QTest::newRow("figures: service paused") << QStringLiteral("paused") << 4092 << false;
+    QTest::newRow("strips: transfer refused") << QStringLiteral("no strips") << 4091 << true;
+}
+
+void TestAutoReportDlg::failedFetchSaysWhy()
+{
+    QFETCH(QString, service);
+    QFETCH(int, reasonId);
+    QFETCH(bool, namesTransferPort);
+    FakeHttpServer http;
+    const int httpPort = servicePortIn(http, service);
+    http.pushJson(R"({"en":0,"vl":[{"un":"Zhang","dct":"60"}]})");
+    pointServiceClientAt(httpPort, 60);
+    // The whole fetch has one deadline, here far shorter than the stall time-out.
+    ServiceConfig::Values values = ServiceConfig::instance().values();
+    values.requestDeadlineMs = 1500;
+    ServiceConfig::instance().setValues(values);
+    const int tcpPort = unusedLoopbackPort();
+    AppSettings::WriteValue(QStringLiteral("SERVER"), QStringLiteral("tcpport"), QString::number(tcpPort));
+    QVERIFY(AppSettings::instance().Read());
+    OpeningOverWindow opening(http);
+    QWidget& window = opening.window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const ScreenWatch watch(window, [](QProgressDialog&) {});
+    ReportInformation report;
+    report.dataId = QStringLiteral("86400001");
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!CAutoReportDlg::showReport(&window, report));
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    const QString endpoint = QStringLiteral("127.0.0.1:%1").arg(namesTransferPort ? tcpPort : httpPort);
+    QCOMPARE(watch.warnings, QStringList{UiText::filled(4094, UiText::filled(reasonId, endpoint))});
+    QVERIFY(!watch.reportShown);
     QVERIFY(window.isEnabled());
 }
 

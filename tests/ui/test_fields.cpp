@@ -389,6 +389,29 @@ private Q_SLOTS:
         QVERIFY(m_prompter.warningIds().isEmpty());
     }
 
+    void integerMaximum_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("warnings");
+        QTest::newRow("at the maximum") << QStringLiteral("10080") << QStringLiteral("10080") << 0;
+        QTest::newRow("one above") << QStringLiteral("10081") << QStringLiteral("1008") << 1;
+        QTest::newRow("a digit too many") << QStringLiteral("100800") << QStringLiteral("10080") << 1;
+        QTest::newRow("twenty nines") << QStringLiteral("99999999999999999999") << QStringLiteral("9999") << 16;
+    }
+    void integerMaximum()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, text);
+        QFETCH(int, warnings);
+        auto* field = makeField<CIntEdit>();
+        QVERIFY(field);
+        field->setMaximum(10080, 4152);
+        QTest::keyClicks(field, keys);
+        QCOMPARE(field->text(), text);
+        QCOMPARE(m_prompter.warningIds(), QList<int>(warnings, 4152));
+    }
+
     void integerLeadingZeroBeforeDigits()
     {
         auto* field = makeField<CIntEdit>();

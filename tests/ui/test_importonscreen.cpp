@@ -281,13 +281,14 @@ void TestImportOnScreen::leavingDuringAnUploadAsksFirst()
     QVERIFY(window.isEnding());
     QTRY_COMPARE_WITH_TIMEOUT(window.result(), int(CMoviraMainDlg::Leave), 20000);
     QVERIFY(!page->isUploading());
-    // Stopped after a chunk, not failed: the next start resumes it.
+    // Stopped after a chunk: nothing uploads it any more, so the next start lists it as not uploaded
+    // (and an upload resumes it from the chunks the service holds).
     DataFileInfoList list;
     list.m_userNumber = slow.demoUser();
     list.m_filterText = DataFileInfoList::UploadFilterText(false, false, DataFileInfoList::StatusFilter::All);
     QVERIFY(list.GetUpLoadQueryData(1));
     QCOMPARE(list.m_records.size(), 1);
-    QCOMPARE(list.m_records.first().m_status, 1);
+    QCOMPARE(list.m_records.first().m_status, 0);
 }
 
 QTEST_MAIN(TestImportOnScreen)

@@ -1,3 +1,4 @@
+#include "support/interfacelanguages.h"
 #include "ui/ctrl/listdownloaddatactrl.h"
 #include "ui/ctrl/listexpertreportctrl.h"
 #include "ui/ctrl/listheaderctrlex.h"
@@ -120,6 +121,34 @@ private Q_SLOTS:
             QCOMPARE(list->model()->headerData(i, Qt::Horizontal).toString(), titles.at(i));
             QCOMPARE(list->columnWidth(i), widths.at(i));
         }
+    }
+
+    void reportStatesFitTheirColumn_data() { InterfaceLanguages::addRows(); }
+    void reportStatesFitTheirColumn()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, locale);
+        UiResources::instance().load(language, locale);
+        CListExpertReportCtrl list;
+        list.insertDefaultColumns();
+        QList<ReportListRow> rows;
+        for (int state : {5, 6, 7}) {
+            ReportListRow row;
+            row.state = state;
+            rows.append(row);
+        }
+        list.setRows(&rows);
+        list.setItemCount(int(rows.size()));
+        const QFontMetrics metrics(list.font());
+        // The text and a few pixels either side, clear of the grid lines.
+        for (int row = 0; row < rows.size(); ++row)
+            QVERIFY2(metrics.horizontalAdvance(list.cellText(row, 0)) + 8 <= list.columnWidth(0),
+                     qPrintable(list.cellText(row, 0)));
+        QVERIFY(list.horizontalHeader()->fontMetrics().horizontalAdvance(
+                    list.model()->headerData(0, Qt::Horizontal).toString())
+                    + 8
+                <= list.columnWidth(0));
+        UiResources::instance().load(QStringLiteral("0"), QStringLiteral("zh_CN"));
     }
 
     void reportAndDownloadCells()

@@ -1,5 +1,6 @@
 #include "core/common/appsettings.h"
 #include "core/common/programpaths.h"
+#include "core/common/uitext.h"
 #include "core/data/currentuser.h"
 #include "core/db/dbcontrol.h"
 #include "core/service/uploadregistration.h"
@@ -286,6 +287,9 @@ void TestPageDownload::failedDownloadLeavesTheCatalogueAsItWas()
     QTRY_VERIFY_WITH_TIMEOUT(!page.isDownloading(), kWaitMs);
 
     QCOMPARE(prompter.warningIds(), (QList<int>{4016}));
+    // The service answered every exchange with its failure flag: the box says that it was the service.
+    QCOMPARE(prompter.requests().constFirst().message.literal,
+             UiResources::instance().text(4016) + QLatin1Char('\n') + UiText::text(4000));
     QCOMPARE(LocalRecordings::catalogueStatus(m_user, chosen.m_fileName), -1);
     QVERIFY(!QFileInfo::exists(chosen.m_localPath));
     // The list is not reloaded after a transfer.

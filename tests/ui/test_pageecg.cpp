@@ -3,6 +3,7 @@
 #include "render/ecg/ecgstyle.h"
 #include "support/ecgtestfile.h"
 #include "support/recordingfiles.h"
+#include "support/recordingprompter.h"
 #include "support/testpaths.h"
 #include "ui/ctrl/imgbutton.h"
 #include "ui/ecg/pageecg.h"
@@ -47,7 +48,8 @@ private Q_SLOTS:
     void summaryInEachLanguage_data();
     void summaryInEachLanguage();
     void buttonsAreDrawnFromTheirSkins();
-    void damagedRateShowsNothing();
+    void unusableRecordingSaysWhy_data();
+    void unusableRecordingSaysWhy();
     void runWithoutRecordingStartsNothing();
     void runPlaysAndStops();
     void zoomButtonsStopAtTheEnds();
@@ -60,6 +62,7 @@ private Q_SLOTS:
 private:
     void openAndWait(const QString& path);
 
+    RecordingPrompter m_boxes;
     std::unique_ptr<CPageEcg> m_page;
     QTemporaryDir m_dir;
 };
@@ -67,7 +70,8 @@ private:
 void TestPageEcg::init()
 {
     UiResources::instance().load(QStringLiteral("0"), QStringLiteral("zh_CN"));
-    m_page = std::make_unique<CPageEcg>();
+    m_boxes.clear();
+    m_page = std::make_unique<CPageEcg>(m_boxes);
     m_page->resize(1100, 700);
     m_page->show();
 }
@@ -130,7 +134,7 @@ void TestPageEcg::summaryInEachLanguage()
     QFETCH(qint32, seconds);
     QFETCH(QString, expected);
     UiResources::instance().load(language, QStringLiteral("zh_CN"));
-    m_page = std::make_unique<CPageEcg>(); // the tab takes its texts when it is built, as after a rebuild
+    m_page = std::make_unique<CPageEcg>(m_boxes); // the tab takes its texts when it is built, as after a rebuild
     m_page->resize(1100, 700);
     m_page->show();
     EcgTestFile file;
@@ -175,21 +179,59 @@ void TestPageEcg::buttonsAreDrawnFromTheirSkins()
     QVERIFY(UiResources::instance().skins().contains(QStringLiteral("btnstop")));
 }
 
-void TestPageEcg::damagedRateShowsNothing()
+void TestPageEcg::unusableRecordingSaysWhy_data()
 {
-    REQUIRE_FIXTURES();
-    const QByteArray real = RecordingFiles::read(TestPaths::fixture(QStringLiteral("ecg/real12-8stored.rcd")));
-    DATA_HEAD head = DATA_HEAD::fromBytes(real);
-    head.setSamplingRate(20000);
-    const QString path = m_dir.filePath(QStringLiteral("damaged.rcd"));
-    QVERIFY(RecordingFiles::write(path, head.toBytes() + real.mid(DATA_HEAD::Size)));
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("rate zh-CN")
+        << QStringLiteral("0") << QStringLiteral("rate")
+        << QStringLiteral("无法显示心电数据文件 bad.rcd。\n文件头无效：这不是心电数据文件，或文件已损坏。");
+    QTest::newRow("rate en") << QStringLiteral("1") << QStringLiteral("rate")
+                             << QStringLiteral(
+                                    "bad.rcd cannot be shown.\nIts header is not valid: not an ECG recording, "
+                                    "or damaged.");
+    QTest::newRow("rate zh-TW")
+        << QStringLiteral("2") << QStringLiteral("rate")
+        << QStringLiteral("無法顯示心電資料檔案 bad.rcd。\n檔案標頭無效：這不是心電資料檔案，或檔案已損壞。");
+    QTest::newRow("missing") << QStringLiteral("0") << QStringLiteral("missing")
+                             << QStringLiteral(
+                                    "无法显示心电数据文件 bad.rcd。\n文件无法打开，可能已被移走或没有读取权限。");
+    QTest::newRow("short") << QStringLiteral("0") << QStringLiteral("short")
+                           << QStringLiteral("无法显示心电数据文件 bad.rcd。\n文件太短，不是完整的心电数据文件。");
+    QTest::newRow("no leads") << QStringLiteral("0") << QStringLiteral("no leads")
+                              << QStringLiteral("无法显示心电数据文件 bad.rcd。\n文件中没有导联数据。");
+}
+
+void TestPageEcg::unusableRecordingSaysWhy()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, damage);
+    QFETCH(QString, expected);
+    UiResources::instance().load(language, QStringLiteral("zh_CN"));
+    const QString path = m_dir.filePath(QStringLiteral("bad.rcd"));
+    QFile::remove(path);
+    EcgTestFile file;
+    if (damage == QLatin1String("rate")) {
+        file.samplingRate = 20000;
+        file.fill(600, 8, [](int f, int) { return f; });
+    } else if (damage == QLatin1String("no leads")) {
+        file.flags = QByteArray(12, '0');
+        file.fill(10, 1, [](int, int) { return 0; });
+    }
+    if (damage == QLatin1String("short"))
+        QVERIFY(RecordingFiles::write(path, QByteArray(100, '\0')));
+    else if (damage != QLatin1String("missing"))
+        QVERIFY(file.write(path));
     m_page->openRecording(path);
-    QTRY_VERIFY(!m_page->reader()->errorText().isEmpty());
-    QVERIFY(m_page->reader()->errorText().startsWith(QStringLiteral("数据文件头无效")));
-    QTest::qWait(50);
+    QTRY_COMPARE(m_boxes.requests().size(), 1);
+    const RecordingPrompter::Request box = m_boxes.requests().constFirst();
+    QCOMPARE(box.message.literal, expected);
+    QCOMPARE(box.title, Prompter::Text::ofId(Prompter::kTitleNotice));
     QVERIFY(!showsData(*m_page));
-    // The tab stays with the file name, as for any recording the reader gives up on.
-    QCOMPARE(summary(*m_page), QStringLiteral("damaged.rcd"));
+    // The tab names no recording it does not show.
+    QCOMPARE(summary(*m_page), QString());
+    UiResources::instance().load(QStringLiteral("0"), QStringLiteral("zh_CN"));
 }
 
 void TestPageEcg::runWithoutRecordingStartsNothing()
@@ -326,7 +368,8 @@ void TestPageEcg::wheelStopsAtTheBottomOfTheStack()
         }
     };
     const WaveLayout& layout = wave.view().layout();
-    turn(100);
+    // Turned towards the user (negative delta) the stack scrolls down.
+    turn(-100);
     // The last lead's row ends at the bottom of the view, and the bar sits at its end with it.
     QCOMPARE(wave.view().verticalOffset(), layout.imageHeight - layout.height);
     QCOMPARE(wave.verticalScrollBar()->value(), wave.view().verticalOffset());
@@ -337,7 +380,9 @@ void TestPageEcg::wheelStopsAtTheBottomOfTheStack()
         trace += (shot.pixel(shot.width() / 2, y) | 0xFF000000u) == EcgStyle::Trace ? 1 : 0;
     }
     QVERIFY(trace > 0);
-    turn(-100);
+    turn(1);
+    QCOMPARE(wave.view().verticalOffset(), layout.imageHeight - layout.height - 120);
+    turn(100);
     QCOMPARE(wave.view().verticalOffset(), 0);
     QCOMPARE(wave.verticalScrollBar()->value(), 0);
 }

@@ -109,6 +109,33 @@ private Q_SLOTS:
         QVERIFY(page.view().isItemEnabled(CPageOptions::Save));
     }
 
+    void minutesAreBoundedToAWeek_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a week") << QStringLiteral("10080") << QStringLiteral("10080");
+        QTest::newRow("beyond any int") << QStringLiteral("99999999999999999999") << QStringLiteral("10080");
+        QTest::newRow("negative") << QStringLiteral("-5") << QStringLiteral("60");
+        QTest::newRow("letters") << QStringLiteral("abc") << QStringLiteral("60");
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    // The field shows the threshold in effect and takes no more than a week's minutes.
+    void minutesAreBoundedToAWeek()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        store(QStringLiteral("0"), stored, texts({"1", "0", "1", "0"}));
+        RecordingPrompter prompter;
+        CPageOptions page(prompter);
+        COwnerEdit* field = minutesField(page);
+        QCOMPARE(field->readText(), shown);
+        field->setFieldText(QString());
+        QTest::keyClicks(field, QStringLiteral("99999"));
+        QCOMPARE(field->readText(), QStringLiteral("9999"));
+        QCOMPARE(prompter.warningIds(), QList<int>{4152});
+    }
+
     void saveWritesAllSixValues_data()
     {
         QTest::addColumn<QString>("storedLanguage");

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void stateBoxes();
     void filtersFollowTheUserType_data();
     void filtersFollowTheUserType();
+    void detailsOpenTheDialogAndMarkTheRowViewed_data();
     void detailsOpenTheDialogAndMarkTheRowViewed();
     void detailsWithoutADialogChangeNothing();
     void deadServiceShowsTheQueryFailure();
@@ -175,8 +176,19 @@ void TestPageReport::filtersFollowTheUserType()
     QVERIFY(!page.view().isItemVisible(CPageReport::NameLabel));
 }
 
+void TestPageReport::detailsOpenTheDialogAndMarkTheRowViewed_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("state");
+    QTest::newRow("shown") << true << int(kViewed);
+    // The fetch failed or the user stopped it: the report was not seen.
+    QTest::newRow("not shown") << false << int(kNotViewed);
+}
+
 void TestPageReport::detailsOpenTheDialogAndMarkTheRowViewed()
 {
+    QFETCH(bool, shown);
+    QFETCH(int, state);
     RecordingPrompter prompter;
     CPageReport page(prompter);
     page.show();
@@ -186,7 +198,8 @@ void TestPageReport::detailsOpenTheDialogAndMarkTheRowViewed()
         parent = over;
         opened.append(report.dataId);
         // The row is still as the service sent it while the report is open.
-        QCOMPARE(page.list().cellText(2, 0), text(kNotViewed));
+        [&] { QCOMPARE(page.list().cellText(2, 0), text(kNotViewed)); }();
+        return shown;
     });
     searchAndWait(page);
     QVERIFY(page.list().itemCount() > 2);
@@ -194,7 +207,7 @@ void TestPageReport::detailsOpenTheDialogAndMarkTheRowViewed()
     click(page, CPageReport::Details);
     QCOMPARE(opened, QStringList{page.reports().at(2).dataId});
     QCOMPARE(parent, page.window());
-    QCOMPARE(page.list().cellText(2, 0), text(kViewed));
+    QCOMPARE(page.list().cellText(2, 0), text(state));
     QCOMPARE(page.list().cellText(1, 0), text(kNotViewed));
     QCOMPARE(page.list().itemCount(), 5);
 }

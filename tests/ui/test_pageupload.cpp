@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +67,10 @@ private Q_SLOTS:
     void uploadWithoutSubjectQuestionStartsNothing();
     void cancelledSubjectDialogUploadsNothing();
     void failedUploadLeavesTheCatalogueRow();
+    void stoppedUploadShowsNotUploaded_data();
+    void stoppedUploadShowsNotUploaded();
+    void finishedUploadShowsUploadedAtOnce();
+    void reloadAskedDuringAQueryFollowsIt();
 
 private:
     void useService(ReferenceService& service);
@@ -400,6 +405,87 @@ void TestPageUpload::failedUploadLeavesTheCatalogueRow()
     QCOMPARE(catalogueStatus(record.m_fileName), 0);
     QVERIFY(!page.view().isItemVisible(Item::Progress));
     useService(m_service);
+}
+
+void TestPageUpload::stoppedUploadShowsNotUploaded_data()
+{
+    // How the upload is stopped while its first chunk's progress is shown: the cancel button, or the
+    // program being left.
+    QTest::addColumn<bool>("leaving");
+    // The service keeps what earlier tests uploaded: each row uploads a recording of its own.
+    QTest::addColumn<int>("index");
+    QTest::newRow("cancel") << false << 41;
+    QTest::newRow("program left") << true << 42;
+}
+
+void TestPageUpload::stoppedUploadShowsNotUploaded()
+{
+    QFETCH(bool, leaving);
+    QFETCH(int, index);
+    const DataFileInformation record = addRecording(index, 0, 4 * TransferProtocol::ChunkSize);
+    CPageUpload page(m_boxes);
+    page.setSubjectQuestion([](QWidget*, const QString&, auto answer) { answer(SubjectInfo()); });
+    QStringList shownAtEvent;
+    connect(&page, &CPageUpload::transferEventHandled, &page, [&](int code) {
+        if (code == TransferEvent::Progress && shownAtEvent.size() == 1) {
+            if (leaving)
+                page.stopTransfer();
+            else
+                QTest::mouseClick(page.view().item(Item::Cancel), Qt::LeftButton);
+        }
+        shownAtEvent.append(page.list()->cellText(0, 4));
+    });
+    searchAndWait(page);
+    selectRows(page, {0});
+    QTest::mouseClick(page.view().item(Item::Upload), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isUploading(), 20000);
+    QCOMPARE(catalogueStatus(record.m_fileName), 0);
+    if (!leaving) {
+        // Shown when the stop is handled, before any reload: started, progress, stopped.
+        QCOMPARE(shownAtEvent,
+                 (QStringList{QStringLiteral("上传中"), QStringLiteral("上传中"), QStringLiteral("未上传")}));
+        QTRY_COMPARE(page.loadingPage(), 0);
+        QCOMPARE(page.list()->cellText(0, 4), QStringLiteral("未上传"));
+    }
+    // As the next start of the program lists it.
+    CPageUpload next(m_boxes);
+    searchAndWait(next);
+    QCOMPARE(next.list()->cellText(0, 4), QStringLiteral("未上传"));
+    QVERIFY(m_boxes.requests().isEmpty());
+}
+
+void TestPageUpload::finishedUploadShowsUploadedAtOnce()
+{
+    const DataFileInformation record = addRecording(43, 0, 300);
+    CPageUpload page(m_boxes);
+    page.setSubjectQuestion([](QWidget*, const QString&, auto answer) { answer(SubjectInfo()); });
+    QMap<int, QString> shownAtEvent;
+    connect(&page, &CPageUpload::transferEventHandled, &page,
+            [&](int code) { shownAtEvent.insert(code, page.list()->cellText(0, 4)); });
+    searchAndWait(page);
+    selectRows(page, {0});
+    QTest::mouseClick(page.view().item(Item::Upload), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isUploading(), 20000);
+    // The list query the start asked for may still run when the end comes.
+    QCOMPARE(shownAtEvent.value(TransferEvent::Started), QStringLiteral("上传中"));
+    QCOMPARE(shownAtEvent.value(TransferEvent::Finished), QStringLiteral("已上传"));
+    QTRY_COMPARE(page.loadingPage(), 0);
+    QCOMPARE(page.list()->cellText(0, 4), QStringLiteral("已上传"));
+    QCOMPARE(catalogueStatus(record.m_fileName), 2);
+}
+
+void TestPageUpload::reloadAskedDuringAQueryFollowsIt()
+{
+    DataFileInformation record = addRecording(1, 0);
+    CPageUpload page(m_boxes);
+    page.search();
+    QVERIFY(page.loadingPage() != 0);
+    // The query that runs may have read the row before this change; the reload asked now must not
+    // be dropped because of it.
+    QCOMPARE(record.UpDateLoadStatus(2, QString(), m_user), 1);
+    page.reloadShownPage();
+    QTRY_COMPARE(page.list()->cellText(0, 4), QStringLiteral("已上传"));
+    QTRY_COMPARE(page.loadingPage(), 0);
 }
 
 QTEST_MAIN(TestPageUpload)

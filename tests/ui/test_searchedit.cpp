@@ -1,10 +1,13 @@
+#include "support/interfacelanguages.h"
 #include "ui/ctrl/datetimepoppanel.h"
 #include "ui/ctrl/popcombobox.h"
 #include "ui/ctrl/searchedit.h"
+#include "ui/kui/layoutview.h"
 #include "ui/kui/uiresources.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 class TestSearchEdit : public QObject
@@ -131,6 +134,77 @@ private Q_SLOTS:
         QVERIFY(m_field->isPanelShown());
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(380, 10));
         QVERIFY(!m_field->isPanelShown());
+    }
+
+    void firstClickOpensThePanel()
+    {
+        QTest::mouseClick(m_field, Qt::LeftButton);
+        QVERIFY(m_field->hasFocus());
+        QVERIFY(m_field->isPanelShown());
+        QTest::mouseClick(m_field, Qt::LeftButton);
+        QVERIFY(!m_field->isPanelShown());
+    }
+
+    void howTheFocusArrivesDecidesThePanel_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("tab") << int(Qt::TabFocusReason) << true;
+        QTest::newRow("backtab") << int(Qt::BacktabFocusReason) << true;
+        QTest::newRow("mouse") << int(Qt::MouseFocusReason) << true;
+        QTest::newRow("window activated") << int(Qt::ActiveWindowFocusReason) << false;
+        QTest::newRow("program") << int(Qt::OtherFocusReason) << false;
+    }
+    void howTheFocusArrivesDecidesThePanel()
+    {
+        QFETCH(int, reason);
+        QFETCH(bool, shown);
+        m_field->setFocus(static_cast<Qt::FocusReason>(reason));
+        QVERIFY(m_field->hasFocus());
+        QCOMPARE(m_field->isPanelShown(), shown);
+    }
+
+    void disabledButtonPassingTheFocusOpensNothing()
+    {
+        // A page's command button that disables itself once pressed, placed before the field in the
+        // focus chain: Qt hands its focus on to the field.
+        auto* button = new QPushButton(QStringLiteral("Start"), m_window.get());
+        QWidget::setTabOrder(button, m_field);
+        button->show();
+        button->setFocus(Qt::MouseFocusReason);
+        QVERIFY(button->hasFocus());
+        button->setEnabled(false);
+        QVERIFY(m_field->hasFocus());
+        QCoreApplication::processEvents();
+        QVERIFY(!m_field->isPanelShown());
+    }
+
+    // The search fields of the upload, download and report pages.
+    void pageLayoutsFitTheirTexts_data() { InterfaceLanguages::addRows(); }
+    void pageLayoutsFitTheirTexts()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, locale);
+        UiResources::instance().load(language, locale);
+        const QStringList hints{UiResources::instance().text(3014), UiResources::instance().text(3015)};
+        const std::pair<int, QList<int>> pages[] = {
+            {170, {12002, 12004}}, {171, {12102, 12104}}, {172, {12302, 12304}}};
+        for (const auto& [layout, fields] : pages) {
+            LayoutView view;
+            view.resize(1100, 540);
+            QVERIFY(view.buildResource(layout));
+            for (int i = 0; i < fields.size(); ++i) {
+                CSearchEdit field(nullptr, m_today, &view);
+                field.setGeometry(view.item(fields.at(i))->geometry());
+                // Frame, the field's own padding and the line edit's margins take 8 pixels.
+                const int room = field.width() - 8;
+                const QFontMetrics metrics(field.font());
+                QVERIFY2(metrics.horizontalAdvance(QStringLiteral("2026-12-28 04:00:00")) <= room,
+                         qPrintable(QStringLiteral("field %1: %2 pixels").arg(fields.at(i)).arg(room)));
+                QVERIFY2(metrics.horizontalAdvance(hints.at(i)) <= room, qPrintable(hints.at(i)));
+            }
+        }
+        UiResources::instance().load(QStringLiteral("0"), QStringLiteral("zh_CN"));
     }
 
     void listClosingGivesTheFocusBack()

@@ -1,3 +1,4 @@
+#include "core/common/uitext.h"
 #include "ui/kui/stringtable.h"
 #include "ui/kui/uiresources.h"
 
@@ -34,7 +35,7 @@ private:
             QRegularExpression(QStringLiteral("%str(\\d+)%")),
             QRegularExpression(QStringLiteral("ofId\\((\\d+)\\)")),
             QRegularExpression(QStringLiteral("\\btext\\((\\d+)\\)")),
-            QRegularExpression(QStringLiteral("k(?:Warning|TitleNotice|ButtonOk) = (\\d+);")),
+            QRegularExpression(QStringLiteral("k\\w*(?:Warning|TitleNotice|ButtonOk) = (\\d+);")),
             QRegularExpression(QStringLiteral("\\{(\\d{4}), \\d+\\}")),
             QRegularExpression(QStringLiteral("\\{-?\\d+, (\\d{4})\\}")),
         };
@@ -108,6 +109,25 @@ private Q_SLOTS:
         QFETCH(QString, text);
         UiResources::instance().load(QStringLiteral("0"), QStringLiteral("zh_CN"));
         QCOMPARE(UiResources::instance().text(id), text);
+    }
+
+    // Core's own texts, shown where no table is installed (the command-line tool), are the table's.
+    void builtInTextsAreTheSimplifiedChineseTable()
+    {
+        QFile file(QStringLiteral(":/xml/102.xml"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        StringTable table;
+        QVERIFY(table.load(file.readAll()));
+        UiText::setLookup({});
+        int builtIn = 0;
+        for (int id : table.ids()) {
+            const QString text = UiText::text(id);
+            if (text.isEmpty())
+                continue;
+            ++builtIn;
+            QCOMPARE(text, table.text(id));
+        }
+        QVERIFY(builtIn > 50);
     }
 
     // A text written into a layout shows in every interface language alike; only the language names of the

@@ -3,14 +3,17 @@
 #include "core/data/userinformation.h"
 #include "core/db/dbcontrol.h"
 #include "core/service/passwordhash.h"
+#include "support/interfacelanguages.h"
 #include "support/recordingprompter.h"
 #include "support/referenceservice.h"
 #include "support/servicetarget.h"
 #include "ui/ctrl/owneredit.h"
 #include "ui/dialogs/userinfomodifydlg.h"
+#include "ui/kui/layoutdialog.h"
 #include "ui/kui/layoutview.h"
 #include "ui/kui/uiresources.h"
 
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -87,6 +90,27 @@ private Q_SLOTS:
         QCOMPARE(dialog.mainButton(), int(Item::ModifyButton));
     }
 
+    void footerLineFits_data() { InterfaceLanguages::addRows(); }
+    void footerLineFits()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, locale);
+        UiResources::instance().load(language, locale);
+        LayoutDialog dialog(213);
+        dialog.show();
+        const QString maker = UiResources::instance().text(4611);
+        QLabel* line = nullptr;
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (label->text() == maker)
+                line = label;
+        }
+        QVERIFY(line);
+        QVERIFY2(line->sizeHint().width() <= line->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(line->sizeHint().width()).arg(line->width())));
+        QVERIFY(line->geometry().left() >= 0 && line->geometry().right() < dialog.width());
+        UiResources::instance().load(QStringLiteral("0"), QStringLiteral("zh_CN"));
+    }
+
     void unboundRecorderShowsNotBound()
     {
         QString message;
@@ -134,7 +158,8 @@ private Q_SLOTS:
         QTest::mouseClick(dialog.view().item(Item::ModifyButton), Qt::LeftButton);
         QVERIFY(dialog.isBusy());
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isBusy(), 20000);
-        QVERIFY(prompter.requests().isEmpty());
+        // Said that it was saved.
+        QCOMPARE(prompter.warningIds(), QList<int>{4602});
         QVERIFY(dialog.isVisible());
         QVERIFY(!modifyEnabled(dialog));
         // The service holds the new details, and the dialog shows what it read back.
@@ -223,7 +248,7 @@ private Q_SLOTS:
         const QString loginPassword = rightOld ? QStringLiteral("246810") : m_service.demoPassword();
         QCOMPARE(UserInformation::create()->userLogin(m_service.demoUser(), digest(loginPassword), 0, 0, message), 1);
         if (rightOld) {
-            QVERIFY(prompter.requests().isEmpty());
+            QCOMPARE(prompter.warningIds(), QList<int>{4603});
             // The password fields are emptied again.
             QVERIFY(dialog.field(Item::OldPassword)->text().isEmpty());
             QVERIFY(!modifyEnabled(dialog));
@@ -261,6 +286,7 @@ private Q_SLOTS:
         QCOMPARE(prompter.requests().constFirst().title, Prompter::Text::ofId(Prompter::kTitleNotice));
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 20000);
         QCOMPARE(dialog.result(), save ? CUserInfoModifyDlg::kSaved : CUserInfoModifyDlg::kClosed);
+        QCOMPARE(prompter.warningIds(), save ? QList<int>{4602} : QList<int>{});
         auto fresh = UserInformation::create();
         QString message;
         QCOMPARE(fresh->userLogin(m_service.demoUser(), digest(m_service.demoPassword()), 0, 0, message), 1);

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -320,7 +321,8 @@ private Q_SLOTS:
         QTest::newRow("code 2") << QByteArray(R"({"en":2,"msg":"x"})") << true << UiText::text(4034);
         QTest::newRow("other code") << QByteArray(R"({"en":7,"msg":"service text"})") << true
                                     << QStringLiteral("service text");
-        QTest::newRow("no service") << QByteArray() << false << UiText::text(4000);
+        // The text names the port, known only once nobody listens there.
+        QTest::newRow("no service") << QByteArray() << false << QString();
     }
     void failureKeepsTheForm()
     {
@@ -339,6 +341,7 @@ private Q_SLOTS:
                 port = closed.port();
             }
             pointServiceClientAt(port);
+            message = UiText::filled(4091, QStringLiteral("127.0.0.1:%1").arg(port));
         }
         RecordingPrompter prompter;
         CUserRegistDlg dialog(prompter);
@@ -366,7 +369,8 @@ private Q_SLOTS:
 
     void successShowsNumberAndCompleteness()
     {
-        CUserRegistsuccessDlg dialog(QStringLiteral("10001"), 66);
+        RecordingPrompter prompter;
+        CUserRegistsuccessDlg dialog(QStringLiteral("10001"), 66, prompter);
         QCOMPARE(dialog.view().itemText(CUserRegistsuccessDlg::UserNumber), QStringLiteral("10001"));
         QCOMPARE(dialog.view().itemText(CUserRegistsuccessDlg::Completeness), QStringLiteral("66%"));
         QCOMPARE(dialog.mainButton(), int(CUserRegistsuccessDlg::SaveButton));
@@ -378,7 +382,8 @@ private Q_SLOTS:
         QVERIFY(TextCodec::setEncoding(QStringLiteral("GBK")));
         const QString path = m_dir.filePath(QStringLiteral("10001.txt"));
         QString suggested;
-        CUserRegistsuccessDlg dialog(QStringLiteral("10001"), 66, nullptr,
+        RecordingPrompter prompter;
+        CUserRegistsuccessDlg dialog(QStringLiteral("10001"), 66, prompter, nullptr,
                                      [&suggested, path](QWidget*, const QString& name) {
                                          suggested = name;
                                          return path;
@@ -393,22 +398,54 @@ private Q_SLOTS:
                  QByteArray("c4 fa b5 c4 4f 72 76 69 74 6f 33 36 35 b5 c7 c2 bc d3 c3 bb a7 b1 e0 ba c5 ce aa 31 30 30 "
                             "30 31"));
         QVERIFY(!(file.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
+        // Said where it went.
+        QCOMPARE(prompter.requests().size(), 1);
+        QCOMPARE(prompter.requests().constFirst().message.id, 4600);
+        QVERIFY(prompter.requests().constFirst().message.literal.contains(QDir::toNativeSeparators(path)));
     }
 
-    void numberFileIsNotReplaced()
+    void savingAgainReplacesTheReadOnlyFile()
     {
         const QString path = m_dir.filePath(QStringLiteral("twice.txt"));
-        QVERIFY(CUserRegistsuccessDlg::writeNumberFile(path, QStringLiteral("10001")));
-        QVERIFY(!CUserRegistsuccessDlg::writeNumberFile(path, QStringLiteral("10002")));
+        QString reason;
+        QVERIFY(CUserRegistsuccessDlg::writeNumberFile(path, QStringLiteral("10001"), reason));
+        QVERIFY(!(QFile(path).permissions() & QFileDevice::WriteOwner));
+        // The overwrite was confirmed in the save-file dialog.
+        RecordingPrompter prompter;
+        CUserRegistsuccessDlg dialog(QStringLiteral("10002"), 66, prompter, nullptr,
+                                     [path](QWidget*, const QString&) { return path; });
+        dialog.saveNumber();
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().endsWith("10001"));
+        QVERIFY(file.readAll().endsWith("10002"));
+        QVERIFY(!(file.permissions() & QFileDevice::WriteOwner));
+        QCOMPARE(prompter.warningIds(), QList<int>{4600});
+        // Nothing is left beside it.
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("twice")),
+                 QStringList{QStringLiteral("twice.txt")});
+    }
+
+    void replacingADirectorySaysWhy()
+    {
+        // A folder where the file should go cannot be replaced by it, whoever runs the program.
+        const QString path = m_dir.filePath(QStringLiteral("folder.txt"));
+        QVERIFY(QDir().mkpath(path));
+        RecordingPrompter prompter;
+        CUserRegistsuccessDlg dialog(QStringLiteral("10001"), 66, prompter, nullptr,
+                                     [path](QWidget*, const QString&) { return path; });
+        dialog.saveNumber();
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(prompter.warningIds(), QList<int>{4601});
+        QVERIFY(!prompter.requests().constFirst().message.literal.section(QLatin1Char('\n'), 1).isEmpty());
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("folder")),
+                 QStringList());
     }
 
     void cancellingTheSaveWritesNothing()
     {
         const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
-        CUserRegistsuccessDlg dialog(QStringLiteral("10003"), 100, nullptr,
+        RecordingPrompter prompter;
+        CUserRegistsuccessDlg dialog(QStringLiteral("10003"), 100, prompter, nullptr,
                                      [](QWidget*, const QString&) { return QString(); });
         QTest::mouseClick(dialog.view().item(CUserRegistsuccessDlg::SaveButton), Qt::LeftButton);
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);

@@ -2,6 +2,7 @@
 
 #include "core/ecg/ecgsamples.h"
 #include "core/transfer/transferprotocol.h"
+#include "render/ecg/ecgstyle.h"
 #include "render/ecg/waveview.h"
 
 #include <QBuffer>
@@ -98,7 +99,9 @@ QByteArray render(const EcgSamples& samples, const QString& caption)
     if (part.displayedLeadCount == 0) {
         return {};
     }
+    // Strips are printed with the report: drawn as ECG paper is printed, not as the screen shows it.
     WaveView view;
+    view.setPalette(EcgStyle::Paper);
     view.setData(&excerpt);
     view.reset();
     view.relayout(QSize(kBandPaintWidth, part.displayedLeadCount * kRowHeight));

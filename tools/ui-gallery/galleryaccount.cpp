@@ -1,5 +1,7 @@
 #include "galleryaccount.h"
 
+#include "keptwarning.h"
+
 #include "core/common/programpaths.h"
 #include "core/common/prompter.h"
 #include "core/data/userinformation.h"
@@ -94,8 +96,19 @@ int renderRegistration(const QString& folder, const QString& prefix)
 
 int renderSuccess(const QString& folder, const QString& prefix)
 {
-    CUserRegistsuccessDlg dialog(QStringLiteral("10086"), 83);
-    return saveAs(dialog, folder, QStringLiteral("212"), prefix) ? 1 : 0;
+    QTemporaryDir files;
+    // Saved, then not saved: a folder stands where the file should go.
+    const QStringList paths{files.filePath(QStringLiteral("10086.txt")), files.path()};
+    qsizetype next = 0;
+    KeptWarning boxes;
+    CUserRegistsuccessDlg dialog(QStringLiteral("10086"), 83, boxes, nullptr,
+                                 [&paths, &next](QWidget*, const QString&) { return paths.value(next++); });
+    int written = saveAs(dialog, folder, QStringLiteral("212"), prefix) ? 1 : 0;
+    dialog.saveNumber();
+    written += boxes.save(folder, prefix, QStringLiteral("212-saved")) ? 1 : 0;
+    dialog.saveNumber();
+    written += boxes.save(folder, prefix, QStringLiteral("212-not-saved")) ? 1 : 0;
+    return written;
 }
 
 int renderUserInformation(const QString& folder, const QString& prefix)
@@ -121,6 +134,13 @@ int renderUserInformation(const QString& folder, const QString& prefix)
     dialog.view().selectTab(Item::Tabs, CUserInfoModifyDlg::PasswordTab);
     dialog.findChild<CPWEdit*>(QString::number(Item::OldPassword))->setStoredPassword(QStringLiteral("sample"));
     written += saveAs(dialog, folder, QStringLiteral("213-password"), prefix) ? 1 : 0;
+    // What a successful save of either tab says.
+    KeptWarning boxes;
+    for (const auto& [textId, name] : {std::pair{4602, "213-saved"}, std::pair{4603, "213-password-saved"}}) {
+        boxes.warn(Prompter::Text::ofId(textId), Prompter::Text::ofId(Prompter::kTitleNotice),
+                   Prompter::Text::ofId(Prompter::kButtonOk), 0);
+        written += boxes.save(folder, prefix, QLatin1String(name)) ? 1 : 0;
+    }
     return written;
 }
 

@@ -1,5 +1,7 @@
 #include "galleryecg.h"
 
+#include "keptwarning.h"
+
 #include "core/ecg/dataprocess.h"
 #include "core/recording/datahead.h"
 #include "ui/ecg/pageecg.h"
@@ -19,6 +21,7 @@
 namespace {
 
 constexpr int Rate = 500;
+
 constexpr int Seconds = 60;
 
 // One beat at 72 per minute as a sum of Gaussian P, Q, R, S and T waves, in sample steps
@@ -87,7 +90,8 @@ int renderEcgTab(const QString& folder, const QString& prefix)
     }
     file.close();
 
-    CPageEcg page;
+    KeptWarning boxes;
+    CPageEcg page(boxes);
     page.setFontFamily(UiResources::instance().fontFace());
     page.resize(1100, 580);
     page.show();
@@ -103,6 +107,19 @@ int renderEcgTab(const QString& folder, const QString& prefix)
     wave.verticalScrollBar()->setValue(7 * wave.view().layout().rowHeight());
     wave.setZoomStep(12);
     written += save(page, folder, prefix, QStringLiteral("ecg-3x")) ? 1 : 0;
+
+    // A file that is not a recording: the tab says why it shows nothing.
+    const QString damaged = dir.filePath(QStringLiteral("202606140830002.rcd"));
+    QFile bad(damaged);
+    if (bad.open(QIODevice::WriteOnly) && bad.write(QByteArray(600, 'x')) == 600) {
+        bad.close();
+        page.openRecording(damaged);
+        const QDeadlineTimer failed(10000);
+        while (boxes.isEmpty() && !failed.hasExpired()) {
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        written += boxes.save(folder, prefix, QStringLiteral("ecg-cannot-show")) ? 1 : 0;
+    }
     return written;
 }
 

@@ -8,13 +8,40 @@
 
 namespace Gallery {
 
+namespace {
+
+// A warning of the import (or of the field it reads its threshold from): file name, message, title.
+struct ImportWarning
+{
+    const char* name;
+    int message;
+    int title;
+};
+
+constexpr ImportWarning kWarnings[] = {
+    {"not-imported", 4140, 3000},   {"no-recordings", 4141, 3000},     {"name-refused", 4142, 4144},
+    {"short-deleted", 4145, 3000},  {"nothing-to-import", 4147, 3000}, {"zero-leads", 4148, 4123},
+    {"no-store", 4149, 4123},       {"kept-on-recorder", 4150, 3000},  {"first-file-short", 4151, 3000},
+    {"upload-minutes", 4152, 3000},
+};
+
+} // namespace
+
 int renderImportFaults(const QString& folder, const QString& language)
 {
     const UiResources& resources = UiResources::instance();
-    CWarnDlg box(resources.text(4140), resources.text(3000), resources.text(2001), 0);
-    box.show();
-    QApplication::processEvents();
-    return box.grab().save(QDir(folder).filePath(QStringLiteral("warn-not-imported-%1.png").arg(language))) ? 1 : 0;
+    int written = 0;
+    for (const ImportWarning& warning : kWarnings) {
+        // A refused name: longer than the 19 characters a recorder writes.
+        const QString message =
+            resources.text(warning.message).replace(QStringLiteral("%s"), QStringLiteral("20240301100000R-copy.rcd"));
+        CWarnDlg box(message, resources.text(warning.title), resources.text(2001), 0);
+        box.show();
+        QApplication::processEvents();
+        const QString file = QStringLiteral("warn-%1-%2.png").arg(QLatin1String(warning.name), language);
+        written += box.grab().save(QDir(folder).filePath(file)) ? 1 : 0;
+    }
+    return written;
 }
 
 } // namespace Gallery

@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// The warning an import ends with when it could not store or catalogue some recordings (a full or
-// failing disk) and left them on the recorder; returns the number of files written.
+// The warnings of an import (among them the one it ends with when it could not store or catalogue some
+// recordings and left them on the recorder) and that of the threshold field; returns the number of
+// files written.
 namespace Gallery {
 
 int renderImportFaults(const QString& folder, const QString& language);

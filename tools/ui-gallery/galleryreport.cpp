@@ -4,6 +4,7 @@
 #include "core/data/reportinformation.h"
 #include "core/report/reportfilename.h"
 #include "core/report/signaturecodec.h"
+#include "core/service/transportfailure.h"
 #include "ui/dialogs/warndlg.h"
 #include "ui/kui/uiresources.h"
 #include "ui/report/autoreportdlg.h"
@@ -179,6 +180,15 @@ int renderReport(const QString& folder, const QString& language)
     progress->show();
     QApplication::processEvents();
     written += progress->grab().save(QDir(folder).filePath(QStringLiteral("217-%1-reading.png").arg(language))) ? 1 : 0;
+    progress->hide();
+    // What it says when the service cannot be reached: the longest of the reasons.
+    CWarnDlg unreadable(UiText::filled(4094, TransportFailureText(TransportFailure::Unreachable,
+                                                                  QStringLiteral("192.168.100.200"), 65535)),
+                        UiText::text(3000), UiText::text(2001), 0);
+    unreadable.show();
+    QApplication::processEvents();
+    written +=
+        unreadable.grab().save(QDir(folder).filePath(QStringLiteral("217-%1-unreadable.png").arg(language))) ? 1 : 0;
     UiText::setLookup({});
     return written;
 }

@@ -6,6 +6,7 @@
 #include "core/import/importobserver.h"
 #include "core/import/presetimportprompter.h"
 #include "core/import/recorderaccount.h"
+#include "core/import/recorderscan.h"
 #include "core/import/uploadqueue.h"
 #include "core/recorder/recorderidentity.h"
 #include "core/recorder/recorderstate.h"
@@ -126,6 +127,8 @@ int runImport(CliContext& context, QStringList args)
         return identityFileFailed(context, root, message);
     }
 
+    // A recorder without recordings has nothing to import, which is no failure.
+    const bool empty = RecorderScan::recordingNames(root).isEmpty();
     CliObserver observer(context);
     CliUploadQueue uploads;
     ImportEngine engine(account, prompter, observer, uploads);
@@ -140,5 +143,10 @@ int runImport(CliContext& context, QStringList args)
     if (!prompter.unanswered().isEmpty()) {
         return operationFailed(context, prompter.unanswered());
     }
-    return result == 1 ? CliExit::Ok : CliExit::Failed;
+    if (engine.notImported() > 0) {
+        return operationFailed(
+            context,
+            QStringLiteral("%1 recording(s) not imported: they remain on the recorder").arg(engine.notImported()));
+    }
+    return result == 1 || empty ? CliExit::Ok : CliExit::Failed;
 }

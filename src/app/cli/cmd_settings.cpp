@@ -8,7 +8,14 @@
 int runSettings(CliContext& context, QStringList args)
 {
     const QString verb = args.value(0);
+    const QString refusal = AppSettings::FileRefusal();
+    const QString refused =
+        QStringLiteral("settings file %1 refused: %2").arg(ProgramPaths::instance().configFile(), refusal);
     if (verb == QStringLiteral("get") && args.size() == 3) {
+        // The value printed is then the empty one every reader gets, and the defaults apply.
+        if (!refusal.isEmpty()) {
+            context.err << refused << "; every value reads as empty and the defaults apply" << Qt::endl;
+        }
         context.out << AppSettings::ReadValue(args.at(1), args.at(2)) << Qt::endl;
         return CliExit::Ok;
     }
@@ -19,6 +26,9 @@ int runSettings(CliContext& context, QStringList args)
                             << Qt::endl;
                 return usageError(context, CliUsage::Settings);
             }
+        }
+        if (!refusal.isEmpty()) {
+            return operationFailed(context, refused);
         }
         AppSettings::WriteValue(args.at(1), args.at(2), args.at(3));
         if (AppSettings::ReadValue(args.at(1), args.at(2)) != args.at(3).left(259)) {

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 const QString SectionDefault = QStringLiteral("DEFAULT");
@@ -83,6 +85,11 @@ void AppSettings::WriteValue(const QString& section, const QString& key, const Q
     ProfileFile::writeString(configPath(), section, key, value);
 }
 
+QString AppSettings::FileRefusal()
+{
+    return ProfileFile::refusal(configPath());
+}
+
 QString AppSettings::member(const QString AppSettings::*field) const
 {
     const QMutexLocker lock(&m_mutex);
@@ -150,7 +157,12 @@ void AppSettings::setFontFace(const QString& face)
 
 int AppSettings::autoUploadMinutes() const
 {
-    const int minutes = LenientToInt(autoUpMinTinute());
+    return autoUploadMinutesOf(autoUpMinTinute());
+}
+
+int AppSettings::autoUploadMinutesOf(const QString& text)
+{
+    const int minutes = std::clamp(LenientToInt(text), 0, MaxAutoUploadMinutes);
     return minutes == 0 ? 60 : minutes;
 }
 

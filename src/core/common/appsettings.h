@@ -21,6 +21,9 @@ public:
     static QString ReadValue(const QString& section, const QString& key);
     // Writes one value, creating the section or key when missing. Errors are not reported.
     static void WriteValue(const QString& section, const QString& key, const QString& value);
+    // Why the configuration file is refused (not a regular file, too large), in which case every value
+    // reads as empty and the defaults apply; empty when the file is read.
+    static QString FileRefusal();
 
     QString language() const;
     QString url() const;
@@ -39,9 +42,14 @@ public:
     QString fontFace() const;
     void setFontFace(const QString& face);
 
+    // The longest threshold of the automatic upload, in minutes: a recording runs for 7 days at most.
+    static constexpr int MaxAutoUploadMinutes = 10080;
+
     // Minimum recording length in minutes for the automatic upload: AutoUpMinTinute, 60 when it is 0,
-    // empty or not a number.
+    // empty or not a number. A value outside 0 to MaxAutoUploadMinutes is brought within it (a negative
+    // one to 0, so 60).
     int autoUploadMinutes() const;
+    static int autoUploadMinutesOf(const QString& text);
     // D / 60 (truncated) > autoUploadMinutes()
     bool qualifiesForAutoUpload(qint64 durationSeconds) const;
 

@@ -137,6 +137,11 @@ QString readString(const QString& path, const QString& section, const QString& k
     return unquote(decode(text.mid(text.indexOf('=') + 1))).left(MaxValueLength);
 }
 
+QString refusal(const QString& path)
+{
+    return RegularFile::readAll(path, MaxFileSize).refusal;
+}
+
 bool isValidName(const QString& name)
 {
     static const QRegularExpression structural(QStringLiteral("[\\r\\n\\[\\]=]"));

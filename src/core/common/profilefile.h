@@ -19,6 +19,9 @@ constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
 // link to one) of at most MaxFileSize bytes is read; any other is logged and read as empty.
 QString readString(const QString& path, const QString& section, const QString& key);
 
+// Why the file is not read (see readString), for the user; empty when it is read or is missing.
+QString refusal(const QString& path);
+
 // Whether a section or key name can stand in the file as itself: a line break, "[", "]" or "=" in a
 // name would end the name early or turn its line into another section header or key.
 bool isValidName(const QString& name);

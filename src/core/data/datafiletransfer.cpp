@@ -1,6 +1,7 @@
 #include "core/data/datafiletransfer.h"
 
 #include "core/common/appsettings.h"
+#include "core/common/lenientint.h"
 #include "core/common/log.h"
 #include "core/common/textcodec.h"
 #include "core/data/datafileinformation.h"
@@ -55,6 +56,12 @@ void DataFileTransfer::joinOthers()
     }
 }
 
+QString DataFileTransfer::failureText() const
+{
+    return TransportFailureText(m_failure.load(), ServiceConfig::instance().values().host,
+                                LenientToInt(AppSettings::instance().tcpPort()));
+}
+
 TransferJob DataFileTransfer::transferJob(const DataFileInformation& row)
 {
     TransferJob job;
@@ -68,6 +75,7 @@ TransferJob DataFileTransfer::transferJob(const DataFileInformation& row)
     job.state = &m_transferState;
     job.speed = &m_speed;
     job.remainingTime = &m_remaining;
+    job.failure = &m_failure;
     // The observer is taken now: the page may reset the transfer while it handles the final event.
     TransferObserver* observer = m_observer;
     job.notify = [observer](int code, int percent) {
@@ -89,6 +97,7 @@ void DataFileTransfer::startThread(int (*procedure)(TransferJob&), TransferJob j
     // The progress shown is the new transfer's from its start.
     m_speed = 0;
     m_remaining = 0;
+    m_failure = TransportFailure::None;
     m_thread = std::jthread([procedure, job = std::move(job)]() mutable { procedure(job); });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/subjectinfo.h"
+#include "core/service/transportfailure.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -47,11 +48,15 @@ public:
 
     // "%.2f MB/s", "%.2f KB/s" or "%d Bit/s" of the speed.
     QString SpeedText() const;
+    // Why the last download failed on its connection, for the user (the service's host and transfer
+    // port named); empty when the cause was on this PC.
+    QString failureText() const;
 
     // Written by a transfer thread while the page's thread reads them.
     std::atomic<qint32> m_transferState{0}; // 0 idle, 3 running, any other value asks a running transfer to stop
     std::atomic<qint64> m_speed{0};         // bytes per second
     std::atomic<qint64> m_remaining{0};     // seconds
+    std::atomic<TransportFailure> m_failure{TransportFailure::None}; // before a download's failure event
 
 private:
     TransferJob transferJob(const DataFileInformation& row);

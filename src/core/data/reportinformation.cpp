@@ -104,14 +104,14 @@ QString ReportInformation::stateText(int state)
     }
 }
 
-int ReportInformation::reportQuery(QString& message)
+int ReportInformation::reportQuery(QString& message, const WorkDeadline* deadline)
 {
     MLOG_INFO(QStringLiteral("查询监测报告通讯"));
     std::optional<ServiceRequest> request = ServiceRequest::withToken(QStringLiteral("/api/reportquery"));
     if (request) {
         request->always("ds", dataId);
     }
-    const ServiceReply reply = ServiceReply::fetch(request);
+    const ServiceReply reply = ServiceReply::fetch(request, deadline);
     if (!reply.succeeded(QStringLiteral("用户信息查询通讯失败"), QStringLiteral("用户信息查询失败[%1]"), 0, 0,
                          message)) {
         return 0;

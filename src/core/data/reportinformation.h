@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class WorkDeadline;
+
 // One expert report: the list fields, then every figure of the report as display text. Filled from a
 // report list row (ReportInfoList) and by reportQuery for the report document.
 struct ReportInformation
@@ -54,8 +56,9 @@ struct ReportInformation
     QString hotline;
 
     // Fetches all figures of this report (by its data identifier). 1 on success; 0 with the reason in
-    // message, the earlier values left in place.
-    int reportQuery(QString& message);
+    // message, the earlier values left in place. The request ends early when `deadline` (may be null)
+    // passes or is cancelled.
+    int reportQuery(QString& message, const WorkDeadline* deadline = nullptr);
 
     // A variability figure sent in hundredths: "-" for 0, else v / 100 with two decimals.
     static QString variabilityText(int hundredths);

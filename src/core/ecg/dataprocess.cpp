@@ -36,4 +36,6 @@ void CDataProcess::finish()
         return;
     }
     m_errorText = m_opened.error;
+    m_failure = m_opened.failure;
+    Q_EMIT openFailed();
 }

@@ -12,7 +12,7 @@
 // header is read and the first screen's samples are made, then the object emits dataReady(1) on its own
 // (the GUI) thread; the rest of the recording is read as the view asks for it (EcgSampleSource), with a
 // prefetching worker. Before dataReady, recording() is null. A recording that cannot be opened emits
-// nothing and keeps the reason in errorText().
+// openFailed instead and keeps the reason in errorText() and failure().
 // Destroying the object stops the worker and waits for it; a data-ready event still queued for a
 // destroyed object is discarded with it.
 class CDataProcess : public QObject
@@ -33,9 +33,11 @@ public:
     const EcgSampleSource* recording() const { return m_recording.get(); }
     // Why the recording could not be opened; empty while opening and after success.
     QString errorText() const { return m_errorText; }
+    EcgFileInfo::Failure failure() const { return m_failure; }
 
 Q_SIGNALS:
     void dataReady(int ready);
+    void openFailed();
 
 private:
     // The worker routine: 1 when the recording is ready to show, 0 when it gave up or was asked to stop.
@@ -48,6 +50,7 @@ private:
     EcgSampleSource::Opened m_opened;
     std::unique_ptr<EcgSampleSource> m_recording;
     QString m_errorText;
+    EcgFileInfo::Failure m_failure = EcgFileInfo::Failure::None;
     // Last: destroyed first, so the worker is stopped and joined before what it writes goes.
     std::jthread m_worker;
 };

@@ -10,35 +10,39 @@ namespace EcgFileInfo {
 
 namespace {
 
-std::optional<EcgRecordingInfo> failure(QString* error, const QString& text)
+std::optional<EcgRecordingInfo> failed(QString* error, Failure* failure, Failure kind, const QString& text)
 {
     if (error != nullptr) {
         *error = text;
+    }
+    if (failure != nullptr) {
+        *failure = kind;
     }
     return std::nullopt;
 }
 
 } // namespace
 
-std::optional<EcgRecordingInfo> read(QIODevice& file, const QString& path, QString* error)
+std::optional<EcgRecordingInfo> read(QIODevice& file, const QString& path, QString* error, Failure* failure)
 {
     const qint64 size = file.size();
     const QByteArray raw = file.seek(0) ? file.read(EcgHeader::Size) : QByteArray();
     if (size < EcgHeader::Size || raw.size() < EcgHeader::Size) {
-        return failure(error, QStringLiteral("读取文件头失败，%1").arg(path));
+        return failed(error, failure, Failure::HeaderUnreadable, QStringLiteral("读取文件头失败，%1").arg(path));
     }
     QString reason;
     std::optional<EcgHeader> header = EcgHeader::parse(raw, &reason);
     if (!header) {
-        return failure(error, QStringLiteral("数据文件头无效（%1），%2").arg(reason, path));
+        return failed(error, failure, Failure::HeaderInvalid,
+                      QStringLiteral("数据文件头无效（%1），%2").arg(reason, path));
     }
     const int stored = header->storedLeadCount();
     if (stored == 0) {
-        return failure(error, QStringLiteral("数据文件没有导联数据，%1").arg(path));
+        return failed(error, failure, Failure::NoLeads, QStringLiteral("数据文件没有导联数据，%1").arg(path));
     }
     const qint64 frames = (size - EcgHeader::Size) / (qint64{2} * stored);
     if (frames > INT_MAX) {
-        return failure(error, QStringLiteral("数据文件太大，%1").arg(path));
+        return failed(error, failure, Failure::TooLarge, QStringLiteral("数据文件太大，%1").arg(path));
     }
 
     EcgRecordingInfo info;

@@ -12,11 +12,22 @@ class QIODevice;
 // the on-demand source.
 namespace EcgFileInfo {
 
-// Reads the 500-byte header from the start of the open device. Fails with a text for the user (naming
-// path) when the header cannot be read or is not valid, when no lead is stored, or when a lead would
-// hold more samples than a signed 32-bit count. Only whole frames count: a trailing partial frame is not
-// part of any lead.
-std::optional<EcgRecordingInfo> read(QIODevice& file, const QString& path, QString* error);
+// Why a recording cannot be shown, for a message in the user's language (the error texts are the log's).
+enum class Failure
+{
+    None,
+    Unopenable,
+    HeaderUnreadable,
+    HeaderInvalid,
+    NoLeads,
+    TooLarge,
+};
+
+// Reads the 500-byte header from the start of the open device. Fails with a text for the log (naming
+// path) and its kind when the header cannot be read or is not valid, when no lead is stored, or when a
+// lead would hold more samples than a signed 32-bit count. Only whole frames count: a trailing partial
+// frame is not part of any lead.
+std::optional<EcgRecordingInfo> read(QIODevice& file, const QString& path, QString* error, Failure* failure = nullptr);
 
 // Bytes of one frame: one 16-bit sample per stored lead.
 inline qint64 frameBytes(const EcgRecordingInfo& info)

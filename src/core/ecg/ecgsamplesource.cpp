@@ -21,7 +21,7 @@ EcgSampleSource::Opened EcgSampleSource::open(const QString& path, EcgLoader::Fi
 {
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        return {nullptr, QStringLiteral("打开文件失败，%1").arg(path)};
+        return {nullptr, QStringLiteral("打开文件失败，%1").arg(path), EcgFileInfo::Failure::Unopenable};
     }
     return open(std::move(file), path, filter);
 }
@@ -30,7 +30,7 @@ EcgSampleSource::Opened EcgSampleSource::open(std::unique_ptr<QIODevice> device,
                                               EcgLoader::Filter filter)
 {
     Opened opened;
-    std::optional<EcgRecordingInfo> info = EcgFileInfo::read(*device, path, &opened.error);
+    std::optional<EcgRecordingInfo> info = EcgFileInfo::read(*device, path, &opened.error, &opened.failure);
     if (info) {
         opened.source.reset(new EcgSampleSource(std::move(*info), std::move(device), filter));
     }

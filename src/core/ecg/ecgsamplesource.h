@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ecgblockmaker.h"
+#include "ecgfileinfo.h"
 #include "ecgloader.h"
 #include "ecgsamples.h"
 
@@ -33,6 +34,7 @@ public:
     {
         std::unique_ptr<EcgSampleSource> source; // null when the header could not be used
         QString error;                           // why, with the path
+        EcgFileInfo::Failure failure = EcgFileInfo::Failure::None;
     };
 
     // Reads the header of the file; the samples are read when they are asked for.

@@ -5,6 +5,7 @@
 #include "core/import/recorderscan.h"
 #include "core/import/storedcopy.h"
 #include "core/import/storenames.h"
+#include "core/import/storetemporary.h"
 #include "core/recording/readfilehead.h"
 #include "core/recording/recordingrules.h"
 
@@ -14,6 +15,8 @@
 #include <algorithm>
 
 namespace {
+
+constexpr int kFirstFileUnreadable = 4151;
 
 // Name of a further part of one recording that alone outgrew its lead mode's limit.
 QString partName(const QString& groupName, int part)
@@ -39,6 +42,9 @@ struct ImportJob::MergeGroup
     QString destination;
     DATA_HEAD head;
     SegmentCopy io;
+
+    // A new combined file grows under its temporary name until it is closed.
+    QString written() const { return StoreTemporary::pathFor(destination); }
 };
 
 void ImportJob::dataMergeCopy()
@@ -51,8 +57,10 @@ void ImportJob::dataMergeCopy()
     }
     if (m_store.isEmpty()) {
         warnNoStore();
+        m_abandoned = static_cast<int>(scan.candidates.size());
         return;
     }
+    StoreTemporary::removeLeftovers(m_store);
     QStringList& names = scan.candidates;
     std::sort(names.begin(), names.end());
     const QDir root(m_context.root);
@@ -60,6 +68,7 @@ void ImportJob::dataMergeCopy()
     quint32 endPosition = 0;
     DATA_HEAD head = ReadFileHead(root.filePath(names.constFirst()), scan.total, endPosition);
     if (!prepareFirstHeadAndSubject(head, scan.total)) {
+        m_abandoned = static_cast<int>(names.size());
         return;
     }
 
@@ -89,7 +98,11 @@ void ImportJob::dataMergeCopy()
                     head = ReadFileHead(source, scan.total, endPosition);
                 }
                 if (head.isAllZeroTimes() || head.leadMode() == 0 || head.storedLeadCount() <= 0) {
-                    ++i; // unreadable or damaged header: the file stays on the recorder (or was too short)
+                    // Unreadable or damaged header: the file stays on the recorder (unless it was too short).
+                    if (QFileInfo::exists(source)) {
+                        ++m_notImported;
+                    }
+                    ++i;
                     continue;
                 }
             }
@@ -97,7 +110,7 @@ void ImportJob::dataMergeCopy()
         } else {
             code = group.matching
                        ? StoredCopy::matchSegment(source, group.destination, group.head, group.segment, group.io)
-                       : CopyFileRcd(m_progress, source, group.destination, group.head, group.segment, group.io);
+                       : CopyFileRcd(m_progress, source, group.written(), group.head, group.segment, group.io);
         }
         if (finishSegment(code, source, last, head, group)) {
             ++i;
@@ -113,9 +126,8 @@ void ImportJob::dataMergeCopy()
 bool ImportJob::prepareFirstHeadAndSubject(DATA_HEAD& head, qint64 total)
 {
     if (head.isAllZeroTimes()) {
-        m_prompter.warn(
-            Prompter::Text::of(QStringLiteral("采集文件小于2K，自动删除。请重新登录，系统会继续读取下一个文件！")),
-            Prompter::Text::of(QStringLiteral("提示")), Prompter::Text::ofId(Prompter::kButtonOk), 0);
+        m_prompter.warn(Prompter::Text::ofId(kFirstFileUnreadable), Prompter::Text::ofId(Prompter::kTitleNotice),
+                        Prompter::Text::ofId(Prompter::kButtonOk), 0);
         return false;
     }
     SubjectInfo answers;
@@ -165,7 +177,7 @@ quint8 ImportJob::startGroup(const QString& source, const DATA_HEAD& head, Merge
         group.io = held;
     } else {
         group.head = head;
-        code = CopyFileRcd(m_progress, source, group.destination, group.head, group.segment, group.io);
+        code = CopyFileRcd(m_progress, source, group.written(), group.head, group.segment, group.io);
     }
     return code;
 }
@@ -231,7 +243,15 @@ bool ImportJob::splitAtLimit(quint8 code, const QString& source, DATA_HEAD& head
 
 bool ImportJob::closeMergeGroup(MergeGroup& group)
 {
-    const bool catalogued = closeGroup(group.name, group.head, group.destination, group.head.storedLeadCount());
+    bool catalogued = false;
+    if (group.matching || StoreTemporary::commit(group.written(), group.destination)) {
+        catalogued = closeGroup(group.name, group.head, group.destination, group.head.storedLeadCount());
+    } else {
+        // Its recordings stay on the recorder, none of them stored.
+        m_notImported += static_cast<int>(m_groupSources.size());
+        m_groupSources.clear();
+        m_progress.finish();
+    }
     group.segment = 0;
     group.matching = false;
     return catalogued;

@@ -22,6 +22,7 @@ constexpr int kCountTailOne = 5051;
 constexpr int kBindTitle = 3012;
 constexpr int kLoadTitle = 3028;
 constexpr int kOtherUsersRecorder = 4023;
+constexpr int kNoRecordings = 4141;
 
 } // namespace
 
@@ -82,7 +83,9 @@ int ImportEngine::arrivalCheck(const ImportSettings& settings)
     if (!RecorderIdentity::IdentifyRecorder(root, number, second, message)) {
         // A missing file or a refused model is silent; a damaged identity file is not.
         if (!message.isEmpty()) {
-            m_prompter.warn(Text{RecorderIdentity::failureTextId(message), message}, Text::ofId(Prompter::kTitleNotice),
+            // Known failures by their id, so that the box shows them in the interface's language.
+            const int id = RecorderIdentity::failureTextId(message);
+            m_prompter.warn(id != 0 ? Text::ofId(id) : Text::of(message), Text::ofId(Prompter::kTitleNotice),
                             Text::ofId(Prompter::kButtonOk), 0);
         }
         return 0;
@@ -96,7 +99,7 @@ int ImportEngine::arrivalCheck(const ImportSettings& settings)
         const int count = static_cast<int>(RecorderScan::recordingNames(root).size());
         LocalStore::folder(settings.dataRoot, settings.programDir, m_account.userNumber(), number);
         if (count == 0) {
-            m_prompter.warn(Text::of(QStringLiteral("设备中无心电监测文件")), Text::of(QStringLiteral("提示")),
+            m_prompter.warn(Text::ofId(kNoRecordings), Text::ofId(Prompter::kTitleNotice),
                             Text::ofId(Prompter::kButtonOk), 0);
             return 0;
         }
@@ -154,6 +157,7 @@ int ImportEngine::startImport(bool merge, const ImportSettings& settings)
             QMutexLocker lock(&m_subjectMutex);
             m_subject = subject;
         }
+        m_notImported = job.notImported();
         RecorderState::instance().endImport();
     });
     return 1;

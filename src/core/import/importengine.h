@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
 #include <stop_token>
 #include <thread>
 
@@ -51,6 +52,10 @@ public:
     // The subject information, kept between imports.
     SubjectInfo subject() const;
 
+    // Recordings the last import that has ended was offered and left on the recorder, not stored and
+    // catalogued (ImportJob::notImported); 0 before any import.
+    int notImported() const { return m_notImported; }
+
 private:
     QString loadQuestion(int count, bool& merge, const ImportSettings& settings) const;
 
@@ -59,7 +64,8 @@ private:
     ImportObserver& m_observer;
     UploadQueue& m_uploads;
     mutable QMutex m_subjectMutex;
-    SubjectInfo m_subject; // written by the worker while it runs
+    SubjectInfo m_subject;             // written by the worker while it runs
+    std::atomic<int> m_notImported{0}; // written by the worker as it ends
     // The running import's; made before its worker starts, as the worker's own observer may ask for
     // the stop before the worker's handle is stored.
     std::stop_source m_stop;

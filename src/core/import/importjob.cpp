@@ -12,6 +12,7 @@
 #include "core/import/recorderscan.h"
 #include "core/import/storedcopy.h"
 #include "core/import/storenames.h"
+#include "core/import/storetemporary.h"
 #include "core/import/uploadqueue.h"
 #include "core/recording/recordingrules.h"
 
@@ -28,7 +29,11 @@ using Text = Prompter::Text;
 constexpr qint64 PlainChunkSize = 65536;
 
 constexpr int kImportStarts = 4022;
+constexpr int kTitleError = 4123;
 constexpr int kNotImported = 4140;
+constexpr int kZeroLeads = 4148;
+constexpr int kNoStore = 4149;
+constexpr int kKeptOnRecorder = 4150;
 
 } // namespace
 
@@ -50,20 +55,18 @@ QString ImportJob::storeFolder() const
 
 void ImportJob::warnZeroLeads()
 {
-    m_prompter.warn(Text::of(QStringLiteral("采集文件的导联数为0,可能是采集文件头损坏 ,不能上传。请联系供应商！")),
-                    Text::of(QStringLiteral("错误")), Text::ofId(Prompter::kButtonOk), 0);
+    m_prompter.warn(Text::ofId(kZeroLeads), Text::ofId(kTitleError), Text::ofId(Prompter::kButtonOk), 0);
 }
 
 void ImportJob::warnNoCandidates(const RecorderScanResult& scan)
 {
-    m_prompter.warn(Text::of(RecorderScan::noCandidatesText(scan)), Text::of(QStringLiteral("提示")),
+    m_prompter.warn(Text::ofId(RecorderScan::noCandidatesTextId(scan)), Text::ofId(Prompter::kTitleNotice),
                     Text::ofId(Prompter::kButtonOk), 0);
 }
 
 void ImportJob::warnNoStore()
 {
-    m_prompter.warn(Text::of(QStringLiteral("无法创建本地存储目录")), Text::of(QStringLiteral("错误")),
-                    Text::ofId(Prompter::kButtonOk), 0);
+    m_prompter.warn(Text::ofId(kNoStore), Text::ofId(kTitleError), Text::ofId(Prompter::kButtonOk), 0);
 }
 
 bool ImportJob::stopRequested() const
@@ -85,8 +88,10 @@ void ImportJob::dataCopy()
     }
     if (m_store.isEmpty()) {
         warnNoStore();
+        m_abandoned = static_cast<int>(scan.candidates.size());
         return;
     }
+    StoreTemporary::removeLeftovers(m_store);
     m_prompter.warn(Text::ofId(kImportStarts), Text::ofId(Prompter::kTitleNotice), Text::ofId(Prompter::kButtonOk),
                     1000);
     m_progress.setTotal(scan.total);
@@ -97,6 +102,7 @@ void ImportJob::dataCopy()
             break;
         }
         if (!copyOne(scan.candidates.at(i), scan, i)) {
+            m_abandoned = static_cast<int>(scan.candidates.size()) - i;
             break;
         }
     }
@@ -153,18 +159,19 @@ bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index
         return true;
     }
 
-    QFile out(destination);
+    const QString temporary = StoreTemporary::pathFor(destination);
+    QFile out(temporary);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        MLOG_DEBUG(QStringLiteral("打开文件失败，%1").arg(destination));
+        MLOG_DEBUG(QStringLiteral("打开文件失败，%1").arg(temporary));
         m_progress.dropFromTotal(size);
         ++m_notImported;
         return true;
     }
     if (FileIo::write(out, head.data(), DATA_HEAD::Size) != DATA_HEAD::Size) {
-        MLOG_DEBUG(QStringLiteral("写文件头失败，%1").arg(destination));
+        MLOG_DEBUG(QStringLiteral("写文件头失败，%1").arg(temporary));
         m_progress.dropFromTotal(size);
         out.close();
-        QFile::remove(destination);
+        QFile::remove(temporary);
         ++m_notImported;
         return true;
     }
@@ -174,19 +181,23 @@ bool ImportJob::copyOne(const QString& name, RecorderScanResult& scan, int index
                                   [this](qint64 done) { m_progress.addCopied(done); })
               == size - DATA_HEAD::Size;
     // The recording leaves the recorder only once its copy and the folder entry are on the disk.
-    if (ok && (!FileSync::syncFile(out) || !FileSync::syncFolder(m_store))) {
+    if (ok && !FileSync::syncFile(out)) {
         ok = false;
     }
     if (!ok) {
         // The recording stays on the recorder; a partial copy would only be mistaken for a whole one.
         MLOG_DEBUG(QStringLiteral("读取文件失败，%1").arg(source));
         out.close();
-        QFile::remove(destination);
+        QFile::remove(temporary);
         ++m_notImported;
         return true;
     }
     out.close();
     in.close();
+    if (!StoreTemporary::commit(temporary, destination)) {
+        ++m_notImported;
+        return true;
+    }
     catalogue(destinationName, head, destination, size, {source});
     return true;
 }
@@ -219,9 +230,8 @@ void ImportJob::reportLeftOnRecorder()
                         0);
     }
     if (m_keptOnRecorder > 0) {
-        m_prompter.warn(Text::of(QStringLiteral(
-                            "心电数据文件已保存到本地，但无法从设备中删除。请检查设备后重新插入，或手动删除！")),
-                        Text::of(QStringLiteral("提示")), Text::ofId(Prompter::kButtonOk), 0);
+        m_prompter.warn(Text::ofId(kKeptOnRecorder), Text::ofId(Prompter::kTitleNotice),
+                        Text::ofId(Prompter::kButtonOk), 0);
     }
 }
 

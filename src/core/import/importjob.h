@@ -47,6 +47,10 @@ public:
     // Merging import.
     void dataMergeCopy();
 
+    // Recordings this import was offered (the scan's candidates) that it neither stored nor catalogued:
+    // they stay on the recorder. Those not taken because a stop was asked for do not count.
+    int notImported() const { return m_notImported + m_abandoned; }
+
 private:
     struct MergeGroup;
 
@@ -93,4 +97,5 @@ private:
     QStringList m_groupSources; // recordings completely held by the combined file being written
     int m_keptOnRecorder = 0;   // stored recordings the recorder refused to delete
     int m_notImported = 0;      // recordings left on the recorder because storing or cataloguing failed
+    int m_abandoned = 0;        // recordings not tried after a failure that ended the import with its own warning
 };

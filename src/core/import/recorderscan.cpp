@@ -4,12 +4,24 @@
 #include "core/common/pathcomponent.h"
 #include "core/common/prompter.h"
 #include "core/common/regularfile.h"
+#include "core/common/uitext.h"
 #include "core/recording/recordingrules.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace RecorderScan {
+
+namespace {
+
+constexpr int kNameRefused = 4142;
+constexpr int kNameRefusedMerging = 4143;
+constexpr int kNameRefusedTitle = 4144;
+constexpr int kShortDeleted = 4145;
+constexpr int kNothingToImport = 4146;
+constexpr int kNothingToImportShortDeleted = 4147;
+
+} // namespace
 
 QStringList recordingNames(const QString& root)
 {
@@ -37,12 +49,9 @@ RecorderScanResult scan(const QString& root, bool mergeVariant, Prompter& prompt
             continue;
         }
         if (name.size() != RecordingRules::NameLength) {
-            const QString tail = mergeVariant
-                                     ? QStringLiteral("不会上传。如有用则联系开发商，无用请手动删除!")
-                                     : QStringLiteral("长度不符合要求，不会上传。如有用则联系开发商，无用请手动删除!");
-            prompter.warn(Prompter::Text::of(QStringLiteral("文件") + name + tail),
-                          Prompter::Text::of(QStringLiteral("不符合要求的文件名")),
-                          Prompter::Text::ofId(Prompter::kButtonOk), 0);
+            const int text = mergeVariant ? kNameRefusedMerging : kNameRefused;
+            prompter.warn(Prompter::Text::filled(text, UiText::filled(text, name)),
+                          Prompter::Text::ofId(kNameRefusedTitle), Prompter::Text::ofId(Prompter::kButtonOk), 0);
             continue;
         }
         const qint64 size = QFileInfo(dir.filePath(name)).size();
@@ -52,8 +61,8 @@ RecorderScanResult scan(const QString& root, bool mergeVariant, Prompter& prompt
             continue;
         }
         if (result.shortDeleted == 0) {
-            prompter.warn(Prompter::Text::of(QStringLiteral("存在小于2K采集文件，自动删除！")),
-                          Prompter::Text::of(QStringLiteral("提示")), Prompter::Text::ofId(Prompter::kButtonOk), 0);
+            prompter.warn(Prompter::Text::ofId(kShortDeleted), Prompter::Text::ofId(Prompter::kTitleNotice),
+                          Prompter::Text::ofId(Prompter::kButtonOk), 0);
         }
         ++result.shortDeleted;
         QFile::remove(dir.filePath(name));
@@ -61,10 +70,9 @@ RecorderScanResult scan(const QString& root, bool mergeVariant, Prompter& prompt
     return result;
 }
 
-QString noCandidatesText(const RecorderScanResult& result)
+int noCandidatesTextId(const RecorderScanResult& result)
 {
-    return result.shortDeleted == 0 ? QStringLiteral("没有符合要求的文件,不需要上传！")
-                                    : QStringLiteral("没有符合要求的文件,不需要上传。存在小于2K文件，已经自动删除！");
+    return result.shortDeleted == 0 ? kNothingToImport : kNothingToImportShortDeleted;
 }
 
 } // namespace RecorderScan

@@ -23,7 +23,7 @@ QStringList recordingNames(const QString& root);
 // (a symbolic link, FIFO, device or folder), are logged and skipped without being opened or deleted.
 RecorderScanResult scan(const QString& root, bool mergeVariant, Prompter& prompter);
 
-// The warning for an empty candidate list, mentioning deleted short files.
-QString noCandidatesText(const RecorderScanResult& result);
+// String id of the warning for an empty candidate list, mentioning deleted short files.
+int noCandidatesTextId(const RecorderScanResult& result);
 
 } // namespace RecorderScan

@@ -69,18 +69,22 @@ std::optional<QList<QByteArray>> read(const Reader& reader)
 }
 
 std::optional<QList<QByteArray>> fetch(const QString& host, const QString& port, const QString& token,
-                                       const QString& dataId)
+                                       const QString& dataId, const WorkDeadline* deadline, TransportFailure* failure)
 {
     TransferSocket socket;
+    socket.setWorkDeadline(deadline);
     socket.Connect(host, port, TextCodec::toAnsi(token));
     const QByteArray ansiId = TextCodec::toAnsi(dataId);
     const auto reply = std::make_unique<char[]>(BodySizeLimit);
+    // A strip file that read() refuses came over a working connection: the reply was wrong, not the link.
+    TransportFailure why = TransportFailure::BadReply;
     const Reader overSocket = [&](std::int32_t offset, std::int32_t length) -> std::optional<QByteArray> {
         const QByteArray request = buildRequest(ansiId, KindReportPages, offset, length);
         int replyLength = BodySizeLimit;
         if (socket.Exchange(Command::ReadData, request.constData(), int(request.size()), reply.get(), &replyLength)
             != 1) {
             MLOG_DEBUG(socket.lastError());
+            why = socket.lastFailure();
             return std::nullopt;
         }
         return QByteArray(reply.get(), replyLength);
@@ -90,13 +94,17 @@ std::optional<QList<QByteArray>> fetch(const QString& host, const QString& port,
     if (!pages) {
         MLOG_DEBUG(QStringLiteral("tcp连接失败"));
     }
+    if (failure != nullptr) {
+        *failure = pages ? TransportFailure::None : why;
+    }
     return pages;
 }
 
-std::optional<QList<QByteArray>> fetchForReport(const QString& dataId)
+std::optional<QList<QByteArray>> fetchForReport(const QString& dataId, const WorkDeadline* deadline,
+                                                TransportFailure* failure)
 {
     return fetch(ServiceConfig::instance().values().host, AppSettings::instance().tcpPort(),
-                 ServiceToken::instance().value(), dataId);
+                 ServiceToken::instance().value(), dataId, deadline, failure);
 }
 
 } // namespace StripFetch

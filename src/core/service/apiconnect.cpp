@@ -1,6 +1,7 @@
 #include "core/service/apiconnect.h"
 
 #include "core/common/log.h"
+#include "core/common/workdeadline.h"
 #include "core/service/serviceconfig.h"
 
 #include <curl/curl.h>
@@ -11,15 +12,26 @@
 namespace {
 
 constexpr const char* kUserAgent = "zelmarind pc";
-constexpr int kDefaultHttpPort = 80;
 
 // Each cancel starts a new generation; a request ends when the generation it started in is over.
 std::atomic<quint64> g_generation{0};
 
+// What the progress callback watches: the cancel of the whole program and the work's own deadline.
+struct Watch
+{
+    quint64 generation = 0;
+    const WorkDeadline* deadline = nullptr;
+
+    bool cancelled() const
+    {
+        return generation != g_generation.load() || (deadline != nullptr && deadline->cancelled());
+    }
+};
+
 int checkCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     // A non-zero return makes the library abort the transfer with CURLE_ABORTED_BY_CALLBACK.
-    return *static_cast<const quint64*>(user) != g_generation.load() ? 1 : 0;
+    return static_cast<const Watch*>(user)->cancelled() ? 1 : 0;
 }
 
 struct BodySink
@@ -82,22 +94,63 @@ bool connected(CURL* curl)
     return curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime) == CURLE_OK && connectTime > 0;
 }
 
+TransportFailure classify(CURLcode code, bool wasConnected)
+{
+    switch (code) {
+    case CURLE_OK:
+        return TransportFailure::None;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+        return TransportFailure::Unreachable;
+    case CURLE_OPERATION_TIMEDOUT:
+        // A connection that never came about is a service out of reach, not a slow one.
+        return wasConnected ? TransportFailure::TimedOut : TransportFailure::Unreachable;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return TransportFailure::Cancelled;
+    default:
+        return TransportFailure::ServiceError;
+    }
+}
+
+int failWith(TransportFailure* failure, TransportFailure why)
+{
+    if (failure != nullptr) {
+        *failure = why;
+    }
+    return 0;
+}
+
 } // namespace
 
 int ApiConnect(const QString& requestPath, QString& response)
+{
+    return ApiConnect(requestPath, response, nullptr, nullptr);
+}
+
+int ApiConnect(const QString& requestPath, QString& response, TransportFailure* failure, const WorkDeadline* deadline)
 {
     const ServiceConfig::Values config = ServiceConfig::instance().values();
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
     if (!handle) {
         MLOG_DEBUG(QStringLiteral("OpenSession出错%1").arg(int(CURLE_FAILED_INIT)));
-        return 0;
+        return failWith(failure, TransportFailure::ServiceError);
     }
     if (!isPlainHost(config.host)) {
         MLOG_DEBUG(QStringLiteral("Connect出错%1").arg(int(CURLE_URL_MALFORMAT)));
-        return 0;
+        return failWith(failure, TransportFailure::Unreachable);
     }
-    const int port = config.apiPort > 0 && config.apiPort <= 65535 ? config.apiPort : kDefaultHttpPort;
-    const QByteArray url = QStringLiteral("http://%1:%2").arg(config.host).arg(port).toUtf8() + requestPath.toUtf8();
+    Watch watch{g_generation.load(), deadline};
+    // The library reads a total time-out of 0 as none at all, so a deadline already over ends here.
+    const int totalMs =
+        deadline != nullptr ? deadline->remainingMs(config.requestDeadlineMs) : config.requestDeadlineMs;
+    if (watch.cancelled() || totalMs <= 0) {
+        MLOG_DEBUG(QStringLiteral("Connect出错%1").arg(int(CURLE_ABORTED_BY_CALLBACK)));
+        return failWith(failure, watch.cancelled() ? TransportFailure::Cancelled : TransportFailure::TimedOut);
+    }
+    const QByteArray url =
+        QStringLiteral("http://%1:%2").arg(config.host).arg(config.httpPort()).toUtf8() + requestPath.toUtf8();
 
     BodySink sink;
     sink.limit = config.maxBodyBytes;
@@ -112,13 +165,13 @@ int ApiConnect(const QString& requestPath, QString& response)
     // Less than one byte per second over the whole stall window counts as a service that stopped answering.
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(config.stallTimeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(totalMs));
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(config.maxBodyBytes));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collectBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    quint64 generation = g_generation.load();
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &checkCancelled);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &generation);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &watch);
 
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;
@@ -127,19 +180,23 @@ int ApiConnect(const QString& requestPath, QString& response)
         MLOG_INFO(QString::number(status));
     }
     if (result != CURLE_OK) {
+        const bool wasConnected = connected(curl);
         if (sink.overflow || result == CURLE_FILESIZE_EXCEEDED) {
             MLOG_DEBUG(QStringLiteral("EndRequest出错%1").arg(int(CURLE_FILESIZE_EXCEEDED)));
-        } else if (result == CURLE_OPERATION_TIMEDOUT && !connected(curl)) {
+        } else if (result == CURLE_OPERATION_TIMEDOUT && !wasConnected) {
             MLOG_DEBUG(QStringLiteral("Connect出错%1").arg(int(result)));
         } else {
             MLOG_DEBUG(failureText(result).arg(int(result)));
         }
-        return 0;
+        return failWith(failure, classify(sink.overflow ? CURLE_FILESIZE_EXCEEDED : result, wasConnected));
     }
     if (status < 200 || status > 299) {
-        return 0;
+        return failWith(failure, TransportFailure::ServiceError);
     }
     response = QString::fromUtf8(sink.body);
+    if (failure != nullptr) {
+        *failure = TransportFailure::None;
+    }
     return 1;
 }
 

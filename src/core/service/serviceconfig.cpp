@@ -5,6 +5,17 @@
 
 #include <QMutexLocker>
 
+namespace {
+
+constexpr int kDefaultHttpPort = 80;
+
+} // namespace
+
+int ServiceConfig::Values::httpPort() const
+{
+    return apiPort > 0 && apiPort <= 65535 ? apiPort : kDefaultHttpPort;
+}
+
 ServiceConfig& ServiceConfig::instance()
 {
     static ServiceConfig config;

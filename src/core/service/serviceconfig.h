@@ -23,7 +23,14 @@ public:
         // maxBodyBytes is refused so that a hostile server cannot exhaust memory.
         int connectTimeoutMs = 30000;
         int stallTimeoutSeconds = 60;
+        // However the reply trickles in, a request ends this long after it started: a service that sends
+        // a byte now and then never trips the stall limit. A reply is a few kilobytes, so the stall
+        // limit's own length is ample for a whole exchange.
+        int requestDeadlineMs = 60000;
         qsizetype maxBodyBytes = 4 * 1024 * 1024;
+
+        // The port a request goes to: apiPort, or 80 when it is 0 or no port at all.
+        int httpPort() const;
     };
 
     static ServiceConfig& instance();

@@ -4,6 +4,7 @@
 #include "core/common/log.h"
 #include "core/common/uitext.h"
 #include "core/service/apiconnect.h"
+#include "core/service/serviceconfig.h"
 
 #include <json/json.h>
 
@@ -138,8 +139,9 @@ ReplyObject ReplyObject::element(const char* arrayKey, qsizetype index) const
     return ReplyObject(&item, m_typeError);
 }
 
-ServiceReply::ServiceReply(Outcome outcome)
+ServiceReply::ServiceReply(Outcome outcome, TransportFailure failure)
     : m_outcome(outcome)
+    , m_transportFailure(failure)
     , m_typeError(std::make_unique<bool>(false))
 {
 }
@@ -147,11 +149,16 @@ ServiceReply::ServiceReply(Outcome outcome)
 ServiceReply::ServiceReply(ServiceReply&& other) noexcept = default;
 ServiceReply::~ServiceReply() = default;
 
-ServiceReply ServiceReply::fetch(const std::optional<ServiceRequest>& request)
+ServiceReply ServiceReply::fetch(const std::optional<ServiceRequest>& request, const WorkDeadline* deadline)
 {
+    if (!request) {
+        // Without a login the service would refuse the request: that is its side's failure.
+        return ServiceReply(Outcome::TransportFailed, TransportFailure::ServiceError);
+    }
     QString body;
-    if (!request || ApiConnect(request->text(), body) != 1) {
-        return ServiceReply(Outcome::TransportFailed);
+    TransportFailure failure = TransportFailure::None;
+    if (ApiConnect(request->text(), body, &failure, deadline) != 1) {
+        return ServiceReply(Outcome::TransportFailed, failure);
     }
     return decode(body);
 }
@@ -192,10 +199,12 @@ ReplyObject ServiceReply::root() const
 bool ServiceReply::usable(const QString& transportLog, QString& message) const
 {
     switch (m_outcome) {
-    case Outcome::TransportFailed:
+    case Outcome::TransportFailed: {
         MLOG_DEBUG(transportLog);
-        message = UiText::text(kServerError);
+        const ServiceConfig::Values config = ServiceConfig::instance().values();
+        message = TransportFailureText(m_transportFailure, config.host, config.httpPort());
         return false;
+    }
     case Outcome::NotJson:
         MLOG_DEBUG(QStringLiteral("json解析出错"));
         message = UiText::text(kServerError);

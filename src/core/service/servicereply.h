@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/service/servicerequest.h"
+#include "core/service/transportfailure.h"
 
 #include <QString>
 
@@ -10,6 +11,7 @@
 namespace Json {
 class Value;
 }
+class WorkDeadline;
 
 // A read-only view of one JSON object of a service reply. Every reply key has a fixed JSON type; a key
 // of another type marks the whole reply as unusable (see ServiceReply::keysUsable) and reads as empty.
@@ -51,21 +53,25 @@ public:
         Decoded
     };
 
-    // Sends the request (std::nullopt: no token, nothing is sent: a transport failure).
-    static ServiceReply fetch(const std::optional<ServiceRequest>& request);
+    // Sends the request (std::nullopt: no token, nothing is sent: a transport failure). A deadline (may
+    // be null) ends the request early when it passes or is cancelled.
+    static ServiceReply fetch(const std::optional<ServiceRequest>& request, const WorkDeadline* deadline = nullptr);
     static ServiceReply decode(const QString& body);
     ~ServiceReply();
     ServiceReply(ServiceReply&& other) noexcept;
     ServiceReply& operator=(ServiceReply&&) = delete;
 
     Outcome outcome() const { return m_outcome; }
+    // Why the transport failed (None unless the outcome is TransportFailed).
+    TransportFailure transportFailure() const { return m_transportFailure; }
     // "en"; a missing or null code reads as 0 (success).
     int en() const { return m_en; }
     QString msg() const { return m_msg; }
     ReplyObject root() const;
 
-    // For a transport failure logs transportLog, for an unparsable reply "json解析出错"; both set
-    // message to string 4000 and give false. True for a decoded reply.
+    // For a transport failure logs transportLog and sets message to the failure's text (the service out
+    // of reach, late, or string 4000 for a failure on its side); for an unparsable reply logs
+    // "json解析出错" and sets message to string 4000. Both give false; true for a decoded reply.
     bool usable(const QString& transportLog, QString& message) const;
     // After the keys were read: a key of the wrong type logs "json解析出错", sets message to string
     // 4000 and gives false.
@@ -78,9 +84,10 @@ public:
     QString refusalMessage(int idForEn1, int idForEn2) const;
 
 private:
-    explicit ServiceReply(Outcome outcome);
+    explicit ServiceReply(Outcome outcome, TransportFailure failure = TransportFailure::None);
 
     Outcome m_outcome;
+    TransportFailure m_transportFailure;
     std::unique_ptr<Json::Value> m_root;
     int m_en = 0;
     QString m_msg;

@@ -12,11 +12,28 @@ using namespace TransferProtocol;
 
 namespace {
 
-int failed(TransferJob& job, const QString& logText)
+int failed(TransferJob& job, const QString& logText, TransportFailure why = TransportFailure::None)
 {
     MLOG_DEBUG(logText);
+    if (job.failure != nullptr) {
+        job.failure->store(why);
+    }
     job.notify(TransferEvent::Failed, 0);
     return 0;
+}
+
+// A failed exchange: the socket's reason goes to the log before the protocol's own text.
+int exchangeFailed(TransferJob& job, const TransferSocket& socket)
+{
+    MLOG_DEBUG(socket.lastError());
+    return failed(job, QStringLiteral("tcp连接失败"), socket.lastFailure());
+}
+
+// A reply that the socket accepted but that does not answer the request.
+int replyDisagrees(TransferJob& job, const QString& why)
+{
+    MLOG_DEBUG(why);
+    return failed(job, QStringLiteral("tcp连接失败"), TransportFailure::BadReply);
 }
 
 } // namespace
@@ -27,18 +44,20 @@ int runDownloadConversation(TransferJob& job)
     socket.setTimeouts(job.connectTimeoutMs, job.ioTimeoutMs);
     const auto reply = std::make_unique<char[]>(BodySizeLimit);
     if (socket.Connect(job.host, job.port, job.token) != 1) {
-        return failed(job, QStringLiteral("tcp连接失败"));
+        return failed(job, QStringLiteral("tcp连接失败"), TransportFailure::Unreachable);
     }
     const QByteArray sizeQuery = buildRequest(job.dataId, KindRecording, 0, 0);
     int replyLength = BodySizeLimit;
-    if (socket.Exchange(Command::ReadData, sizeQuery.constData(), int(sizeQuery.size()), reply.get(), &replyLength) != 1
-        || replyLength < 4) {
-        MLOG_DEBUG(socket.lastError());
-        return failed(job, QStringLiteral("tcp连接失败"));
+    if (socket.Exchange(Command::ReadData, sizeQuery.constData(), int(sizeQuery.size()), reply.get(), &replyLength)
+        != 1) {
+        return exchangeFailed(job, socket);
+    }
+    if (replyLength < 4) {
+        return replyDisagrees(job, QStringLiteral("size reply of %1 bytes").arg(replyLength));
     }
     const qint64 total = static_cast<std::int32_t>(readLe32(reply.get()));
     if (total < 0) {
-        return failed(job, QStringLiteral("tcp连接失败"));
+        return replyDisagrees(job, QStringLiteral("negative size %1").arg(total));
     }
 
     if (job.beforeOpen) {
@@ -62,11 +81,15 @@ int runDownloadConversation(TransferJob& job)
         const QByteArray request =
             buildRequest(job.dataId, KindRecording, static_cast<std::int32_t>(length), ChunkSize);
         replyLength = BodySizeLimit;
+        if (socket.Exchange(Command::ReadData, request.constData(), int(request.size()), reply.get(), &replyLength)
+            != 1) {
+            return exchangeFailed(job, socket);
+        }
         // More than was asked for, or past the announced total, is a broken reply: nothing of it is kept.
-        if (socket.Exchange(Command::ReadData, request.constData(), int(request.size()), reply.get(), &replyLength) != 1
-            || replyLength > ChunkSize || length + replyLength > total) {
-            MLOG_DEBUG(socket.lastError());
-            return failed(job, QStringLiteral("tcp连接失败"));
+        // No data at all would be asked for again and again without end.
+        if (replyLength == 0 || replyLength > ChunkSize || length + replyLength > total) {
+            return replyDisagrees(
+                job, QStringLiteral("%1 bytes at offset %2 of %3").arg(replyLength).arg(length).arg(total));
         }
         if (!file.writeAll(reply.get(), replyLength)) {
             return failed(job, QStringLiteral("写文件失败,%1,错误码=%2").arg(job.localPath).arg(file.lastErrno()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/service/transportfailure.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -37,6 +39,9 @@ struct TransferJob
     std::atomic<int>* state = nullptr;            // TransferState
     std::atomic<qint64>* speed = nullptr;         // bytes per second, written before each progress event
     std::atomic<qint64>* remainingTime = nullptr; // seconds, likewise
+    // Download only: why the connection failed, written before the failure event (None when the cause
+    // was local: the file); may be null.
+    std::atomic<TransportFailure>* failure = nullptr;
 
     // Called on the transfer thread and waited for (code from TransferEvent, percent with Progress).
     std::function<void(int code, int percent)> notify;

@@ -1,9 +1,11 @@
 #include "core/transfer/transfersocket.h"
 
 #include "core/common/lenientint.h"
+#include "core/common/workdeadline.h"
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <optional>
 
 #include <arpa/inet.h>
@@ -39,15 +41,8 @@ std::optional<in_addr> resolveIpv4(const QString& host)
     return std::nullopt;
 }
 
-bool waitFor(int fd, short events, int timeoutMs)
-{
-    pollfd entry{fd, events, 0};
-    int ready = 0;
-    do {
-        ready = ::poll(&entry, 1, timeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0;
-}
+// Waits are cut into slices this long, so that a cancel or a deadline is noticed within one.
+constexpr int kWaitSliceMs = 100;
 
 } // namespace
 
@@ -58,10 +53,44 @@ TransferSocket::~TransferSocket()
     Close();
 }
 
-void TransferSocket::setTimeouts(int connectMs, int ioMs)
+void TransferSocket::setTimeouts(int connectMs, int ioMs, int exchangeMs)
 {
     m_connectTimeoutMs = connectMs;
     m_ioTimeoutMs = ioMs;
+    m_exchangeMs = exchangeMs;
+}
+
+// Waits until fd is ready for events: false when idleMs pass without it, `end` passes, or the work's
+// deadline passes or is cancelled (m_lastError and m_lastFailure then say which).
+bool TransferSocket::waitReady(int fd, short events, int idleMs, Clock::time_point end)
+{
+    end = std::min(end, Clock::now() + std::chrono::milliseconds(idleMs));
+    for (;;) {
+        if (m_workDeadline != nullptr && m_workDeadline->cancelled()) {
+            m_lastError = QStringLiteral("cancelled");
+            m_lastFailure = TransportFailure::Cancelled;
+            return false;
+        }
+        auto leftMs = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (m_workDeadline != nullptr) {
+            leftMs = std::min<long long>(leftMs, m_workDeadline->remainingMs(kWaitSliceMs));
+        }
+        if (leftMs <= 0) {
+            m_lastError = QStringLiteral("timed out");
+            m_lastFailure = TransportFailure::TimedOut;
+            return false;
+        }
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(std::min<long long>(leftMs, kWaitSliceMs)));
+        if (ready > 0) {
+            return true;
+        }
+        if (ready < 0 && errno != EINTR) {
+            m_lastError = QStringLiteral("poll: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            m_lastFailure = TransportFailure::ServiceError;
+            return false;
+        }
+    }
 }
 
 void TransferSocket::Close()
@@ -79,6 +108,7 @@ int TransferSocket::Connect(const QString& host, const QString& port, const QByt
     std::memset(m_buffer.get(), 0, HeaderSize);
     writeTextField(m_buffer.get(), token);
 
+    m_lastFailure = TransportFailure::Unreachable;
     const std::optional<in_addr> address = resolveIpv4(host);
     const int portNumber = LenientToInt(port);
     if (!address || portNumber <= 0 || portNumber > 65535) {
@@ -88,6 +118,7 @@ int TransferSocket::Connect(const QString& host, const QString& port, const QByt
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         m_lastError = QString::fromLocal8Bit(std::strerror(errno));
+        m_lastFailure = TransportFailure::ServiceError;
         return 1;
     }
     const int size = BufferSize;
@@ -99,7 +130,16 @@ int TransferSocket::Connect(const QString& host, const QString& port, const QByt
     peer.sin_port = htons(static_cast<uint16_t>(portNumber));
     peer.sin_addr = *address;
     int result = ::connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer);
-    if (result != 0 && errno == EINPROGRESS && waitFor(fd, POLLOUT, m_connectTimeoutMs)) {
+    if (result != 0 && errno == EINPROGRESS) {
+        if (!waitReady(fd, POLLOUT, m_connectTimeoutMs, Clock::time_point::max())) {
+            // A connection that does not come about in time is a service out of reach, not a slow one.
+            if (m_lastFailure == TransportFailure::TimedOut) {
+                m_lastFailure = TransportFailure::Unreachable;
+            }
+            m_lastError = QStringLiteral("connect: %1").arg(m_lastError);
+            ::close(fd);
+            return 1;
+        }
         int error = 0;
         socklen_t length = sizeof error;
         ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
@@ -108,10 +148,12 @@ int TransferSocket::Connect(const QString& host, const QString& port, const QByt
     }
     if (result != 0) {
         m_lastError = QStringLiteral("connect: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        m_lastFailure = TransportFailure::Unreachable;
         ::close(fd);
         return 1;
     }
     m_fd = fd;
+    m_lastFailure = TransportFailure::None;
     return 1;
 }
 
@@ -123,16 +165,41 @@ bool TransferSocket::sendAll(const char* data, int length)
         if (n > 0) {
             sent += static_cast<int>(n);
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-            if (errno != EINTR && !waitFor(m_fd, POLLOUT, m_ioTimeoutMs)) {
-                m_lastError = QStringLiteral("send timed out");
+            if (errno != EINTR && !waitReady(m_fd, POLLOUT, m_ioTimeoutMs, m_exchangeEnd)) {
+                m_lastError = QStringLiteral("send: %1").arg(m_lastError);
                 return false;
             }
         } else {
             m_lastError = QStringLiteral("send: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            m_lastFailure = TransportFailure::ServiceError;
             return false;
         }
     }
     return true;
+}
+
+// Returns the bytes that one receive brought (at most length), 0 when the peer has closed, or -1 on an
+// error or when the wait ended.
+int TransferSocket::receiveSome(char* data, int length)
+{
+    for (;;) {
+        const ssize_t n = ::recv(m_fd, data, static_cast<size_t>(length), 0);
+        if (n >= 0) {
+            return static_cast<int>(n);
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            m_lastError = QStringLiteral("receive: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            m_lastFailure = TransportFailure::ServiceError;
+            return -1;
+        }
+        if (!waitReady(m_fd, POLLIN, m_ioTimeoutMs, m_exchangeEnd)) {
+            m_lastError = QStringLiteral("receive: %1").arg(m_lastError);
+            return -1;
+        }
+    }
 }
 
 // Returns the bytes received before the peer closed (may be fewer than length), or -1 on an error.
@@ -140,29 +207,80 @@ int TransferSocket::receiveUpTo(char* data, int length)
 {
     int received = 0;
     while (received < length) {
-        const ssize_t n = ::recv(m_fd, data + received, static_cast<size_t>(length - received), 0);
-        if (n > 0) {
-            received += static_cast<int>(n);
-        } else if (n == 0) {
-            break;
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
-            if (errno != EINTR && !waitFor(m_fd, POLLIN, m_ioTimeoutMs)) {
-                m_lastError = QStringLiteral("receive timed out");
-                return -1;
-            }
-        } else {
-            m_lastError = QStringLiteral("receive: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        const int n = receiveSome(data + received, length - received);
+        if (n < 0) {
             return -1;
         }
+        if (n == 0) {
+            break;
+        }
+        received += n;
     }
     return received;
 }
 
-int TransferSocket::fail(int* replyLength, const QString& why)
+// Receives a reply body of bodyLength bytes and inflates it into reply as it arrives, so that a body
+// that cannot be what its header announced fails at its first wrong byte instead of after a wait for
+// bytes that will never come: a stream that ends before the announced length (the peer announced
+// more than it sends), bytes that do not start a zlib stream (a reply shifted against its header), or
+// more content than the capacity. Returns the inflated length, or -1 (m_lastError and m_lastFailure say
+// why).
+int TransferSocket::receiveBody(char* body, int bodyLength, char* reply, int capacity)
+{
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) {
+        m_lastError = QStringLiteral("inflate cannot start");
+        m_lastFailure = TransportFailure::ServiceError;
+        return -1;
+    }
+    stream.next_out = reinterpret_cast<Bytef*>(reply);
+    stream.avail_out = static_cast<uInt>(std::max(capacity, 0));
+    int received = 0;
+    int state = Z_OK;
+    while (state != Z_STREAM_END && received < bodyLength) {
+        const int n = receiveSome(body + received, bodyLength - received);
+        if (n <= 0) {
+            break;
+        }
+        stream.next_in = reinterpret_cast<Bytef*>(body + received);
+        stream.avail_in = static_cast<uInt>(n);
+        received += n;
+        state = inflate(&stream, Z_NO_FLUSH);
+        // With room left, inflate takes all the input it is given; input left over means the room ran out.
+        if ((state != Z_OK && state != Z_BUF_ERROR && state != Z_STREAM_END)
+            || (state != Z_STREAM_END && stream.avail_in > 0)) {
+            break;
+        }
+    }
+    const auto inflated = static_cast<int>(stream.total_out);
+    const bool wholeStream = state == Z_STREAM_END && stream.avail_in == 0 && received == bodyLength;
+    inflateEnd(&stream);
+    if (wholeStream) {
+        return inflated;
+    }
+    if (m_lastFailure == TransportFailure::None) {
+        m_lastFailure = TransportFailure::BadReply;
+        if (state == Z_STREAM_END) {
+            m_lastError = QStringLiteral("reply announces %1 body bytes, its stream ends after %2")
+                              .arg(bodyLength)
+                              .arg(received - static_cast<int>(stream.avail_in));
+        } else if (state == Z_OK || state == Z_BUF_ERROR) {
+            m_lastError = stream.avail_in > 0
+                              ? QStringLiteral("reply body inflates past %1 bytes").arg(capacity)
+                              : QStringLiteral("reply body ends after %1 of %2 bytes").arg(received).arg(bodyLength);
+        } else {
+            m_lastError = QStringLiteral("reply body is not a zlib stream");
+        }
+    }
+    return -1;
+}
+
+int TransferSocket::fail(int* replyLength, const QString& why, TransportFailure failure)
 {
     *replyLength = 0;
     if (!why.isEmpty()) {
         m_lastError = why;
+        m_lastFailure = failure;
     }
     return 0;
 }
@@ -170,13 +288,15 @@ int TransferSocket::fail(int* replyLength, const QString& why)
 bool TransferSocket::prepareHeader(Command command, int* replyLength)
 {
     if (!m_buffer) {
-        fail(replyLength, QStringLiteral("not connected"));
+        fail(replyLength, QStringLiteral("not connected"), TransportFailure::Unreachable);
         return false;
     }
     m_buffer[CommandOffset] = static_cast<char>(command);
     m_buffer[FlagOffset] = 1;
     if (m_fd < 0) {
-        fail(replyLength, m_lastError.isEmpty() ? QStringLiteral("no connection") : QString());
+        // The connect said why it failed; keep that.
+        fail(replyLength, m_lastError.isEmpty() ? QStringLiteral("no connection") : QString(),
+             TransportFailure::Unreachable);
         return false;
     }
     return true;
@@ -192,7 +312,7 @@ int TransferSocket::Exchange(Command command, const char* content, int contentLe
         || compress2(reinterpret_cast<Bytef*>(m_buffer.get() + HeaderSize), &compressedLength,
                      reinterpret_cast<const Bytef*>(content), static_cast<uLong>(contentLength), CompressionLevel)
                != Z_OK) {
-        return fail(replyLength, QStringLiteral("request cannot be compressed"));
+        return fail(replyLength, QStringLiteral("request cannot be compressed"), TransportFailure::ServiceError);
     }
     return sendAndReceive(static_cast<int>(compressedLength), reply, replyLength);
 }
@@ -203,7 +323,7 @@ int TransferSocket::ExchangeCompressed(Command command, const char* body, int bo
         return 0;
     }
     if (bodyLength < 0 || bodyLength > BufferSize - HeaderSize) {
-        return fail(replyLength, QStringLiteral("request body too large"));
+        return fail(replyLength, QStringLiteral("request body too large"), TransportFailure::ServiceError);
     }
     std::memcpy(m_buffer.get() + HeaderSize, body, static_cast<size_t>(bodyLength));
     return sendAndReceive(bodyLength, reply, replyLength);
@@ -214,35 +334,33 @@ int TransferSocket::sendAndReceive(int bodyLength, char* reply, int* replyLength
     const int capacity = *replyLength;
     char* header = m_buffer.get();
     char* body = header + HeaderSize;
+    m_lastFailure = TransportFailure::None;
+    m_exchangeEnd = Clock::now() + std::chrono::milliseconds(m_exchangeMs);
     writeLe32(header + LengthOffset, static_cast<std::uint32_t>(bodyLength));
     if (!sendAll(header, HeaderSize + bodyLength)) {
-        return fail(replyLength, QString());
+        return fail(replyLength, QString(), TransportFailure::None);
     }
 
     const int headerBytes = receiveUpTo(header, HeaderSize);
     if (headerBytes != HeaderSize) {
-        return fail(replyLength, headerBytes < 0 ? QString() : QStringLiteral("connection closed in a reply header"));
+        return fail(replyLength, headerBytes < 0 ? QString() : QStringLiteral("connection closed in a reply header"),
+                    TransportFailure::ServiceError);
     }
     // The length comes from the peer: it must fit the body area before a single byte is received into it.
     const std::uint32_t replyBodyLength = readLe32(header + LengthOffset);
     if (replyBodyLength > static_cast<std::uint32_t>(BufferSize - HeaderSize)) {
-        return fail(replyLength, QStringLiteral("reply body of %1 bytes exceeds the buffer").arg(replyBodyLength));
+        return fail(replyLength, QStringLiteral("reply body of %1 bytes exceeds the buffer").arg(replyBodyLength),
+                    TransportFailure::BadReply);
     }
-    const int bodyBytes = receiveUpTo(body, static_cast<int>(replyBodyLength));
-    if (bodyBytes < 0) {
-        return fail(replyLength, QString());
+    const int inflated = receiveBody(body, static_cast<int>(replyBodyLength), reply, capacity);
+    if (inflated < 0) {
+        return fail(replyLength, QString(), TransportFailure::None);
     }
-
-    uLongf decompressedLength = static_cast<uLongf>(qMax(capacity, 0));
-    if (uncompress(reinterpret_cast<Bytef*>(reply), &decompressedLength, reinterpret_cast<const Bytef*>(body),
-                   static_cast<uLong>(bodyBytes))
-        != Z_OK) {
-        return fail(replyLength, QStringLiteral("reply body is not a zlib stream within %1 bytes").arg(capacity));
-    }
-    *replyLength = static_cast<int>(decompressedLength);
+    *replyLength = inflated;
     if (header[FlagOffset] != 0) {
         m_lastError =
             QStringLiteral("reply flag %1").arg(static_cast<int>(static_cast<std::uint8_t>(header[FlagOffset])));
+        m_lastFailure = TransportFailure::ServiceError;
         return 0;
     }
     m_lastError.clear();

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "core/service/transportfailure.h"
 #include "core/transfer/transferprotocol.h"
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
+
+class WorkDeadline;
 
 // One transfer connection, owned and used by one transfer thread: a strict request-reply conversation
 // of 64-byte headers and zlib bodies. The header buffer lives as long as the connection because every
@@ -35,23 +39,40 @@ public:
 
     // Why the last Exchange failed (for the log); empty after a success.
     QString lastError() const { return m_lastError; }
+    // The same for the user: None after a success.
+    TransportFailure lastFailure() const { return m_lastFailure; }
 
-    // Each connect, send and receive gives up after this long without progress (default 60 s; the
-    // connect itself 30 s).
-    void setTimeouts(int connectMs, int ioMs);
+    // The connect gives up after connectMs (default 30 s), a send or receive after ioMs without progress
+    // (default 60 s), and a whole exchange after exchangeMs however its bytes trickle (default 180 s:
+    // time enough for one chunk message over a link of a few kilobytes per second).
+    void setTimeouts(int connectMs, int ioMs, int exchangeMs = kDefaultExchangeMs);
+    // The deadline of the work this connection serves (may be null): when it passes or is cancelled,
+    // the connect or exchange in flight ends within a tenth of a second. Must outlive the connection.
+    void setWorkDeadline(const WorkDeadline* deadline) { m_workDeadline = deadline; }
+
+    static constexpr int kDefaultExchangeMs = 180000;
 
     void Close();
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    bool waitReady(int fd, short events, int idleMs, Clock::time_point end);
     bool sendAll(const char* data, int length);
+    int receiveSome(char* data, int length);
     int receiveUpTo(char* data, int length);
-    int fail(int* replyLength, const QString& why);
+    int receiveBody(char* body, int bodyLength, char* reply, int capacity);
+    int fail(int* replyLength, const QString& why, TransportFailure failure);
     bool prepareHeader(TransferProtocol::Command command, int* replyLength);
     int sendAndReceive(int bodyLength, char* reply, int* replyLength);
 
     int m_fd = -1;
     int m_connectTimeoutMs = 30000;
     int m_ioTimeoutMs = 60000;
+    int m_exchangeMs = kDefaultExchangeMs;
+    const WorkDeadline* m_workDeadline = nullptr;
+    Clock::time_point m_exchangeEnd;
     std::unique_ptr<char[]> m_buffer;
     QString m_lastError;
+    TransportFailure m_lastFailure = TransportFailure::None;
 };

@@ -40,6 +40,7 @@ int UploadController::begin(const DataFileInformation& record, const SubjectInfo
     // The previous upload has sent its final event; its thread is ending.
     m_transfer.WaitTransfer();
     m_current = record;
+    m_statusBefore = record.m_status;
     m_transfer.setObserver(this);
     m_transfer.m_transferState = TransferState::Running;
     if (m_transfer.UpLoad(m_current, message, subject) != 1) {
@@ -65,14 +66,26 @@ void UploadController::wait()
 
 void UploadController::transferEvent(int code, int percent)
 {
+    const bool ended = code != TransferEvent::Started && code != TransferEvent::Progress;
     if (code == TransferEvent::Started) {
-        m_current.UpDateLoadStatus(1, QString(), m_userNumber());
+        storeStatus(1);
     } else if (code == TransferEvent::Finished) {
-        m_current.UpDateLoadStatus(2, QString(), m_userNumber());
+        storeStatus(2);
+    } else if (ended) {
+        // Nothing uploads the row any more: a row left at 1 would read "uploading" until the next
+        // upload, and the "not uploaded" filter would hide it.
+        storeStatus(m_statusBefore > 1 ? m_statusBefore : 0);
     }
     m_page.transferEvent(code, percent);
-    if (code != TransferEvent::Started && code != TransferEvent::Progress) {
+    if (ended) {
         m_transfer.m_transferState = TransferState::Idle;
         m_slot.release();
+    }
+}
+
+void UploadController::storeStatus(int status)
+{
+    if (m_current.UpDateLoadStatus(status, QString(), m_userNumber()) == 1) {
+        m_current.m_status = status;
     }
 }

@@ -11,7 +11,8 @@
 
 // The upload page's transfer logic without its window: one upload at a time on the page's current
 // record, the catalogue changes its events make (started: status 1, finished: status 2; a failed or
-// stopped upload stays at 1), and the automatic uploads the import hands over.
+// stopped upload is no longer uploading and goes back to 0, or to the status it had before, if that
+// was past uploading), and the automatic uploads the import hands over.
 //
 // The page is told of each event after the catalogue has changed, on the transfer thread (see
 // TransferObserver). The owner stops the import before destroying the controller: a destroyed
@@ -45,7 +46,7 @@ public:
     // Waits until the running upload, if any, has sent its final event and ended.
     void wait();
 
-    // The record being uploaded.
+    // The record being uploaded; its status is the one last stored in the catalogue.
     const DataFileInformation& current() const { return m_current; }
     // Its upload: the speed and remaining time are current while the page handles a progress event.
     const DataFileTransfer& transfer() const { return m_transfer; }
@@ -53,10 +54,13 @@ public:
 private:
     int begin(const DataFileInformation& record, const SubjectInfo& subject, QString& message);
     void transferEvent(int code, int percent) override;
+    void storeStatus(int status);
 
     Page& m_page;
     std::function<QString()> m_userNumber;
     TransferSlot m_slot;
     DataFileInformation m_current;
+    // The row's status when its upload began: a stopped re-upload of an uploaded row keeps it.
+    int m_statusBefore = 0;
     DataFileTransfer m_transfer; // after m_current: its thread ends before the row goes
 };

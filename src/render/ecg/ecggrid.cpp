@@ -1,7 +1,5 @@
 #include "ecggrid.h"
 
-#include "ecgstyle.h"
-
 #include <QPainter>
 
 namespace EcgGrid {
@@ -21,19 +19,19 @@ void drawLines(QPainter& painter, QSize size, int step, QRgb colour)
 
 } // namespace
 
-void paint(QPainter& painter, QSize size, int pitch)
+void paint(QPainter& painter, QSize size, int pitch, const EcgStyle::Palette& palette)
 {
-    painter.fillRect(QRect(QPoint(0, 0), size), QColor::fromRgba(EcgStyle::Background));
+    painter.fillRect(QRect(QPoint(0, 0), size), QColor::fromRgba(palette.background));
     if (pitch >= 10) {
-        drawLines(painter, size, pitch, EcgStyle::LargeSquare);
+        drawLines(painter, size, pitch, palette.largeSquare);
     }
     const int small = pitch / 5;
     if (small > 3) {
-        drawLines(painter, size, small, EcgStyle::SmallSquare);
+        drawLines(painter, size, small, palette.smallSquare);
     }
 }
 
-QImage render(QSize size, int pitch)
+QImage render(QSize size, int pitch, const EcgStyle::Palette& palette)
 {
     QImage image(size, QImage::Format_RGB32);
     if (image.isNull()) {
@@ -45,12 +43,12 @@ QImage render(QSize size, int pitch)
     // step), so one square is painted and laid out as tiles, with the same pixels.
     const int small = pitch / 5;
     if (pitch <= 0 || (small > 3 && pitch % small != 0)) {
-        paint(painter, size, pitch);
+        paint(painter, size, pitch, palette);
         return image;
     }
     QImage square(pitch, pitch, QImage::Format_RGB32);
     QPainter squarePainter(&square);
-    paint(squarePainter, square.size(), pitch);
+    paint(squarePainter, square.size(), pitch, palette);
     squarePainter.end();
     painter.fillRect(QRect(QPoint(0, 0), size), QBrush(square));
     return image;

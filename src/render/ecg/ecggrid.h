@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ecgstyle.h"
+
 #include <QImage>
 #include <QSize>
 
@@ -9,7 +11,7 @@ class QPainter;
 // pixels when they are more than 3 pixels apart (drawn over the large lines).
 namespace EcgGrid {
 
-void paint(QPainter& painter, QSize size, int pitch);
-QImage render(QSize size, int pitch);
+void paint(QPainter& painter, QSize size, int pitch, const EcgStyle::Palette& palette);
+QImage render(QSize size, int pitch, const EcgStyle::Palette& palette);
 
 } // namespace EcgGrid

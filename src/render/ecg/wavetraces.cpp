@@ -205,7 +205,8 @@ std::pair<int, int> drawSpans(QImage& image, const TracePoints& trace, QRgb colo
 } // namespace
 
 std::pair<int, int> draw(QImage& image, const EcgSamples& samples, const WaveLayout& layout, int position,
-                         const QFont& font, Detail detail, std::vector<qint16>& window, std::vector<QPointF>& points)
+                         const QFont& font, const EcgStyle::Palette& palette, Detail detail,
+                         std::vector<qint16>& window, std::vector<QPointF>& points)
 {
     const EcgRecordingInfo& info = samples.info();
     // The samples on screen; past the end of the recording the trace lies on the baseline.
@@ -214,8 +215,8 @@ std::pair<int, int> draw(QImage& image, const EcgSamples& samples, const WaveLay
     window.resize(static_cast<std::size_t>(std::max(layout.samplesPerScreen, 0)));
     QPainter painter(&image);
     painter.setFont(font);
-    const QPen tracePen(QColor::fromRgba(EcgStyle::Trace), 0);
-    const QPen textPen(QColor::fromRgba(EcgStyle::Text));
+    const QPen tracePen(QColor::fromRgba(palette.trace), 0);
+    const QPen textPen(QColor::fromRgba(palette.text));
     const int textHeight = QFontMetrics(font).height();
     std::pair<int, int> band{INT_MAX, INT_MIN};
     int row = 0;
@@ -229,7 +230,7 @@ std::pair<int, int> draw(QImage& image, const EcgSamples& samples, const WaveLay
         samples.copySamples(lead, position, available, window.data());
         const TracePoints trace(window.data(), available, layout, baseline);
         if (detail == Detail::ColumnSpans) {
-            const auto [low, high] = drawSpans(image, trace, EcgStyle::Trace);
+            const auto [low, high] = drawSpans(image, trace, palette.trace);
             band = {std::min(band.first, low), std::max(band.second, high)};
         } else {
             polylinePoints(trace, points);

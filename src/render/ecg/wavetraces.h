@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ecgstyle.h"
 #include "wavelayout.h"
 
 #include <QPointF>
@@ -28,10 +29,11 @@ enum class Detail
     ColumnSpans,
 };
 
-// Draws all displayed leads into the image; window (one screen of samples) and points are scratch space
-// reused between calls. Returns the band of rows touched (traces and names), so that the next redraw
-// clears only that band.
+// Draws all displayed leads into the image in the palette's trace and text colours; window (one screen
+// of samples) and points are scratch space reused between calls. Returns the band of rows touched
+// (traces and names), so that the next redraw clears only that band.
 std::pair<int, int> draw(QImage& image, const EcgSamples& samples, const WaveLayout& layout, int position,
-                         const QFont& font, Detail detail, std::vector<qint16>& window, std::vector<QPointF>& points);
+                         const QFont& font, const EcgStyle::Palette& palette, Detail detail,
+                         std::vector<qint16>& window, std::vector<QPointF>& points);
 
 } // namespace WaveTraces

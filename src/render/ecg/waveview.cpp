@@ -56,7 +56,7 @@ void WaveView::setVerticalOffset(int offset)
 
 void WaveView::relayout(QSize client)
 {
-    m_grid = EcgGrid::render(client, m_pitch);
+    m_grid = EcgGrid::render(client, m_pitch, m_palette);
     m_verticalOffset = 0;
     if (m_data == nullptr) {
         m_wave = QImage();
@@ -93,7 +93,7 @@ void WaveView::redrawAt(int position)
     if (first <= last) {
         std::fill_n(m_wave.scanLine(first), static_cast<std::size_t>(last - first + 1) * m_wave.bytesPerLine(), 0);
     }
-    m_dirty = WaveTraces::draw(m_wave, *m_data, m_layout, m_position, m_font, m_detail, m_window, m_points);
+    m_dirty = WaveTraces::draw(m_wave, *m_data, m_layout, m_position, m_font, m_palette, m_detail, m_window, m_points);
 }
 
 bool WaveView::setZoomStep(int step)
@@ -173,6 +173,6 @@ void WaveView::paint(QPainter& painter) const
     painter.drawImage(0, -m_verticalOffset, m_wave);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setFont(m_font);
-    painter.setPen(QColor::fromRgba(EcgStyle::Text));
+    painter.setPen(QColor::fromRgba(m_palette.text));
     painter.drawText(QRect(0, 0, m_layout.width, m_layout.height), Qt::AlignLeft | Qt::AlignTop, cornerText());
 }

@@ -64,10 +64,13 @@ public:
     const QImage& gridImage() const { return m_grid; }
     const QImage& waveImage() const { return m_wave; }
     void setDetail(WaveTraces::Detail detail) { m_detail = detail; }
+    // The screen's colours unless told otherwise; takes effect at the next relayout.
+    void setPalette(const EcgStyle::Palette& palette) { m_palette = palette; }
 
 private:
     const EcgSamples* m_data = nullptr;
     QFont m_font;
+    EcgStyle::Palette m_palette = EcgStyle::Screen;
     QString m_dayWord;
     int m_zoomStep;
     QString m_zoomLabel;

@@ -40,11 +40,15 @@ bool ReportDocument::stripsReadable(const QList<QByteArray>& pages)
     return true;
 }
 
-std::optional<QList<QByteArray>> ReportDocument::fetchStrips(const QString& dataId)
+std::optional<QList<QByteArray>> ReportDocument::fetchStrips(const QString& dataId, const WorkDeadline* deadline,
+                                                             TransportFailure* failure)
 {
-    std::optional<QList<QByteArray>> pages = StripFetch::fetchForReport(dataId);
+    std::optional<QList<QByteArray>> pages = StripFetch::fetchForReport(dataId, deadline, failure);
     if (pages && !stripsReadable(*pages)) {
         MLOG_DEBUG(QStringLiteral("报告页图像无法解码"));
+        if (failure != nullptr) {
+            *failure = TransportFailure::BadReply;
+        }
         return std::nullopt;
     }
     return pages;

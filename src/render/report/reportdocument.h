@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/reportinformation.h"
+#include "core/service/transportfailure.h"
 #include "render/report/reportcanvas.h"
 #include "render/report/reportpageoptions.h"
 
@@ -10,6 +11,7 @@
 #include <optional>
 
 class QPagedPaintDevice;
+class WorkDeadline;
 class QPainter;
 
 // A report as a document of 1 + N A4 pages: the summary page, then the N strip pages. Pages are
@@ -24,9 +26,11 @@ public:
     // True when every page starts like an image a decoder knows, with a size the decoders accept.
     static bool stripsReadable(const QList<QByteArray>& pages);
     // The strip pages of a report, fetched from the service (StripFetch) and checked with
-    // stripsReadable(); nullopt, logged once, when either step fails (the document then has its summary
-    // page only).
-    static std::optional<QList<QByteArray>> fetchStrips(const QString& dataId);
+    // stripsReadable(); nullopt, logged once, when either step fails, with the cause in `failure` (may be
+    // null; BadReply for pages that cannot be decoded). The fetch ends early when `deadline` (may be
+    // null) passes or is cancelled.
+    static std::optional<QList<QByteArray>> fetchStrips(const QString& dataId, const WorkDeadline* deadline = nullptr,
+                                                        TransportFailure* failure = nullptr);
 
     int pageCount() const { return 1 + static_cast<int>(m_strips.size()); }
     const ReportInformation& report() const { return m_report; }

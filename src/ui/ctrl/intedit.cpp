@@ -7,6 +7,12 @@ CIntEdit::CIntEdit(Prompter* prompter, QWidget* parent)
 {
 }
 
+void CIntEdit::setMaximum(int maximum, int warningId)
+{
+    m_maximum = maximum;
+    m_maximumWarning = warningId;
+}
+
 void CIntEdit::keyPressEvent(QKeyEvent* event)
 {
     const KeyKind kind = classify(event);
@@ -23,6 +29,17 @@ void CIntEdit::keyPressEvent(QKeyEvent* event)
     }
     const Snapshot before = snapshot();
     COwnerEdit::keyPressEvent(event);
-    if (text().startsWith(QLatin1Char('0')))
+    if (text().startsWith(QLatin1Char('0'))) {
         restore(before);
+        return;
+    }
+    if (!m_maximum || text().isEmpty())
+        return;
+    // Digits only: a text that does not convert is too long for any int.
+    bool converted = false;
+    const int value = text().toInt(&converted);
+    if (!converted || value > *m_maximum) {
+        restore(before);
+        warn(m_maximumWarning);
+    }
 }

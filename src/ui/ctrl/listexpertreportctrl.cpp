@@ -12,6 +12,11 @@ void CListExpertReportCtrl::insertDefaultColumns()
 {
     // The file-name column is 5 pixels wide: present for the page, practically hidden.
     insertListColumns({{3026, 60}, {3020, 5}, {3022, 155}, {3023, 130}, {3025, 155}, {3027, 155}, {1041, 130}});
+    // 60 pixels hold the Chinese states; the English ones ("Unviewed") are longer.
+    QStringList states;
+    for (int code : {5, 6, 7})
+        states.append(UiResources::instance().text(CodeTables::reportState(code)));
+    fitColumn(0, states);
 }
 
 QString CListExpertReportCtrl::cellText(int row, int column) const

@@ -145,6 +145,20 @@ int CListViewVirtualOwner::listColumnCount() const
     return m_model->columnCount({});
 }
 
+void CListViewVirtualOwner::fitColumn(int column, const QStringList& texts)
+{
+    // Cells and titles are drawn centred; a few pixels either side keep them off the grid lines.
+    constexpr int margin = 12;
+    QHeaderView* header = horizontalHeader();
+    int width = header->sectionSize(column);
+    width = std::max(width, header->fontMetrics().horizontalAdvance(
+                                m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString())
+                                + margin);
+    for (const QString& text : texts)
+        width = std::max(width, fontMetrics().horizontalAdvance(text) + margin);
+    header->resizeSection(column, width);
+}
+
 void CListViewVirtualOwner::setItemCount(int count)
 {
     m_model->setRows(count);

@@ -22,6 +22,8 @@ public:
     // Appends columns given as (string id of the title, width in pixels).
     void insertListColumns(std::initializer_list<std::pair<int, int>> columns);
     int listColumnCount() const;
+    // Widens a column (never narrows it) so that its title and each of `texts` fit with a margin.
+    void fitColumn(int column, const QStringList& texts);
 
     // The page sets the number of rows after each load; the selection is cleared.
     void setItemCount(int count);

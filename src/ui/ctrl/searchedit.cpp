@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <utility>
+
 CSearchEdit::CSearchEdit(Prompter* prompter, QWidget* parent)
     : CSearchEdit(prompter, QDate::currentDate(), parent)
 {
@@ -18,6 +20,8 @@ CSearchEdit::CSearchEdit(Prompter* prompter, const QDate& today, QWidget* parent
 {
     m_panel->hide();
     placePanel();
+    // Told after the focus events, with the widget that lost the focus.
+    connect(qApp, &QApplication::focusChanged, this, &CSearchEdit::focusChanged);
 }
 
 CSearchEdit::~CSearchEdit()
@@ -51,7 +55,19 @@ void CSearchEdit::keyPressEvent(QKeyEvent* event)
 void CSearchEdit::focusInEvent(QFocusEvent* event)
 {
     COwnerEdit::focusInEvent(event);
-    showPanel(true);
+    m_focusReason = event->reason();
+    m_focusedByPress = m_focusReason == Qt::MouseFocusReason;
+}
+
+void CSearchEdit::focusChanged(QWidget* from, QWidget* to)
+{
+    if (to != this)
+        return;
+    // Qt passes the focus on with the Tab reason when the focused widget is disabled; a real Tab
+    // leaves an enabled widget behind.
+    const bool tabbed = m_focusReason == Qt::TabFocusReason || m_focusReason == Qt::BacktabFocusReason;
+    if (m_focusReason == Qt::MouseFocusReason || (tabbed && from && from->isEnabled()))
+        showPanel(true);
 }
 
 void CSearchEdit::focusOutEvent(QFocusEvent* event)
@@ -69,9 +85,11 @@ void CSearchEdit::focusOutEvent(QFocusEvent* event)
 
 void CSearchEdit::mousePressEvent(QMouseEvent* event)
 {
-    const bool hadFocus = hasFocus();
+    // Qt gives the focus before it delivers the press: the press that brought the focus has opened
+    // the panel already.
+    const bool focusedByThisPress = std::exchange(m_focusedByPress, false);
     COwnerEdit::mousePressEvent(event);
-    if (hadFocus && event->button() == Qt::LeftButton)
+    if (!focusedByThisPress && event->button() == Qt::LeftButton)
         showPanel(!isPanelShown());
 }
 

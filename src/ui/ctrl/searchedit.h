@@ -7,8 +7,9 @@
 #include <QPointer>
 
 // A date-and-time search field. Typing is ignored; the value is chosen in a date panel that opens
-// below the field when it gets the focus (a click on the field toggles it). Backspace while the panel
-// is open clears the value.
+// below the field when the user moves into it, by a click or by Tab (a further click toggles it).
+// Focus that merely falls to the field, because the focused button was disabled or the window came
+// back to the front, opens nothing. Backspace while the panel is open clears the value.
 class CSearchEdit : public COwnerEdit, public CDateTimePopPanelParent
 {
     Q_OBJECT
@@ -36,6 +37,10 @@ protected:
 private:
     void showPanel(bool visible);
     void placePanel();
+    void focusChanged(QWidget* from, QWidget* to);
 
     QPointer<CDateTimePopPanel> m_panel;
+    Qt::FocusReason m_focusReason = Qt::OtherFocusReason;
+    // The focus came with the mouse press being handled: that press opened the panel, not toggles it.
+    bool m_focusedByPress = false;
 };

@@ -20,6 +20,8 @@ constexpr int kCityLimit = 10;
 constexpr int kAllRequired = 4002;
 constexpr int kPasswordsDiffer = 4003;
 constexpr int kSaveQuestion = 4010;
+constexpr int kDetailsSaved = 4602;
+constexpr int kPasswordSaved = 4603;
 constexpr int kNotBound = 3003;
 constexpr int kSaving = 4132;
 
@@ -135,7 +137,7 @@ void CUserInfoModifyDlg::refresh()
             result.code = 1;
             return result;
         },
-        [this] { fill(); });
+        0, [this] { fill(); });
 }
 
 void CUserInfoModifyDlg::fill()
@@ -271,7 +273,7 @@ void CUserInfoModifyDlg::saveDetails(const std::function<void()>& saved)
                                            user->deviceNumber(), result.message);
             return result;
         },
-        saved);
+        kDetailsSaved, saved);
 }
 
 void CUserInfoModifyDlg::savePassword(const std::function<void()>& saved)
@@ -302,20 +304,24 @@ void CUserInfoModifyDlg::savePassword(const std::function<void()>& saved)
             result.code = user->userUpdatePassword(QString(), oldHash, newHash, result.message);
             return result;
         },
-        saved);
+        kPasswordSaved, saved);
 }
 
-void CUserInfoModifyDlg::run(AccountRequest::Operation operation, const std::function<void()>& saved)
+void CUserInfoModifyDlg::run(AccountRequest::Operation operation, int savedTextId, const std::function<void()>& saved)
 {
-    const bool started = m_request.start(std::move(operation), [this, saved](const AccountRequest::Result& result) {
-        setWorking(false, kSaving);
-        if (result.code == 1) {
-            saved();
-            return;
-        }
-        m_prompter.warn(Prompter::Text::of(result.message), Prompter::Text::ofId(Prompter::kTitleNotice),
-                        Prompter::Text::ofId(Prompter::kButtonOk), 0);
-    });
+    const bool started =
+        m_request.start(std::move(operation), [this, savedTextId, saved](const AccountRequest::Result& result) {
+            setWorking(false, kSaving);
+            if (result.code == 1) {
+                // The fields are filled again or the dialog closes: without a word the save looks lost.
+                if (savedTextId != 0)
+                    warn(savedTextId, nullptr);
+                saved();
+                return;
+            }
+            m_prompter.warn(Prompter::Text::of(result.message), Prompter::Text::ofId(Prompter::kTitleNotice),
+                            Prompter::Text::ofId(Prompter::kButtonOk), 0);
+        });
     if (started)
         setWorking(true, kSaving);
 }

@@ -78,7 +78,9 @@ private:
     void save(const std::function<void()>& saved);
     void saveDetails(const std::function<void()>& saved);
     void savePassword(const std::function<void()>& saved);
-    void run(AccountRequest::Operation operation, const std::function<void()>& saved);
+    // Runs the request on the account worker; on success says so (savedTextId, 0 for nothing) and calls
+    // `saved`.
+    void run(AccountRequest::Operation operation, int savedTextId, const std::function<void()>& saved);
     void setWorking(bool working, int textId);
     void warn(int stringId, QWidget* focus);
     QList<QWidget*> editable() const;

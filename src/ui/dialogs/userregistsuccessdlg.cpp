@@ -1,18 +1,27 @@
 #include "ui/dialogs/userregistsuccessdlg.h"
 
 #include "core/common/log.h"
+#include "core/common/prompter.h"
 #include "core/common/textcodec.h"
 #include "ui/kui/layoutview.h"
 #include "ui/kui/uiresources.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
 constexpr int kLayout = 212;
 constexpr int kNumberLine = 3030;
+constexpr int kNumberSaved = 4600;
+constexpr int kNumberNotSaved = 4601;
 constexpr QFileDevice::Permissions kReadOnly =
     QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
@@ -28,12 +37,21 @@ QString askForFile(QWidget* owner, const QString& suggested)
     return dialog.selectedFiles().constFirst();
 }
 
+// A string-table text with its "%s" filled in.
+QString filledText(int id, const QString& value)
+{
+    QString text = UiResources::instance().text(id);
+    text.replace(QStringLiteral("%s"), value);
+    return text;
+}
+
 } // namespace
 
-CUserRegistsuccessDlg::CUserRegistsuccessDlg(const QString& userNumber, int completeness, QWidget* parent,
-                                             FileChooser chooser)
+CUserRegistsuccessDlg::CUserRegistsuccessDlg(const QString& userNumber, int completeness, Prompter& boxes,
+                                             QWidget* parent, FileChooser chooser)
     : LayoutDialog(kLayout, parent)
     , m_userNumber(userNumber)
+    , m_boxes(boxes)
     , m_chooser(chooser ? std::move(chooser) : FileChooser(askForFile))
 {
     setCloseResult(kClosed);
@@ -66,29 +84,44 @@ void CUserRegistsuccessDlg::saveNumber()
     const QString path = m_chooser(QApplication::activeWindow(), m_userNumber + QStringLiteral(".txt"));
     if (path.isEmpty())
         return;
-    writeNumberFile(path, m_userNumber);
+    const QString shownPath = QDir::toNativeSeparators(path);
+    QString reason;
+    if (writeNumberFile(path, m_userNumber, reason)) {
+        m_boxes.warn(Prompter::Text::filled(kNumberSaved, filledText(kNumberSaved, shownPath)),
+                     Prompter::Text::ofId(Prompter::kTitleNotice), Prompter::Text::ofId(Prompter::kButtonOk), 0);
+        return;
+    }
+    m_boxes.warn(
+        Prompter::Text::filled(kNumberNotSaved, filledText(kNumberNotSaved, shownPath) + QLatin1Char('\n') + reason),
+        Prompter::Text::ofId(Prompter::kTitleNotice), Prompter::Text::ofId(Prompter::kButtonOk), 0);
 }
 
-bool CUserRegistsuccessDlg::writeNumberFile(const QString& path, const QString& userNumber)
+bool CUserRegistsuccessDlg::writeNumberFile(const QString& path, const QString& userNumber, QString& reason)
 {
-    QFile file(path);
-    // The file is made read-only; one left from an earlier save stays (as the owner's write bit says,
-    // whoever runs the program).
-    const bool readOnlyExists = file.exists() && !(file.permissions() & QFileDevice::WriteOwner);
-    if (readOnlyExists || !file.open(QIODevice::WriteOnly | QIODevice::Truncate, kReadOnly)) {
+    // Written beside the chosen file and renamed over it: the rename replaces a read-only file left by
+    // an earlier save, which could not be opened for writing, and a failed write leaves it as it was.
+    const QFileInfo target(path);
+    QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!file.open()) {
+        reason = file.errorString();
         MLOG_DEBUG(QStringLiteral("打开用户编号记录文件失败"));
         return false;
     }
-    QString line = UiResources::instance().text(kNumberLine);
-    line.replace(QStringLiteral("%s"), userNumber);
-    const QByteArray bytes = TextCodec::toAnsi(line);
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    // A file that existed keeps the permissions it had; it becomes read-only like a new one.
-    file.setPermissions(kReadOnly);
-    if (!written) {
+    const QByteArray bytes = TextCodec::toAnsi(filledText(kNumberLine, userNumber));
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.setPermissions(kReadOnly)) {
+        reason = file.errorString();
         MLOG_DEBUG(QStringLiteral("写用户编号记录文件失败"));
         return false;
     }
+    file.close();
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(), QFile::encodeName(path).toStdString(),
+                            error);
+    if (error) {
+        reason = QString::fromLocal8Bit(error.message());
+        MLOG_DEBUG(QStringLiteral("写用户编号记录文件失败"));
+        return false;
+    }
+    file.setAutoRemove(false);
     return true;
 }

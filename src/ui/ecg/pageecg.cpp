@@ -1,5 +1,6 @@
 #include "pageecg.h"
 
+#include "core/common/prompter.h"
 #include "core/ecg/dataprocess.h"
 #include "render/ecg/wavelayout.h"
 #include "ui/ctrl/imgbutton.h"
@@ -16,6 +17,27 @@ namespace {
 
 constexpr int HeaderHeight = 50;
 constexpr int FooterHeight = 30;
+constexpr int CannotShow = 4605;
+
+// The user's words for why the reader gave up on a recording.
+int failureTextId(EcgFileInfo::Failure failure)
+{
+    switch (failure) {
+    case EcgFileInfo::Failure::Unopenable:
+        return 4606;
+    case EcgFileInfo::Failure::HeaderUnreadable:
+        return 4607;
+    case EcgFileInfo::Failure::HeaderInvalid:
+        return 4608;
+    case EcgFileInfo::Failure::NoLeads:
+        return 4609;
+    case EcgFileInfo::Failure::TooLarge:
+        return 4610;
+    case EcgFileInfo::Failure::None:
+        break;
+    }
+    return 0;
+}
 
 QString text(int id)
 {
@@ -24,8 +46,9 @@ QString text(int id)
 
 } // namespace
 
-CPageEcg::CPageEcg(QWidget* parent)
+CPageEcg::CPageEcg(Prompter& boxes, QWidget* parent)
     : QWidget(parent)
+    , m_boxes(boxes)
     , m_wave(new CWaveCtrl(this))
     , m_summary(new QLabel(this))
 {
@@ -106,6 +129,7 @@ void CPageEcg::openRecording(const QString& path)
     closeRecording();
     m_reader = std::make_unique<CDataProcess>(path);
     connect(m_reader.get(), &CDataProcess::dataReady, this, &CPageEcg::dataReady);
+    connect(m_reader.get(), &CDataProcess::openFailed, this, &CPageEcg::openFailed);
     m_summary->setText(m_reader->fileName());
 }
 
@@ -165,4 +189,21 @@ void CPageEcg::dataReady(int ready)
     m_wave->resetView();
     m_wave->relayout();
     m_wave->redrawAt(0);
+}
+
+void CPageEcg::openFailed()
+{
+    if (sender() != m_reader.get()) {
+        return;
+    }
+    // The tab goes back to empty rather than naming a recording it does not show.
+    m_summary->clear();
+    QString message = text(CannotShow);
+    message.replace(QStringLiteral("%s"), m_reader->fileName());
+    const int reason = failureTextId(m_reader->failure());
+    if (reason != 0) {
+        message += QLatin1Char('\n') + text(reason);
+    }
+    m_boxes.warn(Prompter::Text::filled(CannotShow, message), Prompter::Text::ofId(Prompter::kTitleNotice),
+                 Prompter::Text::ofId(Prompter::kButtonOk), 0);
 }

@@ -8,6 +8,7 @@
 class CDataProcess;
 class CImgButton;
 class CWaveCtrl;
+class Prompter;
 class QLabel;
 
 // The ECG tab: open, close, run/stop, page left/right, enlarge, narrow, the summary line and the
@@ -31,7 +32,8 @@ public:
         Wave = 3000,
     };
 
-    explicit CPageEcg(QWidget* parent = nullptr);
+    // `boxes`: where a recording that cannot be shown is reported (GUI thread).
+    explicit CPageEcg(Prompter& boxes, QWidget* parent = nullptr);
     ~CPageEcg() override;
 
     // The current user's local recording folder (data root + user number + "/" + recorder number + "/"),
@@ -58,9 +60,11 @@ private:
     void runOrStop();
     void zoomBy(int steps);
     void dataReady(int ready);
+    void openFailed();
     QString summaryText() const;
     QString initialFolder() const;
 
+    Prompter& m_boxes;
     std::unique_ptr<CDataProcess> m_reader;
     CWaveCtrl* m_wave;
     QLabel* m_summary;

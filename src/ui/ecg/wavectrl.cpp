@@ -156,7 +156,8 @@ void CWaveCtrl::mouseMoveEvent(QMouseEvent* event)
 
 void CWaveCtrl::wheelEvent(QWheelEvent* event)
 {
-    m_view.setVerticalOffset(m_view.verticalOffset() + event->angleDelta().y());
+    // The delta is positive when the wheel turns away from the user, which scrolls up the stack.
+    m_view.setVerticalOffset(m_view.verticalOffset() - event->angleDelta().y());
     const QSignalBlocker block(verticalScrollBar());
     verticalScrollBar()->setValue(m_view.verticalOffset());
     viewport()->update();

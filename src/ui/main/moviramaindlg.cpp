@@ -94,7 +94,7 @@ CMoviraMainDlg::CMoviraMainDlg(MainWindowOptions options, QWidget* parent)
     , m_gate(new GuiGate(this))
     , m_boxes(std::make_unique<GuiPrompter>())
     , m_prompter(std::make_unique<WindowPrompter>(*m_gate, *m_boxes))
-    , m_urls(options.urlOpener ? std::move(options.urlOpener) : UrlOpener::desktop())
+    , m_urls(options.urlOpener ? std::move(options.urlOpener) : UrlOpener::desktop(*m_boxes))
     , m_accounts(accountHooks(std::move(options.account)), *m_prompter)
     , m_heartbeat(options.heartbeatPeriod)
     , m_volumes(std::make_unique<RecorderVolumeWatcher>(RecorderIdentity::configFileName()))
@@ -173,7 +173,7 @@ void CMoviraMainDlg::createImport()
 
 void CMoviraMainDlg::createPages()
 {
-    m_pageEcg = new CPageEcg;
+    m_pageEcg = new CPageEcg(*m_boxes);
     m_pageEcg->setFontFamily(AppSettings::instance().fontFace());
     view().hostWidget(EcgArea, m_pageEcg);
 
@@ -201,8 +201,9 @@ void CMoviraMainDlg::createDevicePage()
 {
     view().selectTab(SettingsTabs, 0);
     m_deviceField = new QPlainTextEdit;
+    // Read-only rather than disabled: a disabled box greys its text, and the recorder's number is
+    // there to be read (and copied).
     m_deviceField->setReadOnly(true);
-    m_deviceField->setEnabled(false);
     view().hostWidget(DeviceField, m_deviceField);
 }
 

@@ -18,7 +18,7 @@ bool run(QWidget* parent, Prompter& prompter)
     const std::shared_ptr<UserInformation> user = CurrentUser::get();
     if (!user)
         return false;
-    CUserRegistsuccessDlg success(user->userNumber(), DetailCompleteness::ofUser(*user), parent);
+    CUserRegistsuccessDlg success(user->userNumber(), DetailCompleteness::ofUser(*user), prompter, parent);
     success.runModal();
     return true;
 }

@@ -32,8 +32,16 @@ QString durationText(qint64 seconds)
 
 void warn(Prompter& prompter, int stringId)
 {
-    prompter.warn(Prompter::Text::ofId(stringId), Prompter::Text::ofId(Prompter::kTitleNotice),
-                  Prompter::Text::ofId(Prompter::kButtonOk), 0);
+    warn(prompter, stringId, QString());
+}
+
+void warn(Prompter& prompter, int stringId, const QString& reason)
+{
+    const Prompter::Text message =
+        reason.isEmpty()
+            ? Prompter::Text::ofId(stringId)
+            : Prompter::Text::filled(stringId, UiResources::instance().text(stringId) + QLatin1Char('\n') + reason);
+    prompter.warn(message, Prompter::Text::ofId(Prompter::kTitleNotice), Prompter::Text::ofId(Prompter::kButtonOk), 0);
 }
 
 } // namespace ListPageParts

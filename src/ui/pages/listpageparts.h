@@ -17,5 +17,7 @@ LayoutView* addPageView(QWidget& page, int layoutId);
 QString durationText(qint64 seconds);
 // The warning box with the title "提示" and the button "确定".
 void warn(Prompter& prompter, int stringId);
+// The same box with why it happened on a line of its own under the text (only the text when empty).
+void warn(Prompter& prompter, int stringId, const QString& reason);
 
 } // namespace ListPageParts

@@ -176,7 +176,7 @@ void CPageDownload::onTransferEvent(int code, int percent)
 {
     switch (code) {
     case TransferEvent::Failed:
-        ListPageParts::warn(m_prompter, kDownloadFailed);
+        ListPageParts::warn(m_prompter, kDownloadFailed, m_downloads->transfer().failureText());
         endDownload();
         break;
     case TransferEvent::Finished:

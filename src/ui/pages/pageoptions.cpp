@@ -14,6 +14,17 @@ const QString kSectionDefault = QStringLiteral("DEFAULT");
 const QString kSectionServer = QStringLiteral("SERVER");
 // Written when the minutes field holds no positive number: the threshold the upload falls back to.
 const QString kDefaultMinutes = QStringLiteral("60");
+constexpr int kMinutesWarning = 4152;
+
+// The stored threshold as the field shows it: as written when the field could hold it, otherwise the
+// value in effect (a number out of range, or text that is no number).
+QString minutesShown(const QString& stored)
+{
+    if (stored.isEmpty())
+        return stored;
+    const QString effective = QString::number(AppSettings::autoUploadMinutesOf(stored));
+    return stored == effective ? stored : effective;
+}
 
 // The LANGUAGE value of each language item; "0" also stands for any value the file holds besides these.
 struct LanguageItem
@@ -67,10 +78,11 @@ CPageOptions::CPageOptions(Prompter& prompter, QWidget* parent)
     , m_minutes(new CIntEdit(&prompter))
 {
     m_view->hostWidget(Minutes, m_minutes);
+    m_minutes->setMaximum(AppSettings::MaxAutoUploadMinutes, kMinutesWarning);
 
     const AppSettings& settings = AppSettings::instance();
     selectLanguage(languageItemOf(settings.language()));
-    m_minutes->setFieldText(settings.autoUpMinTinute());
+    m_minutes->setFieldText(minutesShown(settings.autoUpMinTinute()));
     for (const Switch& option : kSwitches)
         m_view->setItemCheck(option.item, (settings.*option.stored)() == QLatin1String("1"));
     m_view->enableItem(Save, true);

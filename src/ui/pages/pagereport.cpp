@@ -147,9 +147,10 @@ void CPageReport::showDetails()
         MLOG_DEBUG(QStringLiteral("没有报告窗口,不能查看报告"));
         return;
     }
-    m_reportDialog(window(), m_shown.at(size_t(row)));
+    if (!m_reportDialog(window(), m_shown.at(size_t(row))))
+        return;
     // The row reads "已查看" at once, without asking the service again; the next query brings the
-    // service's own state.
+    // service's own state. A report that was never shown was not viewed.
     m_shown[size_t(row)].reportState = kViewed;
     m_rows[row] = listRow(m_shown.at(size_t(row)));
     m_list->viewport()->update();

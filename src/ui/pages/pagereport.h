@@ -42,8 +42,9 @@ public:
         List = 12313,
     };
 
-    // Shows one report modally over parent.
-    using ReportDialog = std::function<void(QWidget* parent, const ReportInformation& report)>;
+    // Shows one report modally over parent; false when it could not be shown (the fetch failed or the
+    // user stopped it).
+    using ReportDialog = std::function<bool(QWidget* parent, const ReportInformation& report)>;
 
     // prompter: the page's warning boxes and its fields' warnings.
     explicit CPageReport(Prompter& prompter, QWidget* parent = nullptr);

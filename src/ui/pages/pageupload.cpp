@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -222,8 +223,12 @@ void CPageUpload::reloadShownPage()
 void CPageUpload::startQuery(int page)
 {
     // Before the first search after a login there is no filter, and with it no user to list.
-    if (m_loadingPage != 0 || m_records.m_filterText.isEmpty())
+    if (m_records.m_filterText.isEmpty())
         return;
+    if (m_loadingPage != 0) {
+        m_pendingPage = page;
+        return;
+    }
     m_loadingPage = page;
     const int generation = ++m_queryGeneration;
     m_query->start(m_records, page, [this, generation](const UploadListPage& result) {
@@ -237,6 +242,7 @@ void CPageUpload::queryDone(const UploadListPage& result)
 {
     if (!result.ok) {
         // The loading page stays set: no further query until the next reset.
+        m_pendingPage = 0;
         warn(kQueryFailed, Prompter::kTitleNotice);
         return;
     }
@@ -255,6 +261,8 @@ void CPageUpload::queryDone(const UploadListPage& result)
     m_list->setItemCount(int(m_rows.size()));
     m_view->enableItem(QuickUpload, false);
     m_view->enableItem(Upload, false);
+    if (m_pendingPage != 0)
+        startQuery(std::exchange(m_pendingPage, 0));
 }
 
 bool CPageUpload::OnPageChanged(int page, int)
@@ -284,6 +292,7 @@ void CPageUpload::clear()
     m_records.m_userNumber.clear();
     enableUploadButtons(false, false);
     m_loadingPage = 0;
+    m_pendingPage = 0;
     ++m_queryGeneration;
 }
 
@@ -485,6 +494,8 @@ void CPageUpload::refused(const QString& message)
 
 void CPageUpload::handleTransferEvent(int code, int percent)
 {
+    if (code != TransferEvent::Progress)
+        showCurrentStatus();
     switch (code) {
     case TransferEvent::Failed:
         // Shown once the transfer thread has been let go: it must not wait for the user.
@@ -524,4 +535,16 @@ void CPageUpload::uploadEnded()
     m_view->showItem(Status, false);
     reloadShownPage();
     m_queueTimer.start(0);
+}
+
+void CPageUpload::showCurrentStatus()
+{
+    const DataFileInformation& current = m_uploads->current();
+    for (qsizetype row = 0; row < m_records.m_records.size(); ++row) {
+        if (isCurrentRecord(m_records.m_records.at(row))) {
+            m_records.m_records[row].m_status = current.m_status;
+            m_rows[row].status = current.m_status;
+            m_list->viewport()->update();
+        }
+    }
 }

@@ -85,7 +85,7 @@ public:
 
     // The search button: the filter of the fields and boxes, then page 1.
     void search();
-    // Reloads the page the pager shows, when no query runs.
+    // Reloads the page the pager shows; asked while a query runs, once that query's rows are shown.
     void reloadShownPage();
     bool isUploading() const;
     // Asks the running upload to stop and drops the rows waiting for their turn.
@@ -126,6 +126,8 @@ private:
     void startNextQueued();
     void handleTransferEvent(int code, int percent);
     void uploadEnded();
+    // Shows the current record's status as the catalogue now holds it, without waiting for a reload.
+    void showCurrentStatus();
     void enableUploadButtons(bool uploadEnabled, bool cancelEnabled);
     QList<DataFileInformation> selectedRecords() const;
     void warn(int textId, int titleId);
@@ -142,6 +144,9 @@ private:
     DataFileInfoList m_records;
     QList<UploadListRow> m_rows;
     int m_loadingPage = 0;
+    // A page asked for while a query ran (0 = none): loaded when that query's rows are shown, so that
+    // a change the running query may have missed is still shown.
+    int m_pendingPage = 0;
     // Counts the queries started, so that the result of one that a reset overtook is dropped.
     int m_queryGeneration = 0;
     int m_selectedRow = -1;

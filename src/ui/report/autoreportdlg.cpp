@@ -85,10 +85,15 @@ bool CAutoReportDlg::offersSignaturePicker(int userType, const QString& signatur
     return userType == kOrganisationUserType && signature.isEmpty();
 }
 
-void CAutoReportDlg::showReport(QWidget* parent, const ReportInformation& report)
+bool CAutoReportDlg::showReport(QWidget* parent, const ReportInformation& report)
 {
-    CAutoReportDlg dialog(ReportLoading::load(parent, report), parent);
+    std::optional<ReportDocument> document = ReportLoading::load(parent, report);
+    if (!document) {
+        return false;
+    }
+    CAutoReportDlg dialog(std::move(*document), parent);
     dialog.runModal();
+    return true;
 }
 
 void CAutoReportDlg::onItemClicked(int id)

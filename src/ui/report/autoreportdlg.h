@@ -22,8 +22,9 @@ public:
     ~CAutoReportDlg() override;
 
     // The entry of the expert-report page: fetches the report's figures and strip pages (the window
-    // waiting but not frozen), then runs the dialog modally over parent.
-    static void showReport(QWidget* parent, const ReportInformation& report);
+    // waiting but not frozen), then runs the dialog modally over parent. False when the fetch failed
+    // (a warning box said why) or the user cancelled it: no report was shown.
+    static bool showReport(QWidget* parent, const ReportInformation& report);
     // The signature picker is offered to an organisation's user (type 3) on a report without signature.
     static bool offersSignaturePicker(int userType, const QString& signature);
 

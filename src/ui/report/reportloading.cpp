@@ -1,6 +1,13 @@
 #include "ui/report/reportloading.h"
 
+#include "core/common/appsettings.h"
+#include "core/common/lenientint.h"
+#include "core/common/prompter.h"
+#include "core/common/uitext.h"
+#include "core/common/workdeadline.h"
 #include "core/data/reportinformation.h"
+#include "core/service/serviceconfig.h"
+#include "ui/dialogs/warndlg.h"
 #include "ui/kui/uiresources.h"
 
 #include <QApplication>
@@ -8,14 +15,41 @@
 #include <QPointer>
 #include <QProgressDialog>
 
-#include <optional>
+#include <chrono>
 #include <thread>
 
 namespace {
 
+constexpr int kCancel = 1019;
+constexpr int kReportUnreadable = 4094;
+constexpr int kServerError = 4000;
 constexpr int kReading = 5053;
 // A fetch from a nearby service ends before a window could be noticed; only a slower one gets it.
 constexpr int kShowProgressAfterMs = 400;
+
+// What the worker hands back: the filled report and its pages, or the user text of why not.
+struct Fetched
+{
+    ReportInformation report;
+    std::optional<QList<QByteArray>> strips;
+    QString failure;
+};
+
+void fetch(Fetched& fetched, const WorkDeadline& deadline)
+{
+    QString message;
+    if (fetched.report.reportQuery(message, &deadline) != 1) {
+        // A refusal without the service's own words still needs words.
+        fetched.failure = message.isEmpty() ? UiText::text(kServerError) : message;
+        return;
+    }
+    TransportFailure why = TransportFailure::None;
+    fetched.strips = ReportDocument::fetchStrips(fetched.report.dataId, &deadline, &why);
+    if (!fetched.strips) {
+        fetched.failure = TransportFailureText(why, ServiceConfig::instance().values().host,
+                                               LenientToInt(AppSettings::instance().tcpPort()));
+    }
+}
 
 } // namespace
 
@@ -23,24 +57,26 @@ namespace ReportLoading {
 
 std::unique_ptr<QProgressDialog> progressWindow(QWidget* window)
 {
-    auto progress = std::make_unique<QProgressDialog>(UiResources::instance().text(kReading), QString(), 0, 0, window);
+    const UiResources& texts = UiResources::instance();
+    auto progress = std::make_unique<QProgressDialog>(texts.text(kReading), texts.text(kCancel), 0, 0, window);
     progress->setWindowTitle(QApplication::applicationDisplayName());
-    progress->setCancelButton(nullptr);
     progress->setWindowModality(Qt::WindowModal);
     progress->setMinimumDuration(kShowProgressAfterMs);
     progress->setValue(0);
+    // Made while its owner takes no input, it must still take the click on its own button.
+    progress->setEnabled(true);
+    // Escape reaches the window as a key even when it is not the active one, and then only closes it.
+    QObject::connect(progress.get(), &QDialog::rejected, progress.get(), &QProgressDialog::canceled);
     return progress;
 }
 
-ReportDocument load(QWidget* parent, const ReportInformation& report)
+std::optional<ReportDocument> load(QWidget* parent, const ReportInformation& report)
 {
-    ReportInformation filled = report;
-    std::optional<QList<QByteArray>> strips;
+    WorkDeadline deadline(std::chrono::milliseconds(ServiceConfig::instance().values().requestDeadlineMs));
+    Fetched fetched{report, std::nullopt, QString()};
     QEventLoop loop;
-    std::jthread worker([&filled, &strips, &loop] {
-        QString message;
-        filled.reportQuery(message);
-        strips = ReportDocument::fetchStrips(filled.dataId);
+    std::jthread worker([&fetched, &deadline, &loop] {
+        fetch(fetched, deadline);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
 
@@ -52,6 +88,8 @@ ReportDocument load(QWidget* parent, const ReportInformation& report)
     std::unique_ptr<QProgressDialog> progress = progressWindow(window);
     // The window owns it as well and takes it along should it go while the loop runs.
     const QPointer<QProgressDialog> progressAlive = progress.get();
+    // The progress window closes at once; the fetch notices within a second and the loop ends with it.
+    QObject::connect(progress.get(), &QProgressDialog::canceled, progress.get(), [&deadline] { deadline.cancel(); });
     QApplication::setOverrideCursor(Qt::BusyCursor);
     loop.exec();
     worker.join();
@@ -63,7 +101,17 @@ ReportDocument load(QWidget* parent, const ReportInformation& report)
     if (window) {
         window->setEnabled(true);
     }
-    return ReportDocument(std::move(filled), ReportPageOptions::fromSettings(), strips.value_or(QList<QByteArray>()));
+    if (deadline.cancelled()) {
+        return std::nullopt;
+    }
+    if (!fetched.failure.isEmpty()) {
+        const UiResources& texts = UiResources::instance();
+        CWarnDlg::run(UiText::filled(kReportUnreadable, fetched.failure), texts.text(Prompter::kTitleNotice),
+                      texts.text(Prompter::kButtonOk), window);
+        return std::nullopt;
+    }
+    return ReportDocument(std::move(fetched.report), ReportPageOptions::fromSettings(),
+                          fetched.strips.value_or(QList<QByteArray>()));
 }
 
 } // namespace ReportLoading
