@@ -31,7 +31,8 @@ public:
     // Pages 0..N onto a printer that has its output set; after a page that fails the job is aborted.
     // False when nothing could be started or a page failed.
     bool printDocument(QPrinter& printer) const;
-    // The document as a PDF file, without a printer.
+    // The document as a PDF file, without a printer; false when it fails, and then the file is as it
+    // was before (absent, or the earlier file it was to replace).
     bool exportPdf(const QString& path) const;
 
     const ReportDocument& document() const { return m_document; }
