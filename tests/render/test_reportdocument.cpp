@@ -1,6 +1,7 @@
 #include "core/report/signaturecodec.h"
 #include "render/report/reportdocument.h"
 #include "render/report/summarypage.h"
+#include "support/pdfwords.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -16,8 +17,6 @@
 #include <QTest>
 
 namespace {
-
-constexpr qreal MillimetresPerPoint = 25.4 / 72;
 
 ReportInformation sampleReport()
 {
@@ -126,16 +125,6 @@ bool hasInk(const QImage& image, const QRect& area)
     return pixelsLike(image, area, Qt::black) > 0;
 }
 
-struct Word
-{
-    QString text;
-    qreal xMin; // millimetres from the sheet's left edge
-    qreal yMin; // millimetres from the sheet's top edge
-    qreal xMax;
-    qreal yMax;
-    int page;
-};
-
 } // namespace
 
 class TestReportDocument : public QObject
@@ -158,7 +147,6 @@ private Q_SLOTS:
     void pdfPagesAndPositions();
 
 private:
-    QList<Word> pdfWords(const QString& pdf);
     QString pdfText(const QString& pdf);
 };
 
@@ -348,30 +336,6 @@ QString TestReportDocument::pdfText(const QString& pdf)
     return QString::fromUtf8(text.readAllStandardOutput());
 }
 
-QList<Word> TestReportDocument::pdfWords(const QString& pdf)
-{
-    QProcess bbox;
-    bbox.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    bbox.waitForFinished(60000);
-    const QString html = QString::fromUtf8(bbox.readAllStandardOutput());
-    static const QRegularExpression pageTag(QStringLiteral("<page "));
-    static const QRegularExpression wordTag(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    QList<Word> words;
-    const QStringList pages = html.split(pageTag);
-    for (int p = 1; p < pages.size(); ++p) {
-        auto it = wordTag.globalMatch(pages.at(p));
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            words.append({m.captured(5), m.captured(1).toDouble() * MillimetresPerPoint,
-                          m.captured(2).toDouble() * MillimetresPerPoint,
-                          m.captured(3).toDouble() * MillimetresPerPoint,
-                          m.captured(4).toDouble() * MillimetresPerPoint, p - 1});
-        }
-    }
-    return words;
-}
-
 void TestReportDocument::pdfPagesAndPositions()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
@@ -459,31 +423,42 @@ void TestReportDocument::pdfPagesAndPositions()
         from = at + expected.size();
     }
 
-    const QList<Word> words = pdfWords(pdf);
+    const QList<PdfWord> words = PdfWords::of(pdf);
     struct Expected
     {
         QString start;
         qreal x;      // 0.1 mm
         qreal bottom; // 0.1 mm below the top edge
-        bool rightEdge;
     };
     const QList<Expected> expected = {
-        {QStringLiteral("数据文件名"), 50, 290, false},  {QStringLiteral("姓名"), 140, 450, false},
-        {QStringLiteral("分析时间"), 540, 450, false},   {QStringLiteral("采集开始时间"), 1240, 450, false},
-        {QStringLiteral("年龄"), 140, 650, false},       {QStringLiteral("长RR间期"), 850, 850, false},
-        {QStringLiteral("单发：302"), 940, 1250, false}, {QStringLiteral("101.11"), 1520, 850, false},
-        {QStringLiteral("SDNN"), 1500, 850, true},       {QStringLiteral("VLF"), 1500, 1550, true},
-        {QStringLiteral("FooterText"), 70, 2850, false}, {QStringLiteral("专家评估"), 90, 1775, false},
+        {QStringLiteral("数据文件名"), 50, 290},
+        {QStringLiteral("姓名"), 140, 450},
+        {QStringLiteral("分析时间"), 540, 450},
+        {QStringLiteral("年龄"), 140, 650},
+        {QStringLiteral("单发：302"), 940, 1250},
+        {QStringLiteral("专家评估"), 90, 1775},
+        // 2 mm below its place, so that it stays clear of the health guidance box's line at 280 mm.
+        {QStringLiteral("FooterText"), 70, 2870},
+    };
+    const auto wordStarting = [&](const QString& start) {
+        return std::find_if(words.cbegin(), words.cend(),
+                            [&](const PdfWord& w) { return w.page == 0 && w.text.startsWith(start); });
     };
     for (const Expected& e : expected) {
-        const auto word = std::find_if(words.cbegin(), words.cend(),
-                                       [&](const Word& w) { return w.page == 0 && w.text.startsWith(e.start); });
+        const auto word = wordStarting(e.start);
         QVERIFY2(word != words.cend(), qPrintable(e.start));
-        const qreal x = e.rightEdge ? word->xMax : word->xMin;
-        QVERIFY2(qAbs(x - e.x / 10) < 0.5, qPrintable(QStringLiteral("%1 x %2 mm").arg(e.start).arg(x)));
+        QVERIFY2(qAbs(word->xMin - e.x / 10) < 0.5,
+                 qPrintable(QStringLiteral("%1 x %2 mm").arg(e.start).arg(word->xMin)));
         QVERIFY2(qAbs(word->yMax - e.bottom / 10) < 0.5,
                  qPrintable(QStringLiteral("%1 bottom %2 mm").arg(e.start).arg(word->yMax)));
     }
+    // The variability labels end at one edge, their values start 2 mm right of it.
+    const auto sdnn = wordStarting(QStringLiteral("SDNN"));
+    const auto vlf = wordStarting(QStringLiteral("VLF"));
+    const auto value = wordStarting(QStringLiteral("101.11"));
+    QVERIFY(sdnn != words.cend() && vlf != words.cend() && value != words.cend());
+    QVERIFY2(qAbs(sdnn->xMax - vlf->xMax) < 0.5, qPrintable(QStringLiteral("%1 %2").arg(sdnn->xMax).arg(vlf->xMax)));
+    QVERIFY2(qAbs(value->xMin - sdnn->xMax - 2) < 0.5, qPrintable(QString::number(value->xMin - sdnn->xMax)));
 }
 
 QTEST_MAIN(TestReportDocument)

@@ -8,6 +8,7 @@
 #include "support/fakehttpserver.h"
 #include "support/servicetarget.h"
 #include "ui/dialogs/colorstatic.h"
+#include "ui/dialogs/suredlg.h"
 #include "ui/dialogs/warndlg.h"
 #include "ui/kui/layoutview.h"
 #include "ui/kui/uiresources.h"
@@ -17,10 +18,14 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -70,6 +75,7 @@ class TestAutoReportDlg : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void layoutAndKeys();
     void previewPages_data();
     void previewPages();
@@ -77,6 +83,8 @@ private Q_SLOTS:
     void signaturePicker();
     void exportPdf_data();
     void exportPdf();
+    void exportPdfByTypedName_data();
+    void exportPdfByTypedName();
     void slowServiceLeavesTheWindowResponsive();
     void pausedServiceCanBeCancelledAtOnce_data();
     void pausedServiceCanBeCancelledAtOnce();
@@ -90,9 +98,16 @@ private:
 void TestAutoReportDlg::initTestCase()
 {
     UiResources::instance().load(QStringLiteral("1"), QStringLiteral("en_US"));
+    const StringTable strings = UiResources::instance().strings();
+    UiText::setLookup([strings](int id) { return strings.text(id); });
     QVERIFY(m_home.isValid());
     ProgramPaths::instance().setProgramDir(m_home.path() + QLatin1Char('/'));
     QVERIFY(AppSettings::instance().Read());
+}
+
+void TestAutoReportDlg::cleanupTestCase()
+{
+    UiText::setLookup({});
 }
 
 void TestAutoReportDlg::layoutAndKeys()
@@ -127,8 +142,14 @@ void TestAutoReportDlg::previewPages()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     CPrintPrevWnd& preview = dialog.preview();
-    QCOMPARE(preview.height(), (1 + strips) * 1123);
-    QCOMPARE(preview.width(), 794);
+    // The pages are scaled to the host's width: nothing lies beyond a horizontal scroll.
+    const int shown = dialog.scrollHost().viewport()->width();
+    QVERIFY(shown <= 794);
+    QCOMPARE(preview.width(), shown);
+    QVERIFY(!dialog.scrollHost().horizontalScrollBar()->isVisible());
+    QCOMPARE(preview.pageHeight(), qRound(shown * 1123.0 / 794));
+    QCOMPARE(preview.height(), (1 + strips) * preview.pageHeight());
+    QCOMPARE(preview.page(0).size(), QSize(shown, preview.pageHeight()));
     QScrollBar* bar = dialog.scrollHost().verticalScrollBar();
     QCOMPARE(bar->singleStep(), 12);
     QCOMPARE(bar->pageStep(), dialog.scrollHost().viewport()->height());
@@ -186,7 +207,98 @@ void TestAutoReportDlg::exportPdf()
     QCOMPARE(dialog.exportPdf(path), exported);
     if (exported) {
         QCOMPARE(pdfPages(path), 1 + strips);
+    } else {
+        // A document that failed half way is not left behind as if it were the report.
+        QVERIFY(!QFile::exists(path));
     }
+}
+
+void TestAutoReportDlg::exportPdfByTypedName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written"); // empty: nothing can be written there
+    QTest::addColumn<bool>("replacing");  // the written file is there before, and the user agrees to replace it
+    QTest::newRow("without extension") << QStringLiteral("typed") << QStringLiteral("typed.pdf") << false;
+    QTest::newRow("with extension") << QStringLiteral("typed.pdf") << QStringLiteral("typed.pdf") << false;
+    QTest::newRow("another extension") << QStringLiteral("typed.v2") << QStringLiteral("typed.v2.pdf") << false;
+    QTest::newRow("another extension, replacing")
+        << QStringLiteral("typed.v2") << QStringLiteral("typed.v2.pdf") << true;
+    QTest::newRow("folder that is not there") << QStringLiteral("missing/typed") << QString() << false;
+}
+
+void TestAutoReportDlg::exportPdfByTypedName()
+{
+    // The user clicks "Export PDF", finds the subject's name and the recording's start offered as the
+    // file name, types a name of their own and reads where the file went.
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(bool, replacing);
+    QTemporaryDir dir;
+    if (replacing) {
+        QFile old(dir.filePath(written));
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    }
+    ReportInformation report;
+    report.name = QStringLiteral("陈梅");
+    report.startTime = QStringLiteral("2026-12-10 09:00:00");
+    // The dialog opens in the documents folder, or at home when there is none.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(dir.path()));
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
+    CAutoReportDlg dialog(ReportDocument(report, ReportPageOptions()));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QString offered;
+    QString question;
+    QString message;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible()) {
+                continue;
+            }
+            if (auto* files = qobject_cast<QFileDialog*>(top); files != nullptr && offered.isEmpty()) {
+                auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                offered = name->text();
+                name->setText(typed);
+                static_cast<QDialog*>(files)->accept();
+            } else if (auto* ask = qobject_cast<CSureDlg*>(top)) {
+                for (const CColorStatic* text : ask->findChildren<CColorStatic*>()) {
+                    question += text->text();
+                }
+                QTest::keyClick(ask, Qt::Key_Return);
+            } else if (auto* box = qobject_cast<CWarnDlg*>(top)) {
+                for (const CColorStatic* text : box->findChildren<CColorStatic*>()) {
+                    message += text->text();
+                }
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        }
+    });
+    watch.start();
+    auto* button = qobject_cast<QPushButton*>(dialog.view().item(13100));
+    QVERIFY(button != nullptr);
+    button->click();
+    watch.stop();
+
+    QCOMPARE(offered, QStringLiteral("陈梅 2026-12-10 09-00-00.pdf"));
+    if (written.isEmpty()) {
+        QCOMPARE(message, QStringLiteral("The report could not be saved as a PDF file: %1")
+                              .arg(QDir::toNativeSeparators(dir.filePath(typed + QStringLiteral(".pdf")))));
+        return;
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+    QFile pdf(dir.filePath(written));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(4) == "%PDF");
+    QCOMPARE(question,
+             replacing
+                 ? QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(dir.filePath(written)))
+                 : QString());
+    QCOMPARE(
+        message,
+        QStringLiteral("The report was saved as a PDF file: %1").arg(QDir::toNativeSeparators(dir.filePath(written))));
 }
 
 // What the screen shows while a report is opened over `window`, looked at every 20 ms: the progress

@@ -2,11 +2,13 @@
 
 #include "core/common/uitext.h"
 #include "core/data/reportinformation.h"
+#include "core/report/reportfilename.h"
 #include "core/report/signaturecodec.h"
 #include "core/service/transportfailure.h"
 #include "ui/dialogs/warndlg.h"
 #include "ui/kui/uiresources.h"
 #include "ui/report/autoreportdlg.h"
+#include "ui/report/printprevwnd.h"
 #include "ui/report/reportloading.h"
 #include "ui/report/scrollwnd.h"
 
@@ -94,6 +96,52 @@ ReportInformation sampleReport(bool english)
     return r;
 }
 
+// A day-long recording with every figure at the longest it plausibly gets: six-digit beat counts,
+// three-digit rates, five-digit ectopic counts, spectral powers in the ten thousands, full date-times,
+// a thirteen-character telephone number and long names.
+ReportInformation longestDayReport(const QString& language)
+{
+    ReportInformation r = sampleReport(language == QLatin1String("en"));
+    r.name = language == QLatin1String("en")      ? QStringLiteral("Maximilian Montgomery-Whitfield")
+             : language == QLatin1String("zh-TW") ? QStringLiteral("阿依古麗·買買提明")
+                                                  : QStringLiteral("阿依古丽·买买提明");
+    r.duration = 86400;
+    using R = ReportInformation;
+    const std::pair<QString R::*, const char*> longest[] = {
+        {&R::fileName, "20261230235959_12.rcd"},
+        {&R::startTime, "2026-12-30 23:59:58"},
+        {&R::endTime, "2026-12-31 23:59:58"},
+        {&R::reportTime, "2027-01-08 18:48:58"},
+        {&R::age, "108"},
+        {&R::phone, "0888-88888888"},
+        {&R::deviceNumber, "QTR-1018888888888"},
+        {&R::totalBeats, "288888"},
+        {&R::averageHeartRate, "188"},
+        {&R::maxHeartRate, "288"},
+        {&R::maxHeartRateTime, "2026-12-31 18:48:58"},
+        {&R::minHeartRate, "108"},
+        {&R::minHeartRateTime, "2026-12-31 08:48:58"},
+        {&R::longPauses, "8888"},
+        {&R::ventricularTachycardia, "8888"},
+        {&R::supraventricularTachycardia, "8888"},
+    };
+    for (const auto& [field, text] : longest) {
+        r.*field = QString::fromLatin1(text);
+    }
+    for (QString* count : {&r.ventricularTotal, &r.ventricularSingle, &r.ventricularBigeminy, &r.ventricularTrigeminy,
+                           &r.ventricularCouplets, &r.supraventricularTotal, &r.supraventricularSingle,
+                           &r.supraventricularBigeminy, &r.supraventricularTrigeminy, &r.supraventricularCouplets}) {
+        *count = QStringLiteral("88888");
+    }
+    for (QString* figure : {&r.sdnn, &r.sdann, &r.sdnnIndex, &r.rmssd, &r.pnn50}) {
+        *figure = QStringLiteral("888.88");
+    }
+    for (QString* power : {&r.hf, &r.lf, &r.vlf}) {
+        *power = QStringLiteral("88888.88");
+    }
+    return r;
+}
+
 } // namespace
 
 namespace Gallery {
@@ -102,14 +150,7 @@ int renderReport(const QString& folder, const QString& language)
 {
     const StringTable strings = UiResources::instance().strings();
     UiText::setLookup([strings](int id) { return strings.text(id); });
-    ReportPageOptions options;
-    options.title = UiText::text(5001);
-    options.subtitle = UiText::text(5002);
-    options.footer = UiText::text(5004);
-    options.fontFace = UiResources::instance().fontFace();
-    options.showEndTime = true;
-    options.showGuidance = true;
-    options.showSignature = true;
+    const ReportPageOptions options = ReportPageOptions::complete(UiResources::instance().fontFace());
     CAutoReportDlg dialog(ReportDocument(sampleReport(language == QLatin1String("en")), options));
     dialog.show();
     QApplication::processEvents();
@@ -118,6 +159,22 @@ int renderReport(const QString& folder, const QString& language)
     dialog.scrollHost().verticalScrollBar()->setValue(560);
     QApplication::processEvents();
     written += dialog.grab().save(QDir(folder).filePath(QStringLiteral("217-%1-foot.png").arg(language))) ? 1 : 0;
+    // The summary page of the longest day, whole, as the preview paints it.
+    const ReportDocument longest(longestDayReport(language), options);
+    QImage summary(CPrintPrevWnd::PageWidth, CPrintPrevWnd::PageHeight, QImage::Format_RGB32);
+    summary.fill(Qt::white);
+    QPainter painter(&summary);
+    longest.paintPage(0, painter, ReportCanvas::Units::ScreenPixels);
+    painter.end();
+    written += summary.save(QDir(folder).filePath(QStringLiteral("217-%1-24h.png").arg(language))) ? 1 : 0;
+    // Where an exported PDF went, named as the export offers it.
+    const QString exported = QStringLiteral("/home/clinic/Documents/")
+                             + ReportFileName::suggested(longest.report().name, longest.report().startTime, QString());
+    CWarnDlg exportedBox(UiText::filled(5090, exported), UiText::text(3000), UiText::text(2001), 0);
+    exportedBox.show();
+    QApplication::processEvents();
+    written +=
+        exportedBox.grab().save(QDir(folder).filePath(QStringLiteral("217-%1-exported.png").arg(language))) ? 1 : 0;
     // What the window shows while a slow service sends the report.
     const std::unique_ptr<QProgressDialog> progress = ReportLoading::progressWindow(nullptr);
     progress->show();

@@ -45,7 +45,7 @@ ReportCanvas::~ReportCanvas()
     m_painter.restore();
 }
 
-void ReportCanvas::setFont(const QString& face, int height)
+QFont ReportCanvas::fontOf(const QString& face, int height)
 {
     QFont font;
     if (!face.isEmpty()) {
@@ -58,7 +58,12 @@ void ReportCanvas::setFont(const QString& face, int height)
     if (cell > 0) {
         font.setPixelSize(std::max(1, static_cast<int>(std::lround(height * height / cell))));
     }
-    m_painter.setFont(font);
+    return font;
+}
+
+void ReportCanvas::setFont(const QString& face, int height)
+{
+    m_painter.setFont(fontOf(face, height));
 }
 
 QPointF ReportCanvas::at(int x, int y) const
@@ -98,6 +103,15 @@ void ReportCanvas::textCentred(int x, int y, const QString& text)
 {
     const QPointF bottom = at(x, y);
     textAtBaseline(bottom.x() - width(text) / 2, bottom.y() - QFontMetricsF(m_painter.font()).descent(), text);
+}
+
+void ReportCanvas::textFromCut(int x, int y, int cutAt, const QString& text)
+{
+    const QFontMetricsF metrics(m_painter.font());
+    m_painter.save();
+    m_painter.setClipRect(between(x, y, cutAt, y).adjusted(0, -metrics.height(), 0, 0), Qt::IntersectClip);
+    textFrom(x, y, text);
+    m_painter.restore();
 }
 
 void ReportCanvas::textBelow(int x, int y, const QString& text)

@@ -28,12 +28,15 @@ public:
     ReportCanvas& operator=(const ReportCanvas&) = delete;
 
     // A font whose cell (ascent + descent) is height sheet units high, like the platform's fonts.
+    static QFont fontOf(const QString& face, int height);
     void setFont(const QString& face, int height);
 
     // Text whose bottom edge is at y, starting at x, ending at x, or centred on x.
     void textFrom(int x, int y, const QString& text);
     void textTo(int x, int y, const QString& text);
     void textCentred(int x, int y, const QString& text);
+    // Text whose bottom edge is at y, starting at x and cut off where it passes cutAt.
+    void textFromCut(int x, int y, int cutAt, const QString& text);
     // Text whose top edge is at y, starting at x.
     void textBelow(int x, int y, const QString& text);
     // Text broken into lines (at word boundaries, inside a word when one line cannot hold it) within the

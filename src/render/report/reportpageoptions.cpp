@@ -35,3 +35,16 @@ ReportPageOptions ReportPageOptions::fromSettings()
     options.showSignature = switchedOn(settings.showYiShengQianMing());
     return options;
 }
+
+ReportPageOptions ReportPageOptions::complete(const QString& fontFace)
+{
+    ReportPageOptions options;
+    options.title = UiText::text(5001);
+    options.subtitle = UiText::text(5002);
+    options.footer = UiText::text(5004);
+    options.fontFace = fontFace;
+    options.showEndTime = true;
+    options.showGuidance = true;
+    options.showSignature = true;
+    return options;
+}

@@ -19,4 +19,7 @@ struct ReportPageOptions
     // 5001 otherwise), ReportTitle2 (string 5002 when empty), Footer (string 5004 when empty), and the
     // switches ReportShowEndTime, ShowJianKangZhiDao and ShowYiShengQianMing, each on only when "1".
     static ReportPageOptions fromSettings();
+    // Every part of the page shown: the string tables' title lines (strings 5001, 5002) and footer
+    // (5004), the end time, the health guidance and the signature.
+    static ReportPageOptions complete(const QString& fontFace);
 };

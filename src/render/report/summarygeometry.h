@@ -54,6 +54,10 @@ struct Set
     Box assessmentOnlyText;
     Point signatureLabel; // top-left corner
     Box signaturePicture; // first corner and size (x1, y1, width, height)
+    // The least space kept between two texts and between a text and the line of its box, for fonts
+    // whose texts are wider than those the positions above were laid out for.
+    int gap;
+    int sheetWidth;
 };
 
 inline constexpr Set Screen = {
@@ -87,6 +91,8 @@ inline constexpr Set Screen = {
     .assessmentOnlyText = {40, 650, 744, 1050},
     .signatureLabel = {.x = 580, .y = 850},
     .signaturePicture = {659, 825, 100, 50},
+    .gap = 8,
+    .sheetWidth = 794,
 };
 
 inline constexpr Set Printer = {
@@ -121,6 +127,8 @@ inline constexpr Set Printer = {
     .signatureLabel = {.x = 1520, .y = -2375},
     // 20 mm x 10 mm, downward from the corner.
     .signaturePicture = {1700, -2325, 200, -100},
+    .gap = 20,
+    .sheetWidth = 2100,
 };
 
 // A field line: the label string followed at once by the field's text, bottom-left at the point.

@@ -5,6 +5,7 @@
 #include "core/report/signaturecodec.h"
 #include "render/report/reportpageoptions.h"
 #include "render/report/summarygeometry.h"
+#include "render/report/summarylayout.h"
 
 #include <QImage>
 
@@ -14,20 +15,6 @@ namespace {
 
 using namespace SummaryGeometry;
 
-const QString SimSun = QStringLiteral("宋体");
-
-Point pick(const FieldLine& line, ReportCanvas::Units units)
-{
-    return units == ReportCanvas::Units::ScreenPixels ? line.screen : line.printer;
-}
-
-void fieldLine(ReportCanvas& canvas, const FieldLine& line, ReportCanvas::Units units, const ReportInformation& report)
-{
-    const Point p = pick(line, units);
-    const QString label = line.label != 0 ? UiText::text(line.label) : QString();
-    canvas.textFrom(p.x, p.y, label + report.*line.field);
-}
-
 void box(ReportCanvas& canvas, const Box& b)
 {
     canvas.box(b.x1, b.y1, b.x2, b.y2);
@@ -36,6 +23,28 @@ void box(ReportCanvas& canvas, const Box& b)
 void wrapped(ReportCanvas& canvas, const Box& b, const QString& text)
 {
     canvas.wrappedText(b.x1, b.y1, b.x2, b.y2, text);
+}
+
+void draw(ReportCanvas& canvas, const QString& face, const std::vector<SummaryLayout::Text>& texts)
+{
+    for (const SummaryLayout::Text& t : texts) {
+        canvas.setFont(face, t.height);
+        switch (t.anchor) {
+        case SummaryLayout::Anchor::Start:
+            if (t.cutAt != 0) {
+                canvas.textFromCut(t.x, t.y, t.cutAt, t.text);
+            } else {
+                canvas.textFrom(t.x, t.y, t.text);
+            }
+            break;
+        case SummaryLayout::Anchor::End:
+            canvas.textTo(t.x, t.y, t.text);
+            break;
+        case SummaryLayout::Anchor::Centre:
+            canvas.textCentred(t.x, t.y, t.text);
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -56,42 +65,23 @@ bool paint(QPainter& painter, ReportCanvas::Units units, const ReportInformation
     const Set& g = units == ReportCanvas::Units::ScreenPixels ? Screen : Printer;
     ReportCanvas canvas(painter, units);
 
-    canvas.setFont(options.fontFace, g.titleFont);
-    canvas.textCentred(g.title.x, g.title.y, options.title);
-    canvas.setFont(options.fontFace, options.fontFace == SimSun ? g.bodyFontSimSun : g.bodyFont);
-    canvas.textCentred(g.subtitle.x, g.subtitle.y, options.subtitle);
-    canvas.textFrom(g.fileName.x, g.fileName.y, UiText::text(5005) + report.fileName);
-    canvas.textTo(g.hotlineEnd.x, g.hotlineEnd.y, UiText::text(5003));
-    canvas.textFrom(g.footer.x, g.footer.y, options.footer);
-    canvas.textTo(g.creditEnd.x, g.creditEnd.y, UiText::text(5045));
+    const SummaryLayout::Page layout = SummaryLayout::place(units, report, options);
+    const int body = SummaryLayout::bodyHeight(units, options.fontFace);
+    draw(canvas, options.fontFace, layout.titles);
 
     box(canvas, g.information);
     box(canvas, g.heartRate);
     box(canvas, g.ventricular);
     box(canvas, g.supraventricular);
     box(canvas, g.variability);
+    canvas.setFont(options.fontFace, body);
     constexpr int Headings[4] = {5006, 5007, 5008, 5009};
     for (int i = 0; i < 4; ++i) {
         canvas.textFrom(g.headingX, g.headingY[i], UiText::text(Headings[i]));
     }
     canvas.textFrom(g.variabilityHeading.x, g.variabilityHeading.y, UiText::text(5035));
-
-    for (const FieldLine& line : FieldLines) {
-        fieldLine(canvas, line, units, report);
-    }
-    if (showsEndTime(report.endTime, options.showEndTime)) {
-        fieldLine(canvas, EndTimeLine, units, report);
-        const Point d = units == ReportCanvas::Units::ScreenPixels ? DurationScreen : DurationPrinter;
-        canvas.textFrom(d.x, d.y, UiText::text(DurationLabel) + durationText(report.duration));
-    }
-    for (const FieldLine& line : FigureLines) {
-        fieldLine(canvas, line, units, report);
-    }
-    for (int i = 0; i < 8; ++i) {
-        const VariabilityRow& row = VariabilityRows[i];
-        canvas.textTo(g.variabilityLabelEnd, g.variabilityRowY[i], UiText::text(row.label));
-        canvas.textFrom(g.variabilityValueStart, g.variabilityRowY[i], report.*row.field);
-    }
+    draw(canvas, options.fontFace, layout.figures);
+    canvas.setFont(options.fontFace, body);
 
     if (options.showGuidance) {
         box(canvas, g.assessmentBox);
@@ -106,9 +96,11 @@ bool paint(QPainter& painter, ReportCanvas::Units units, const ReportInformation
         wrapped(canvas, g.assessmentOnlyText, report.assessment);
     }
 
+    const QString signatureLabel = UiText::text(5034);
+    const int signatureLabelX = SummaryLayout::signatureLabelX(units, options.fontFace, signatureLabel);
     if (report.signature.isEmpty()) {
         if (options.showSignature) {
-            canvas.textBelow(g.signatureLabel.x, g.signatureLabel.y, UiText::text(5034));
+            canvas.textBelow(signatureLabelX, g.signatureLabel.y, signatureLabel);
         }
         return true;
     }
@@ -116,7 +108,7 @@ bool paint(QPainter& painter, ReportCanvas::Units units, const ReportInformation
     if (!picture) {
         return false;
     }
-    canvas.textBelow(g.signatureLabel.x, g.signatureLabel.y, UiText::text(5034));
+    canvas.textBelow(signatureLabelX, g.signatureLabel.y, signatureLabel);
     if (options.showSignature) {
         // A picture the image decoders do not know draws nothing, as the platform's loader did.
         const QImage image = QImage::fromData(*picture);

@@ -3,18 +3,28 @@
 #include "core/common/uitext.h"
 #include "core/data/currentuser.h"
 #include "core/data/reportinformation.h"
+#include "core/report/reportfilename.h"
 #include "core/report/signaturefile.h"
+#include "ui/dialogs/suredlg.h"
+#include "ui/dialogs/warndlg.h"
 #include "ui/kui/layoutview.h"
 #include "ui/report/printprevwnd.h"
 #include "ui/report/reportloading.h"
 #include "ui/report/scrollwnd.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStandardPaths>
+
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -34,9 +44,14 @@ constexpr int kOrganisationUserType = 3;
 enum StringId
 {
     kDocumentName = 4999,
+    kOk = 2001,
+    kNoticeTitle = 3000,
     kExportPdfTitle = 5046,
     kSignatureFiles = 5047,
-    kPdfFiles = 5048
+    kPdfFiles = 5048,
+    kPdfWritten = 5090,
+    kPdfNotWritten = 5091,
+    kReplaceFile = 5092
 };
 
 void preparePrinter(QPrinter& printer)
@@ -117,11 +132,23 @@ bool CAutoReportDlg::printDocument(QPrinter& printer) const
 
 bool CAutoReportDlg::exportPdf(const QString& path) const
 {
+    // Written beside its place and renamed there once complete: a job that fails half way leaves no
+    // truncated report, and a file it was to replace stays as it was.
+    const QString part = path + QStringLiteral(".part");
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    return printDocument(printer);
+    printer.setOutputFileName(part);
+    std::error_code error;
+    if (printDocument(printer)) {
+        std::filesystem::rename(std::filesystem::path(part.toStdU16String()),
+                                std::filesystem::path(path.toStdU16String()), error);
+        if (!error) {
+            return true;
+        }
+    }
+    QFile::remove(part);
+    return false;
 }
 
 void CAutoReportDlg::onPrint()
@@ -137,13 +164,44 @@ void CAutoReportDlg::onPrint()
     printDocument(printer);
 }
 
+QString CAutoReportDlg::askPdfPath()
+{
+    QFileDialog dialog(this, UiText::text(kExportPdfTitle));
+    dialog.setObjectName(QStringLiteral("exportPdf"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(UiText::text(kPdfFiles) + QStringLiteral(" (*.pdf)"));
+    // Added by the dialog before it asks about replacing a file, so the question names the real file.
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = QDir::homePath();
+    }
+    dialog.setDirectory(folder);
+    const ReportInformation& report = m_document.report();
+    dialog.selectFile(ReportFileName::suggested(report.name, report.startTime, UiText::text(kDocumentName)));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
 void CAutoReportDlg::onExportPdf()
 {
-    const QString path = QFileDialog::getSaveFileName(this, UiText::text(kExportPdfTitle), QString(),
-                                                      UiText::text(kPdfFiles) + QStringLiteral(" (*.pdf)"));
-    if (!path.isEmpty()) {
-        exportPdf(path);
+    const QString chosen = askPdfPath();
+    if (chosen.isEmpty()) {
+        return;
     }
+    // A name with another extension ("report.v2") gets ".pdf" only here, after the dialog's own question.
+    const QString path = ReportFileName::withPdfExtension(chosen);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (path != chosen && QFileInfo::exists(path)
+        && CSureDlg::run(UiText::filled(kReplaceFile, shown), UiText::text(kNoticeTitle)) != CSureDlg::kYes) {
+        return;
+    }
+    const bool written = exportPdf(path);
+    CWarnDlg::run(UiText::filled(written ? kPdfWritten : kPdfNotWritten, shown), UiText::text(kNoticeTitle),
+                  UiText::text(kOk), this);
 }
 
 void CAutoReportDlg::OnSelectSign()

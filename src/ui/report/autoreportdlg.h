@@ -31,7 +31,8 @@ public:
     // Pages 0..N onto a printer that has its output set; after a page that fails the job is aborted.
     // False when nothing could be started or a page failed.
     bool printDocument(QPrinter& printer) const;
-    // The document as a PDF file, without a printer.
+    // The document as a PDF file, without a printer; false when it fails, and then the file is as it
+    // was before (absent, or the earlier file it was to replace).
     bool exportPdf(const QString& path) const;
 
     const ReportDocument& document() const { return m_document; }
@@ -41,6 +42,11 @@ public:
 private:
     void onItemClicked(int id);
     void onPrint();
+    // The save dialog, offering the subject's name and the recording's start as the file name; empty
+    // when cancelled.
+    QString askPdfPath();
+    // Asks where, adds ".pdf" when the name lacks it, writes the file and says where it went or that
+    // it could not be written.
     void onExportPdf();
     void OnSelectSign();
 

@@ -5,10 +5,10 @@
 CScrollWnd::CScrollWnd(QWidget* parent)
     : QScrollArea(parent)
 {
-    setWidgetResizable(false);
+    // The preview takes the host's width (its pages scale to it) and the height that width gives.
+    setWidgetResizable(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // The page is a little wider than the dialog's body: what does not fit stays reachable.
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setBackgroundRole(QPalette::Dark);
     verticalScrollBar()->setSingleStep(LineStep);
 }

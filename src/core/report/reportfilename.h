@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The file a report is exported to.
+namespace ReportFileName {
+
+// The name offered for a report's PDF: the subject's name and the recording's start, e.g.
+// "陈梅 2026-12-10 09-00-00.pdf". Characters that a file system refuses or reads as a folder or a
+// pattern (\ / : * ? " < > | and control characters) become "-", so the name stays one file in the
+// folder chosen on every system the file may be copied to; fallback is the name when both are empty.
+QString suggested(const QString& subjectName, const QString& startTime, const QString& fallback);
+
+// The path with ".pdf" added unless it already ends so (in any case): a name typed without the
+// extension still gives a file that opens as a PDF.
+QString withPdfExtension(const QString& path);
+
+} // namespace ReportFileName
