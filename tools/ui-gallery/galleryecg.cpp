@@ -133,7 +133,8 @@ int renderOpenRecording(const QString& folder, const QString& prefix)
         if (!store.isValid() || !file.open(QIODevice::WriteOnly) || file.write(recording()) < 0)
             return 0;
     }
-    CPageEcg page;
+    KeptWarning boxes;
+    CPageEcg page(boxes);
     page.setRecordingFolder(store.path() + QLatin1Char('/'));
     const std::unique_ptr<QFileDialog> dialog = page.createOpenDialog();
     dialog->resize(760, 420);

@@ -83,9 +83,7 @@ int ImportEngine::arrivalCheck(const ImportSettings& settings)
     if (!RecorderIdentity::IdentifyRecorder(root, number, second, message)) {
         // A missing file or a refused model is silent; a damaged identity file is not.
         if (!message.isEmpty()) {
-            // Known failures by their id, so that the box shows them in the interface's language.
-            const int id = RecorderIdentity::failureTextId(message);
-            m_prompter.warn(id != 0 ? Text::ofId(id) : Text::of(message), Text::ofId(Prompter::kTitleNotice),
+            m_prompter.warn(RecorderIdentity::failureText(message), Text::ofId(Prompter::kTitleNotice),
                             Text::ofId(Prompter::kButtonOk), 0);
         }
         return 0;

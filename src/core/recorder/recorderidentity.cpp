@@ -30,15 +30,15 @@ QString sizeWrongText()
 
 } // namespace
 
-int failureTextId(const QString& message)
+Prompter::Text failureText(const QString& message)
 {
     if (message == openFailedText())
-        return 4017;
+        return Prompter::Text::ofId(4017);
     if (message == readFailedText())
-        return 4018;
+        return Prompter::Text::ofId(4018);
     if (message == sizeWrongText())
-        return 4019;
-    return 0;
+        return Prompter::Text::ofId(4019);
+    return Prompter::Text::of(message);
 }
 
 const QStringList& acceptedModels()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/prompter.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -36,8 +38,8 @@ bool IdentifyRecorder(const QString& root, QString& number, QString& second, QSt
 // texts of the roots tried before it are appended to `failures` when given.
 QString FindRecorder(const QStringList& roots, QString& number, QString& second, QStringList* failures = nullptr);
 
-// The string-table id of a failure text of ReadRecorderConfig (4017 open, 4018 read, 4019 size), so that
-// a screen can show it in the interface's language; 0 for any other text.
-int failureTextId(const QString& message);
+// A failure text of ReadRecorderConfig as the text a box shows: the known ones (4017 open, 4018 read,
+// 4019 size) by their string-table id, so that they appear in the interface's language; any other as it is.
+Prompter::Text failureText(const QString& message);
 
 } // namespace RecorderIdentity

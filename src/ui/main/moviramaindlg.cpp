@@ -166,7 +166,7 @@ void CMoviraMainDlg::createImport()
             updateRecordingFolder();
         },
         [this](const QString& message) {
-            m_boxes->warn(Prompter::Text{RecorderIdentity::failureTextId(message), message},
+            m_boxes->warn(RecorderIdentity::failureText(message),
                           Prompter::Text::ofId(Prompter::kTitleNotice), Prompter::Text::ofId(Prompter::kButtonOk), 0);
         });
 }
