@@ -33,7 +33,9 @@ struct TransferJob
     QString port;
     QByteArray token;      // ANSI bytes of the service token
     QByteArray dataId;     // ANSI bytes of the data identifier
-    std::int32_t size = 0; // upload: the catalogued file size sent with every request
+    // Upload: the catalogued file size sent with every request. Download: the size the remote list gave,
+    // which the download must deliver exactly.
+    std::int32_t size = 0;
     QString localPath;
 
     std::atomic<int>* state = nullptr;            // TransferState
