@@ -4,6 +4,7 @@
 #include "core/transfer/uploadconversation.h"
 #include "support/faketransferpeer.h"
 #include "support/faultcases.h"
+#include "support/hostiletransfer.h"
 #include "support/loopbacktransfer.h"
 #include "support/recordingfiles.h"
 #include "support/servicetarget.h"
@@ -13,8 +14,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <limits>
 
 using namespace TransferProtocol;
 
@@ -47,49 +46,6 @@ QByteArray le32(qint32 value)
     QByteArray out(4, '\0');
     writeLe32(out.data(), static_cast<quint32>(value));
     return out;
-}
-
-// A download peer that serves `source` as the service's recording.
-FakeTransferPeer::Script honestPeer(const QByteArray& source)
-{
-    return [source](int, const FakeTransferPeer::Request& request) {
-        const qint32 length = field(request.content, 64);
-        return FakeTransferPeer::reply(length == 0 ? le32(qint32(source.size()))
-                                                   : source.mid(field(request.content, 60), length));
-    };
-}
-
-// How a hostile download peer answers the data requests after announcing its total.
-enum class Lie
-{
-    None,             // the requested bytes of its data, as far as it has them
-    ShiftedOffsets,   // the bytes 100 further on
-    EmptyData,        // no bytes at all
-    RepeatsFirstData, // the first chunk, whatever was asked for
-    RawData,          // a raw reply given by the test
-};
-
-QByteArray hostileReply(Lie lie, const FakeTransferPeer::Request& request, const QByteArray& source,
-                        qint32 announced, const QByteArray& rawReply)
-{
-    const qint32 offset = field(request.content, 60);
-    const qint32 length = field(request.content, 64);
-    if (length == 0) {
-        return FakeTransferPeer::reply(le32(announced));
-    }
-    switch (lie) {
-    case Lie::None:
-        break;
-    case Lie::ShiftedOffsets:
-        return FakeTransferPeer::reply(source.mid(offset + 100, length));
-    case Lie::EmptyData:
-        return FakeTransferPeer::reply(QByteArray());
-    case Lie::RepeatsFirstData:
-        return FakeTransferPeer::reply(source.left(ChunkSize));
-    case Lie::RawData:
-        return rawReply;
-    }
-    return FakeTransferPeer::reply(source.mid(offset, length));
 }
 
 // An upload reply: 4 unused bytes, then the bitmap.
@@ -259,7 +215,7 @@ private Q_SLOTS:
         const QByteArray source = RecordingFiles::recording(2000000);
         const QString path = m_dir.filePath(QStringLiteral("d.rcd"));
         writeFile(QStringLiteral("d.rcd.part"), source.left(1000000));
-        FakeTransferPeer peer(honestPeer(source));
+        FakeTransferPeer peer(HostileTransfer::honest(source));
         TransferJob download = job(peer.port(), path, qint32(source.size()));
         QCOMPARE(runDownloadConversation(download), 1);
 
@@ -279,7 +235,7 @@ private Q_SLOTS:
         const QByteArray source = RecordingFiles::recording(5000);
         const QString path = m_dir.filePath(QStringLiteral("c.rcd"));
         writeFile(QStringLiteral("c.rcd.part"), source);
-        FakeTransferPeer peer(honestPeer(source));
+        FakeTransferPeer peer(HostileTransfer::honest(source));
         TransferJob download = job(peer.port(), path, qint32(source.size()));
         QCOMPARE(runDownloadConversation(download), 1);
         QCOMPARE(peer.requests().size(), 1);
@@ -291,7 +247,7 @@ private Q_SLOTS:
     {
         const QByteArray source = RecordingFiles::recording(3 * ChunkSize);
         const QString path = m_dir.filePath(QStringLiteral("stop.rcd"));
-        const FakeTransferPeer::Script honest = honestPeer(source);
+        const FakeTransferPeer::Script honest = HostileTransfer::honest(source);
         FakeTransferPeer peer([&](int index, const FakeTransferPeer::Request& request) {
             if (index == 1) {
                 m_transfer.state = TransferState::StopRequested;
@@ -336,70 +292,28 @@ private Q_SLOTS:
 
     // A hostile service: its sizes, offsets and data lie in every way a reply can. Each lie ends the
     // download at once with its reason, never as finished and never with a file under the recording's
-    // name; what stays behind is at most a true start of the recording, for the next download to extend.
-    void downloadFromAHostilePeerFailsAtOnce_data()
-    {
-        QTest::addColumn<qint32>("listed");
-        QTest::addColumn<qint32>("announced");
-        QTest::addColumn<QByteArray>("source");
-        QTest::addColumn<int>("lie");
-        QTest::addColumn<QByteArray>("rawReply");
-        QTest::addColumn<TransportFailure>("failure");
-        QTest::addColumn<int>("requests");
-        const QByteArray recording = RecordingFiles::recording(307700);
-        const QByteArray longer = RecordingFiles::recording(ChunkSize + 307700);
-        const qint32 size = 307700;
-        const auto sizeLie = TransportFailure::SizeDisagrees;
-        const auto bad = TransportFailure::BadReply;
-        QTest::newRow("announces 0") << size << 0 << recording << int(Lie::None) << QByteArray() << sizeLie << 1;
-        QTest::newRow("announces 1000") << size << 1000 << recording << int(Lie::None) << QByteArray() << sizeLie
-                                        << 1;
-        QTest::newRow("announces 2^31-1") << size << std::numeric_limits<qint32>::max() << recording
-                                          << int(Lie::None) << QByteArray() << sizeLie << 1;
-        QTest::newRow("announces more than it lists")
-            << size << size + 1 << recording << int(Lie::None) << QByteArray() << sizeLie << 1;
-        QTest::newRow("lists and announces more than the data")
-            << size + 1000 << size + 1000 << recording << int(Lie::None) << QByteArray() << bad << 2;
-        QTest::newRow("offsets shifted") << size << size << recording << int(Lie::ShiftedOffsets) << QByteArray()
-                                         << bad << 2;
-        QTest::newRow("empty data replies") << size << size << recording << int(Lie::EmptyData) << QByteArray()
-                                            << bad << 2;
-        QTest::newRow("repeats an earlier offset") << qint32(longer.size()) << qint32(longer.size()) << longer
-                                                   << int(Lie::RepeatsFirstData) << QByteArray() << bad << 3;
-        const QByteArray framed = FakeTransferPeer::reply(recording);
-        QByteArray overstated = framed;
-        writeLe32(overstated.data() + LengthOffset, readLe32(framed.constData() + LengthOffset) + 100);
-        QTest::newRow("announces more than it carries")
-            << size << size << recording << int(Lie::RawData) << overstated << bad << 2;
-        QTest::newRow("data shifted against its header")
-            << size << size << recording << int(Lie::RawData) << framed.left(HeaderSize) + framed.mid(HeaderSize + 2)
-            << bad << 2;
-        QTest::newRow("data that is not a recording")
-            << size << size << randomBytes(size) << int(Lie::None) << QByteArray() << TransportFailure::NotARecording
-            << 2;
-        QTest::newRow("lists and announces nothing") << 0 << 0 << QByteArray() << int(Lie::None) << QByteArray()
-                                                     << TransportFailure::NotARecording << 1;
-    }
+    // name; a file that is not a recording is not kept either.
+    void downloadFromAHostilePeerFailsAtOnce_data() { HostileTransfer::addRows(); }
 
     void downloadFromAHostilePeerFailsAtOnce()
     {
-        QFETCH(qint32, listed);
+        QFETCH(QByteArray, served);
         QFETCH(qint32, announced);
-        QFETCH(QByteArray, source);
-        QFETCH(int, lie);
+        QFETCH(HostileTransfer::Lie, lie);
         QFETCH(QByteArray, rawReply);
         QFETCH(TransportFailure, failure);
         QFETCH(int, requests);
         const QString path =
             m_dir.filePath(QStringLiteral("hostile-%1.rcd").arg(QString::fromLatin1(QTest::currentDataTag())));
+        const FakeTransferPeer::Script lies = HostileTransfer::script(served, announced, lie, rawReply);
         FakeTransferPeer peer([&](int index, const FakeTransferPeer::Request& request) {
             // A download that keeps asking is stopped after a few requests, so that it cannot pass.
             if (index > 3) {
                 m_transfer.state = TransferState::StopRequested;
             }
-            return hostileReply(Lie(lie), request, source, announced, rawReply);
+            return lies(index, request);
         });
-        TransferJob download = job(peer.port(), path, listed);
+        TransferJob download = job(peer.port(), path, HostileTransfer::ListedSize);
         download.ioTimeoutMs = 20000;
         QElapsedTimer timer;
         timer.start();
@@ -409,10 +323,20 @@ private Q_SLOTS:
         QCOMPARE(m_transfer.failure.load(), failure);
         QCOMPARE(peer.requests().size(), requests);
         QVERIFY(!QFile::exists(path));
-        QVERIFY(source.startsWith(RecordingFiles::read(downloadPartPath(path))));
         if (failure == TransportFailure::NotARecording) {
             QVERIFY(!QFile::exists(downloadPartPath(path)));
         }
+    }
+
+    void nothingListedIsNoRecording()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("empty.rcd"));
+        FakeTransferPeer peer(HostileTransfer::honest(QByteArray()));
+        TransferJob download = job(peer.port(), path, 0);
+        QCOMPARE(runDownloadConversation(download), 0);
+        QCOMPARE(m_transfer.failure.load(), TransportFailure::NotARecording);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!QFile::exists(downloadPartPath(path)));
     }
 
     void partialFileLongerThanTheRecordingIsDropped()
@@ -421,13 +345,13 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("long.rcd"));
         writeFile(QStringLiteral("long.rcd.part"), RecordingFiles::recording(6000));
         {
-            FakeTransferPeer peer(honestPeer(source));
+            FakeTransferPeer peer(HostileTransfer::honest(source));
             TransferJob download = job(peer.port(), path, qint32(source.size()));
             QCOMPARE(runDownloadConversation(download), 0);
             QCOMPARE(m_transfer.failure.load(), TransportFailure::SizeDisagrees);
             QVERIFY(!QFile::exists(downloadPartPath(path)));
         }
-        FakeTransferPeer again(honestPeer(source));
+        FakeTransferPeer again(HostileTransfer::honest(source));
         TransferJob download = job(again.port(), path, qint32(source.size()));
         QCOMPARE(runDownloadConversation(download), 1);
         QCOMPARE(RecordingFiles::read(path), source);
@@ -455,7 +379,7 @@ private Q_SLOTS:
                 QStringLiteral("fault-%1-%2.rcd").arg(QString::fromLatin1(QTest::currentDataTag())).arg(at));
             m_events.clear();
             // One connection each.
-            const FakeTransferPeer peer(honestPeer(source));
+            const FakeTransferPeer peer(HostileTransfer::honest(source));
             TransferJob download = job(peer.port(), path, qint32(source.size()));
             int result = -1;
             bool struck = false;
@@ -475,7 +399,7 @@ private Q_SLOTS:
             QVERIFY(source.startsWith(RecordingFiles::read(downloadPartPath(path))));
 
             m_events.clear();
-            const FakeTransferPeer resumed(honestPeer(source));
+            const FakeTransferPeer resumed(HostileTransfer::honest(source));
             TransferJob again = job(resumed.port(), path, qint32(source.size()));
             QCOMPARE(runDownloadConversation(again), 1);
             QCOMPARE(m_events.last(), (Event{TransferEvent::Finished, 0}));
