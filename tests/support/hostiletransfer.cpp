@@ -14,18 +14,6 @@ namespace HostileTransfer {
 
 namespace {
 
-qint32 field(const QByteArray& content, int offset)
-{
-    return static_cast<qint32>(readLe32(content.constData() + offset));
-}
-
-QByteArray le32(qint32 value)
-{
-    QByteArray out(4, '\0');
-    writeLe32(out.data(), static_cast<quint32>(value));
-    return out;
-}
-
 QByteArray noise(qsizetype size)
 {
     QByteArray data(size, '\0');
@@ -79,10 +67,12 @@ void addRows()
 FakeTransferPeer::Script script(const QByteArray& served, qint32 announced, Lie lie, const QByteArray& rawReply)
 {
     return [=](int, const FakeTransferPeer::Request& request) {
-        const qint32 offset = field(request.content, 60);
-        const qint32 length = field(request.content, 64);
+        const auto offset = static_cast<qint32>(readLe32(request.content.constData() + 60));
+        const auto length = static_cast<qint32>(readLe32(request.content.constData() + 64));
         if (length == 0) {
-            return FakeTransferPeer::reply(le32(announced));
+            QByteArray total(4, '\0');
+            writeLe32(total.data(), static_cast<quint32>(announced));
+            return FakeTransferPeer::reply(total);
         }
         switch (lie) {
         case Lie::None:
