@@ -60,8 +60,7 @@ void addRows()
     add("announces more than it carries", recording, ListedSize, Lie::RawReply, bad, 2, overstated);
     add("data shifted against its header", recording, ListedSize, Lie::RawReply, bad, 2,
         framed.left(HeaderSize) + framed.mid(HeaderSize + 2));
-    add("data that is not a recording", noise(ListedSize), ListedSize, Lie::None, TransportFailure::NotARecording,
-        3);
+    add("data that is not a recording", noise(ListedSize), ListedSize, Lie::None, TransportFailure::NotARecording, 3);
 }
 
 FakeTransferPeer::Script script(const QByteArray& served, qint32 announced, Lie lie, const QByteArray& rawReply)
