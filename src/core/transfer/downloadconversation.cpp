@@ -170,7 +170,8 @@ int runDownloadConversation(TransferJob& job)
         return failed(job, QStringLiteral("下载文件不是心电记录,%1").arg(partPath), TransportFailure::NotARecording);
     }
     if (!FileIo::rename(partPath, job.localPath)) {
-        return failed(job, QStringLiteral("重命名文件失败,%1,错误码=%2").arg(job.localPath).arg(errno));
+        const int error = errno;
+        return failed(job, QStringLiteral("重命名文件失败,%1,错误码=%2").arg(job.localPath).arg(error));
     }
     job.notify(TransferEvent::Finished, 0);
     return 1;
