@@ -43,6 +43,7 @@ private:
 
     ReferenceService m_service;
     QTemporaryDir m_programDir;
+    QString m_listedDataId; // the recording that the lying transfer peers serve
 };
 
 void TestCliTransfer::initTestCase()
@@ -240,13 +241,14 @@ void TestCliTransfer::downloadFromALyingPeerFails()
     QFETCH(TransportFailure, failure);
     QFETCH(int, requests);
     const QString name = QStringLiteral("20240603080000_01.rcd");
-    static QString dataId;
-    if (dataId.isEmpty()) {
+    // Listed once, for every row.
+    if (m_listedDataId.isEmpty()) {
         QVERIFY(!addRecording(name, HostileTransfer::ListedSize).isEmpty());
         QCOMPARE(run({QStringLiteral("upload"), name, QStringLiteral("--device"), m_service.demoDevice()}), 0);
-        dataId = forgetLocally(name);
-        QVERIFY(!dataId.isEmpty());
+        m_listedDataId = forgetLocally(name);
+        QVERIFY(!m_listedDataId.isEmpty());
     }
+    const QString dataId = m_listedDataId;
 
     // Each lie from the start: what an earlier one left is not resumed.
     QFile::remove(downloadPartPath(storePath(name)));
