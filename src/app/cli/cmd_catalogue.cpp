@@ -62,9 +62,10 @@ int runCatalogue(CliContext& context, QStringList args)
     }
     QJsonArray rows;
     for (const DataFileInformation& record : list.m_records) {
-        const QStringList cells = {record.m_fileName,           record.SizeText(),
-                                   record.m_startTime,          DurationText::withDays(record.m_duration, QStringLiteral("天")),
-                                   statusText(record.m_status), record.m_personName};
+        const QStringList cells = {
+            record.m_fileName,           record.SizeText(),
+            record.m_startTime,          DurationText::withDays(record.m_duration, QStringLiteral("天")),
+            statusText(record.m_status), record.m_personName};
         if (json) {
             rows.append(QJsonObject{{QStringLiteral("fileName"), cells.at(0)},
                                     {QStringLiteral("size"), cells.at(1)},

@@ -499,8 +499,9 @@ void CPageUpload::handleTransferEvent(int code, int percent)
         break;
     case TransferEvent::Progress: {
         const DataFileTransfer& transfer = m_uploads->transfer();
-        m_view->setItemText(Status, fillPlaceholders(text(kTransferStatus),
-                                                     {transfer.SpeedText(), DurationText::totalHours(transfer.m_remaining.load())}));
+        m_view->setItemText(
+            Status, fillPlaceholders(text(kTransferStatus),
+                                     {transfer.SpeedText(), DurationText::totalHours(transfer.m_remaining.load())}));
         m_view->setItemAttribute(Progress, QStringLiteral("value"), QString::number(percent));
         break;
     }
