@@ -9,7 +9,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
 
 // The recorder, import and catalogue commands of movira-cli on a folder made by the recorder simulator.
 class TestCliImport : public QObject
@@ -108,6 +110,41 @@ private Q_SLOTS:
         QVERIFY(
             QString::fromUtf8(r.err).contains(QStringLiteral("登录用户是机构用户,是否加载数据，共有1个心电数据文件!")));
         QCOMPARE(QDir(m_recorderDir->path()).entryList({QStringLiteral("*.rcd")}).size(), 1);
+    }
+
+    // A file the store cannot take by its name stays on the recorder, and stderr names it, every byte
+    // shown, also when it is the only file there.
+    void unacceptableNameIsNamedOnStderr_data()
+    {
+        QTest::addColumn<bool>("withRecording");
+        QTest::newRow("beside a recording") << true;
+        QTest::newRow("alone") << false;
+    }
+    void unacceptableNameIsNamedOnStderr()
+    {
+        QFETCH(bool, withRecording);
+        simulate({QStringLiteral("--duration"), QStringLiteral("2")});
+        for (const QString& name : QDir(m_recorderDir->path()).entryList({QStringLiteral("*.rcd")})) {
+            QVERIFY(withRecording || QFile::remove(m_recorderDir->filePath(name)));
+        }
+        const QByteArray bad = QFile::encodeName(m_recorderDir->path())
+                               + "/2024\xff\x1b"
+                                 "0301100R.rcd";
+        FILE* file = std::fopen(bad.constData(), "wb");
+        QVERIFY(file);
+        std::fwrite(QByteArray(4000, 'z').constData(), 1, 4000, file);
+        std::fclose(file);
+
+        const Result r = cli({QStringLiteral("import"), m_recorderDir->path(), QStringLiteral("--user"),
+                              QStringLiteral("7"), QStringLiteral("--no-merge")});
+        const bool left = ::access(bad.constData(), F_OK) == 0;
+        ::unlink(bad.constData()); // a name QTemporaryDir could not remove
+        QVERIFY(left);
+        QVERIFY2(
+            QString::fromUtf8(r.err).contains(QStringLiteral(
+                "不符合要求的文件名: 文件2024\\xff\\x1b0301100R.rcd不会上传。如有用则联系开发商，无用请手动删除!\n")),
+            r.err.constData());
+        QCOMPARE(QDir(m_recorderDir->path()).entryList({QStringLiteral("*.rcd")}).size(), 0);
     }
 
     // --yes answers the load question and the binding question, whatever language their texts are in;

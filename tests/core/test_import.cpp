@@ -171,6 +171,8 @@ private Q_SLOTS:
     void refusedDeletion();
     void stopMidway_data();
     void stopMidway();
+    void unacceptableNamesAreReportedByTheirBytes_data();
+    void unacceptableNamesAreReportedByTheirBytes();
     void linksAndSpecialFilesStayUntouched_data();
     void linksAndSpecialFilesStayUntouched();
     void ioFaults_data();
@@ -994,6 +996,58 @@ void TestImport::stopMidway()
     runImport(merge, context());
     checkStoreMatchesCatalogue();
     checkStoredOnce(originals);
+}
+
+void TestImport::unacceptableNamesAreReportedByTheirBytes_data()
+{
+    addImportKindRows();
+}
+
+void TestImport::unacceptableNamesAreReportedByTheirBytes()
+{
+    // Names Linux allows but the store cannot take: not valid UTF-8 (two such names, which read alike
+    // as text), control characters, a backslash. Each stays on the recorder, and a warning names it with
+    // every byte shown, on one line.
+    QFETCH(bool, merge);
+    const QMap<QByteArray, QString> names = {
+        {QByteArray("2024\xff\xfe"
+                    "0301100R.rcd"),
+         QStringLiteral("2024\\xff\\xfe0301100R.rcd")},
+        {QByteArray("2024\xfe\xff"
+                    "0301100R.rcd"),
+         QStringLiteral("2024\\xfe\\xff0301100R.rcd")},
+        {QByteArray("20240301\n100000R.rcd"), QStringLiteral("20240301\\x0a100000R.rcd")},
+        {QByteArray("2024\x1b[2J0301100R.rcd"), QStringLiteral("2024\\x1b[2J0301100R.rcd")},
+        {QByteArray("2024030\\1100000R.rcd"), QStringLiteral("2024030\\\\1100000R.rcd")},
+    };
+    const QByteArray folder = QFile::encodeName(m_root->path()) + '/';
+    for (auto it = names.cbegin(); it != names.cend(); ++it) {
+        FILE* file = std::fopen((folder + it.key()).constData(), "wb");
+        QVERIFY(file);
+        std::fwrite(QByteArray(4000, 'z').constData(), 1, 4000, file);
+        std::fclose(file);
+    }
+
+    runImport(merge, context());
+
+    QStringList shown;
+    for (const auto& [title, text] : m_fakes->prompter.warnings()) {
+        if (title == QStringLiteral("不符合要求的文件名")) {
+            shown.append(text);
+        }
+    }
+    QStringList expected;
+    for (const QString& name : names) {
+        expected.append(QStringLiteral("文件%1不会上传。如有用则联系开发商，无用请手动删除!").arg(name));
+    }
+    shown.sort();
+    expected.sort();
+    QCOMPARE(shown, expected);
+    for (auto it = names.cbegin(); it != names.cend(); ++it) {
+        QVERIFY2(::access((folder + it.key()).constData(), F_OK) == 0, qPrintable(it.value()));
+        ::unlink((folder + it.key()).constData()); // names QTemporaryDir could not remove
+    }
+    QVERIFY(catalogue().isEmpty());
 }
 
 void TestImport::linksAndSpecialFilesStayUntouched_data()

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +24,13 @@ struct Planted
     std::unique_ptr<FifoWriter> fifo;
     QString skip; // why this kind of file cannot be made here
 };
+
+// The text as UTF-16 with its byte-order mark, as Notepad saves it when asked for "Unicode".
+QByteArray utf16(const QString& text, QStringConverter::Encoding encoding)
+{
+    QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+    return encoder(text);
+}
 
 // The settings followed by comment lines up to `size` bytes.
 QByteArray settingsOfSize(qint64 size)
@@ -140,6 +148,14 @@ private Q_SLOTS:
         QTest::newRow("value with =") << QByteArray("[S]\nk=a=b\n") << "S"
                                       << "k"
                                       << "a=b";
+        QTest::newRow("utf-16 le") << utf16(QStringLiteral("[DEFAULT]\r\nLANGUAGE=2\r\n[SERVER]\r\nFooter=心电\r\n"),
+                                            QStringConverter::Utf16LE)
+                                   << "SERVER"
+                                   << "Footer" << QStringLiteral("心电");
+        QTest::newRow("utf-16 be") << utf16(QStringLiteral("[DEFAULT]\nLANGUAGE=2\n"), QStringConverter::Utf16BE)
+                                   << "DEFAULT"
+                                   << "LANGUAGE"
+                                   << "2";
     }
 
     void read()
@@ -201,6 +217,15 @@ private Q_SLOTS:
         QTest::newRow("first duplicate is the one written") << QByteArray("[A]\nx=1\nx=2\n") << "A"
                                                             << "x"
                                                             << "3" << QByteArray("[A]\nx=3\nx=2\n");
+        QTest::newRow("utf-16 le stays utf-16 le")
+            << utf16(QStringLiteral("; 设置\r\n[DEFAULT]\r\nLANGUAGE=1\r\n"), QStringConverter::Utf16LE) << "DEFAULT"
+            << "LANGUAGE"
+            << "2" << utf16(QStringLiteral("; 设置\r\n[DEFAULT]\r\nLANGUAGE=2\r\n"), QStringConverter::Utf16LE);
+        QTest::newRow("utf-16 be gets a new section in utf-16 be")
+            << utf16(QStringLiteral("[DEFAULT]\nLANGUAGE=1\n"), QStringConverter::Utf16BE) << "SERVER"
+            << "AutoHeBin"
+            << "1"
+            << utf16(QStringLiteral("[DEFAULT]\nLANGUAGE=1\n[SERVER]\nAutoHeBin=1\n"), QStringConverter::Utf16BE);
     }
 
     void write()
@@ -253,6 +278,28 @@ private Q_SLOTS:
         const QString missing = m_dir.filePath(QStringLiteral("missing.ini"));
         QVERIFY(!ProfileFile::writeString(missing, section, key, QStringLiteral("v")));
         QVERIFY(!QFile::exists(missing));
+    }
+
+    // A UTF-16 file that UTF-8 cannot hold exactly would come back altered in lines nobody asked to
+    // change: the write is refused and the file keeps its bytes.
+    void utf16FileThatCannotBeWrittenBackIsLeftAlone_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        const QByteArray settings = utf16(QStringLiteral("[A]\nx=1\n"), QStringConverter::Utf16LE);
+        QTest::newRow("odd last byte") << settings + 'y';
+        QTest::newRow("unpaired surrogate") << settings + QByteArray("\x00\xD8;\x00\n\x00", 6);
+        QTest::newRow("unpaired surrogate, big endian")
+            << utf16(QStringLiteral("[A]\n"), QStringConverter::Utf16BE) + QByteArray("\xDC\x00\x00\n", 4);
+    }
+
+    void utf16FileThatCannotBeWrittenBackIsLeftAlone()
+    {
+        QFETCH(QByteArray, before);
+        const QString path = writeFile(before);
+        QCOMPARE(ProfileFile::readString(path, QStringLiteral("A"), QStringLiteral("x")),
+                 before.startsWith("\xFF\xFE") ? QStringLiteral("1") : QString());
+        QVERIFY(!ProfileFile::writeString(path, QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("2")));
+        QCOMPARE(readFile(path), before);
     }
 
     // A settings file that is no regular file, or far too large for one, is neither read (a FIFO would

@@ -134,8 +134,6 @@ class TestReportDocument : public QObject
 private Q_SLOTS:
     void endTimeRule_data();
     void endTimeRule();
-    void duration_data();
-    void duration();
     void signature_data();
     void signature();
     void endTimeLinesOnScreen();
@@ -168,22 +166,6 @@ void TestReportDocument::endTimeRule()
     QFETCH(bool, switchedOn);
     QFETCH(bool, shown);
     QCOMPARE(SummaryPage::showsEndTime(endTime, switchedOn), shown);
-}
-
-void TestReportDocument::duration_data()
-{
-    QTest::addColumn<int>("seconds");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("over a day") << 93784 << QStringLiteral("26:03:04");
-    QTest::newRow("zero") << 0 << QStringLiteral("00:00:00");
-    QTest::newRow("under an hour") << 3599 << QStringLiteral("00:59:59");
-}
-
-void TestReportDocument::duration()
-{
-    QFETCH(int, seconds);
-    QFETCH(QString, text);
-    QCOMPARE(SummaryPage::durationText(seconds), text);
 }
 
 void TestReportDocument::signature_data()

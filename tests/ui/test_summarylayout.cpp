@@ -1,3 +1,4 @@
+#include "core/common/durationtext.h"
 #include "core/common/uitext.h"
 #include "core/data/reportinformation.h"
 #include "render/report/reportdocument.h"
@@ -283,7 +284,7 @@ void TestSummaryLayout::textsKeepTheirBoxes()
     }
     all = withoutBlanks(all);
     for (const QString& value : {report.name, report.phone, report.deviceNumber, report.startTime, report.fileName,
-                                 report.totalBeats, report.hf, SummaryPage::durationText(report.duration)}) {
+                                 report.totalBeats, report.hf, DurationText::totalHours(report.duration)}) {
         QVERIFY2(all.contains(withoutBlanks(value)), qPrintable(value));
     }
 }

@@ -25,23 +25,30 @@ constexpr ImportWarning kWarnings[] = {
     {"upload-minutes", 4152, 3000},
 };
 
+// A name the store cannot take, its invalid byte and control character shown by their codes.
+constexpr ImportWarning kUnacceptableName = {"name-unacceptable", 4143, 4144};
+
+int render(const QString& folder, const QString& language, const ImportWarning& warning, const QString& fileName)
+{
+    const UiResources& resources = UiResources::instance();
+    const QString message = resources.text(warning.message).replace(QStringLiteral("%s"), fileName);
+    CWarnDlg box(message, resources.text(warning.title), resources.text(2001), 0);
+    box.show();
+    QApplication::processEvents();
+    const QString file = QStringLiteral("warn-%1-%2.png").arg(QLatin1String(warning.name), language);
+    return box.grab().save(QDir(folder).filePath(file)) ? 1 : 0;
+}
+
 } // namespace
 
 int renderImportFaults(const QString& folder, const QString& language)
 {
-    const UiResources& resources = UiResources::instance();
     int written = 0;
     for (const ImportWarning& warning : kWarnings) {
         // A refused name: longer than the 19 characters a recorder writes.
-        const QString message =
-            resources.text(warning.message).replace(QStringLiteral("%s"), QStringLiteral("20240301100000R-copy.rcd"));
-        CWarnDlg box(message, resources.text(warning.title), resources.text(2001), 0);
-        box.show();
-        QApplication::processEvents();
-        const QString file = QStringLiteral("warn-%1-%2.png").arg(QLatin1String(warning.name), language);
-        written += box.grab().save(QDir(folder).filePath(file)) ? 1 : 0;
+        written += render(folder, language, warning, QStringLiteral("20240301100000R-copy.rcd"));
     }
-    return written;
+    return written + render(folder, language, kUnacceptableName, QStringLiteral("2024\\xff\\x1b0301100R.rcd"));
 }
 
 } // namespace Gallery

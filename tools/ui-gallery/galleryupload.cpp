@@ -27,6 +27,9 @@ void addRows()
         record.m_size = 31457280 + qint64(i) * 7340032 + i * 1000;
         record.m_startTime = QStringLiteral("2026-06-%1 08:30:00").arg(10 + i);
         record.m_duration = 20 * 3600 + i * 900 + (i == 3 ? 86400 : 0);
+        if (i == 7) {
+            record.m_duration = -100; // a damaged header: its end before its start
+        }
         record.m_localPath = QStringLiteral("/tmp/") + record.m_fileName;
         record.m_personName = names[i % 5];
         record.InsertFileInfo(QString());

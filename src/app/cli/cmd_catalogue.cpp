@@ -2,6 +2,7 @@
 #include "commands.h"
 #include "usages.h"
 
+#include "core/common/durationtext.h"
 #include "core/data/datafileinfolist.h"
 #include "core/db/dbcontrol.h"
 
@@ -16,13 +17,6 @@ QString statusText(int status)
     static const QStringList texts = {QStringLiteral("未上传"), QStringLiteral("上传中"), QStringLiteral("已上传"),
                                       QStringLiteral("未下载"), QStringLiteral("下载中"), QStringLiteral("已下载")};
     return status >= 0 && status < texts.size() ? texts.at(status) : QString();
-}
-
-QString durationText(qint64 seconds)
-{
-    const QString time =
-        QString::asprintf("%02d:%02d:%02d", int(seconds % 86400 / 3600), int(seconds % 3600 / 60), int(seconds % 60));
-    return seconds >= 86400 ? QString::number(seconds / 86400) + QStringLiteral("天 ") + time : time;
 }
 
 // Seconds since 1970 of a local time text; 0 (no bound) for empty text, -1 when unreadable.
@@ -68,9 +62,10 @@ int runCatalogue(CliContext& context, QStringList args)
     }
     QJsonArray rows;
     for (const DataFileInformation& record : list.m_records) {
-        const QStringList cells = {record.m_fileName,           record.SizeText(),
-                                   record.m_startTime,          durationText(record.m_duration),
-                                   statusText(record.m_status), record.m_personName};
+        const QStringList cells = {
+            record.m_fileName,           record.SizeText(),
+            record.m_startTime,          DurationText::withDays(record.m_duration, QStringLiteral("天")),
+            statusText(record.m_status), record.m_personName};
         if (json) {
             rows.append(QJsonObject{{QStringLiteral("fileName"), cells.at(0)},
                                     {QStringLiteral("size"), cells.at(1)},

@@ -1,6 +1,7 @@
 // movira-cli ecg: render a recording as the ECG view shows it, print its summary, dump a lead.
 #include "cli.h"
 #include "commands.h"
+#include "core/common/durationtext.h"
 #include "core/ecg/ecgsamplesource.h"
 #include "render/ecg/waveview.h"
 #include "render/ecg/zoomsteps.h"
@@ -112,7 +113,7 @@ int info(CliContext& context, QStringList args)
     const EcgRecordingInfo& recording = opened.source->info();
     const QString start =
         QDateTime::fromSecsSinceEpoch(recording.startTime).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QString duration = clockText(recording.duration, DayWord);
+    const QString duration = DurationText::withDays(recording.duration, DayWord);
     if (json) {
         printJson(context, QJsonObject{
                                {QStringLiteral("fileName"), recording.fileName},

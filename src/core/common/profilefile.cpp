@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringConverter>
 
 #include <optional>
 
@@ -15,6 +16,48 @@ namespace {
 QMutex g_writeMutex;
 
 const QByteArray Utf8Bom("\xEF\xBB\xBF");
+const QByteArray Utf16LeBom("\xFF\xFE");
+const QByteArray Utf16BeBom("\xFE\xFF");
+
+// A file edited with Notepad may have been saved as UTF-16, which it marks with a byte-order mark.
+// The lines below are handled as UTF-8 bytes; such a file is converted to UTF-8 for that and back to
+// its own encoding when it is written, so that it never ends up as a mix of two encodings.
+struct FileText
+{
+    QByteArray utf8; // a UTF-8 file as it is, with its mark if it has one
+    std::optional<QStringConverter::Encoding> utf16;
+    // Whether the file's bytes come back exactly from utf8: not so for UTF-16 with an odd byte or an
+    // unpaired surrogate, which UTF-8 cannot hold, so that writing it back would alter other lines.
+    bool faithful = true;
+};
+
+QByteArray encodeFile(const QByteArray& utf8, std::optional<QStringConverter::Encoding> utf16)
+{
+    if (!utf16) {
+        return utf8;
+    }
+    QStringEncoder encoder(*utf16);
+    const QByteArray& bom = *utf16 == QStringConverter::Utf16LE ? Utf16LeBom : Utf16BeBom;
+    return bom + QByteArray(encoder(QString::fromUtf8(utf8)));
+}
+
+FileText decodeFile(const QByteArray& bytes)
+{
+    FileText text;
+    if (bytes.startsWith(Utf16LeBom)) {
+        text.utf16 = QStringConverter::Utf16LE;
+    } else if (bytes.startsWith(Utf16BeBom)) {
+        text.utf16 = QStringConverter::Utf16BE;
+    } else {
+        text.utf8 = bytes;
+        return text;
+    }
+    // The mark is taken off here; a second one after it is text of the file and stays.
+    QStringDecoder decoder(*text.utf16, QStringConverter::Flag::ConvertInitialBom);
+    text.utf8 = QString(decoder(bytes.mid(Utf16LeBom.size()))).toUtf8();
+    text.faithful = encodeFile(text.utf8, text.utf16) == bytes;
+    return text;
+}
 
 struct Line
 {
@@ -127,7 +170,7 @@ namespace ProfileFile {
 
 QString readString(const QString& path, const QString& section, const QString& key)
 {
-    const QByteArray data = readAll(path).value_or(QByteArray());
+    const QByteArray data = decodeFile(readAll(path).value_or(QByteArray())).utf8;
     const qsizetype from = data.startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
     const Location where = locate(splitLines(data, from), section, key);
     if (!where.keyLine) {
@@ -158,7 +201,13 @@ bool writeString(const QString& path, const QString& section, const QString& key
     if (!read) {
         return false;
     }
-    QByteArray data = *read;
+    const FileText text = decodeFile(*read);
+    if (!text.faithful) {
+        MLOG_DEBUG(
+            QStringLiteral("不改写配置文件 %1：其 UTF-16 内容无法原样写回（奇数字节或不成对的代理项）").arg(path));
+        return false;
+    }
+    QByteArray data = text.utf8;
     const QByteArray newline = data.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
     QString oneLine = value;
     const qsizetype lineBreak = oneLine.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
@@ -191,7 +240,7 @@ bool writeString(const QString& path, const QString& section, const QString& key
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
-    file.write(data);
+    file.write(encodeFile(data, text.utf16));
     return file.commit();
 }
 

@@ -4,7 +4,9 @@
 
 // A Windows-style profile (INI) file: "[section]" headers and "key=value" lines. Section and key names
 // are compared without regard to case, the first of duplicate sections or keys wins, lines without '='
-// and comment lines are ignored when reading and kept byte for byte when writing.
+// and comment lines are ignored when reading and kept byte for byte when writing. The file is UTF-8, or
+// UTF-16 (little or big endian) when it starts with that byte-order mark; it is written back in its own
+// encoding.
 namespace ProfileFile {
 
 // Profile reads fill a 260-character buffer: longer values come back cut to 259 characters.
@@ -29,7 +31,8 @@ bool isValidName(const QString& name);
 // Writes key=value into the section, creating the file, section or key when missing. The file is
 // replaced through a temporary file, so a failed write leaves the old file intact. A line break in
 // the value ends it: one value can never add lines of its own. A section or key name that is not
-// valid is refused before anything is written, and so is a file that is not read (see readString).
+// valid is refused before anything is written, and so is a file that is not read (see readString) and a
+// UTF-16 file that cannot be written back exactly as it was (an odd byte, an unpaired surrogate).
 // Returns false when the write was refused or failed.
 bool writeString(const QString& path, const QString& section, const QString& key, const QString& value);
 

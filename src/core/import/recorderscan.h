@@ -15,12 +15,14 @@ struct RecorderScanResult
 
 namespace RecorderScan {
 
-// Every "*.rcd" name in `root` (the arrival check counts them without looking closer).
+// Every "*.rcd" name in `root` (the arrival check counts them without looking closer), names that are
+// not valid text in the file system's encoding included (with U+FFFD in them).
 QStringList recordingNames(const QString& root);
 
 // Names of the wrong length are reported and kept; files below 2048 bytes are deleted (one warning per
-// scan); names that cannot safely name a file of the local store, and whatever is not a regular file
-// (a symbolic link, FIFO, device or folder), are logged and skipped without being opened or deleted.
+// scan); names that cannot safely name a file of the local store are reported (shown as FileNameText
+// shows them) and logged, and whatever is not a regular file (a symbolic link, FIFO, device or folder)
+// is logged; both are skipped without being opened or deleted.
 RecorderScanResult scan(const QString& root, bool mergeVariant, Prompter& prompter);
 
 // String id of the warning for an empty candidate list, mentioning deleted short files.

@@ -1,5 +1,7 @@
 #include "wavelayout.h"
 
+#include "core/common/durationtext.h"
+
 #include <algorithm>
 
 WaveLayout WaveLayout::compute(QSize client, int pitch, int rowSquares, int leadCount, qint32 samplingRate,
@@ -21,18 +23,8 @@ WaveLayout WaveLayout::compute(QSize client, int pitch, int rowSquares, int lead
     return layout;
 }
 
-QString clockText(qint64 seconds, const QString& dayWord)
-{
-    const qint64 rest = seconds % 86400;
-    const QString clock = QStringLiteral("%1:%2:%3")
-                              .arg(rest / 3600, 2, 10, QLatin1Char('0'))
-                              .arg(rest / 60 % 60, 2, 10, QLatin1Char('0'))
-                              .arg(rest % 60, 2, 10, QLatin1Char('0'));
-    return seconds >= 86400 ? QStringLiteral("%1%2 %3").arg(seconds / 86400).arg(dayWord, clock) : clock;
-}
-
 QString elapsedText(qint64 position, qint32 samplingRate, const QString& zoomLabel, const QString& dayWord)
 {
     const qint64 seconds = samplingRate > 0 ? position / samplingRate : 0;
-    return QStringLiteral("%1  %2").arg(clockText(seconds, dayWord), zoomLabel);
+    return QStringLiteral("%1  %2").arg(DurationText::withDays(seconds, dayWord), zoomLabel);
 }

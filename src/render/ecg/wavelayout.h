@@ -21,9 +21,6 @@ struct WaveLayout
     int rowHeight() const { return rowSquares * pitch; }
 };
 
-// A length of time as "hh:mm:ss", or "d<dayWord> hh:mm:ss" from one day on.
-QString clockText(qint64 seconds, const QString& dayWord);
-
 // The time at the left edge and the zoom label, e.g. "00:10:00  1x" or "1天 01:01:01  1x"; dayWord is
 // the word for days in the current language.
 QString elapsedText(qint64 position, qint32 samplingRate, const QString& zoomLabel, const QString& dayWord);

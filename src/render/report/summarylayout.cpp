@@ -1,5 +1,6 @@
 #include "render/report/summarylayout.h"
 
+#include "core/common/durationtext.h"
 #include "core/common/uitext.h"
 #include "core/data/reportinformation.h"
 #include "render/report/reportpageoptions.h"
@@ -194,7 +195,7 @@ void placeFigures(const Context& c, ReportCanvas::Units units, const ReportInfor
     if (SummaryPage::showsEndTime(report.endTime, showEndTime)) {
         cells.push_back(cellOf(EndTimeLine, units, report));
         const QString label = UiText::text(DurationLabel);
-        cells.push_back({label + SummaryPage::durationText(report.duration), label,
+        cells.push_back({label + DurationText::totalHours(report.duration), label,
                          units == ReportCanvas::Units::ScreenPixels ? DurationScreen : DurationPrinter});
     }
     for (const FieldLine& line : FigureLines) {

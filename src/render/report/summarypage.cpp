@@ -54,11 +54,6 @@ bool showsEndTime(const QString& endTime, bool switchedOn)
     return switchedOn && endTime.left(4) < QLatin1String("2030");
 }
 
-QString durationText(int seconds)
-{
-    return QString::asprintf("%02d:%02d:%02d", seconds / 3600, seconds % 3600 / 60, seconds % 60);
-}
-
 bool paint(QPainter& painter, ReportCanvas::Units units, const ReportInformation& report,
            const ReportPageOptions& options)
 {

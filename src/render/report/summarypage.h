@@ -20,7 +20,5 @@ bool paint(QPainter& painter, ReportCanvas::Units units, const ReportInformation
 // The end time (and the duration) are printed only when the switch is on and the end time's first
 // four characters sort below "2030".
 bool showsEndTime(const QString& endTime, bool switchedOn);
-// The recording's length as "hh:mm:ss", the hours running past a day (93784 s is "26:03:04").
-QString durationText(int seconds);
 
 } // namespace SummaryPage

@@ -1,8 +1,8 @@
 #include "pageecg.h"
 
+#include "core/common/durationtext.h"
 #include "core/common/prompter.h"
 #include "core/ecg/dataprocess.h"
-#include "render/ecg/wavelayout.h"
 #include "ui/ctrl/imgbutton.h"
 #include "ui/kui/uiresources.h"
 #include "wavectrl.h"
@@ -179,7 +179,7 @@ QString CPageEcg::summaryText() const
     return QStringLiteral("%1%2   %3 %4   %5   %6")
         .arg(text(5005), m_reader->fileName())
         .arg(recording.displayedLeadCount)
-        .arg(text(4020), start, clockText(recording.duration, text(3016)));
+        .arg(text(4020), start, DurationText::withDays(recording.duration, text(3016)));
 }
 
 void CPageEcg::dataReady(int ready)

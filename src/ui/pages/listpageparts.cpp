@@ -1,7 +1,7 @@
 #include "ui/pages/listpageparts.h"
 
+#include "core/common/durationtext.h"
 #include "core/common/prompter.h"
-#include "render/ecg/wavelayout.h"
 #include "ui/kui/layoutview.h"
 #include "ui/kui/uiresources.h"
 
@@ -27,7 +27,7 @@ LayoutView* addPageView(QWidget& page, int layoutId)
 
 QString durationText(qint64 seconds)
 {
-    return clockText(seconds, UiResources::instance().text(kDayWord));
+    return DurationText::withDays(seconds, UiResources::instance().text(kDayWord));
 }
 
 void warn(Prompter& prompter, int stringId)

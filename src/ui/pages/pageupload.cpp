@@ -1,5 +1,6 @@
 #include "ui/pages/pageupload.h"
 
+#include "core/common/durationtext.h"
 #include "core/common/localtimetext.h"
 #include "core/common/log.h"
 #include "core/common/prompter.h"
@@ -13,6 +14,7 @@
 #include "ui/kui/layoutview.h"
 #include "ui/kui/uiresources.h"
 #include "ui/main/guigate.h"
+#include "ui/pages/listpageparts.h"
 #include "ui/pages/uploadlistquery.h"
 
 #include <QEvent>
@@ -33,7 +35,6 @@ constexpr int kLayout = 170;
 constexpr int kStartHint = 3014;
 constexpr int kEndHint = 3015;
 constexpr int kTransferStatus = 3017;
-constexpr int kDayWord = 3016;
 constexpr int kFileMissing = 4011;
 constexpr int kUploadFailed = 4012;
 constexpr int kOneAtATime = 4013;
@@ -51,31 +52,13 @@ QString text(int id)
     return UiResources::instance().text(id);
 }
 
-// "%H:%M:%S" of a number of seconds; hours go past 24 rather than wrapping.
-QString clockText(qint64 seconds)
-{
-    seconds = std::max<qint64>(0, seconds);
-    return QStringLiteral("%1:%2:%3")
-        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-
-// A recording's duration: days (with the day word) in front of the time of day once it is a day or more.
-QString durationText(qint64 seconds)
-{
-    const qint64 days = std::max<qint64>(0, seconds) / 86400;
-    const QString time = clockText(std::max<qint64>(0, seconds) % 86400);
-    return days == 0 ? time : QString::number(days) + text(kDayWord) + QLatin1Char(' ') + time;
-}
-
 UploadListRow listRow(const DataFileInformation& record)
 {
     UploadListRow row;
     row.fileName = record.m_fileName;
     row.fileSize = record.SizeText();
     row.startTime = record.m_startTime;
-    row.duration = durationText(record.m_duration);
+    row.duration = ListPageParts::durationText(record.m_duration);
     row.status = record.m_status;
     row.name = record.m_personName;
     return row;
@@ -516,8 +499,9 @@ void CPageUpload::handleTransferEvent(int code, int percent)
         break;
     case TransferEvent::Progress: {
         const DataFileTransfer& transfer = m_uploads->transfer();
-        m_view->setItemText(Status, fillPlaceholders(text(kTransferStatus),
-                                                     {transfer.SpeedText(), clockText(transfer.m_remaining.load())}));
+        m_view->setItemText(
+            Status, fillPlaceholders(text(kTransferStatus),
+                                     {transfer.SpeedText(), DurationText::totalHours(transfer.m_remaining.load())}));
         m_view->setItemAttribute(Progress, QStringLiteral("value"), QString::number(percent));
         break;
     }
