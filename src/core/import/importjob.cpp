@@ -210,7 +210,11 @@ bool ImportJob::catalogue(const QString& name, const DATA_HEAD& head, const QStr
         m_notImported += static_cast<int>(sources.size());
         return false;
     }
-    for (const QString& source : sources) {
+    // The first recording of a combined file goes last: an import killed while removing them leaves that
+    // first one on the recorder, so the next import matches what is left against the stored file instead
+    // of storing the rest a second time under another name.
+    for (auto it = sources.crbegin(); it != sources.crend(); ++it) {
+        const QString& source = *it;
         if (!m_context.removeFromRecorder(source)) {
             MLOG_DEBUG(QStringLiteral("删除文件失败，%1").arg(source));
             ++m_keptOnRecorder;
