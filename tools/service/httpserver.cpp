@@ -97,17 +97,22 @@ void HttpServer::acceptConnections()
 
 void HttpServer::closeWhenStale(QTcpSocket* socket)
 {
-    // The timers belong to the socket and outlive the request's own connections, which reply() cuts,
-    // so that a client that never reads its reply is dropped too. Aborting emits disconnected(), whose
-    // handlers release the socket. One request per connection: the exchange lasts from the accept.
-    auto* idle = new QTimer(socket);
-    idle->setSingleShot(true);
-    idle->setInterval(m_policy.idleTimeout);
-    connect(idle, &QTimer::timeout, socket, &QAbstractSocket::abort);
+    // The timers belong to the socket, so that they go with it, and outlive the request's own
+    // connections, which reply() cuts, so that a client that never reads its reply is dropped too.
+    // Aborting emits disconnected(), whose handlers release the socket. One request per connection:
+    // the exchange lasts from the accept.
+    const auto abortAfter = [socket](std::chrono::milliseconds interval) {
+        auto* timer = new QTimer(socket);
+        timer->setSingleShot(true);
+        timer->setInterval(interval);
+        connect(timer, &QTimer::timeout, socket, &QAbstractSocket::abort);
+        timer->start();
+        return timer;
+    };
+    QTimer* idle = abortAfter(m_policy.idleTimeout);
     connect(socket, &QIODevice::readyRead, idle, qOverload<>(&QTimer::start));
     connect(socket, &QIODevice::bytesWritten, idle, qOverload<>(&QTimer::start));
-    idle->start();
-    QTimer::singleShot(m_policy.exchangeDeadline, socket, &QAbstractSocket::abort);
+    abortAfter(m_policy.exchangeDeadline);
 }
 
 void HttpServer::readRequest(QTcpSocket* socket)
