@@ -145,5 +145,13 @@ void HttpServer::reply(QTcpSocket* socket, const HttpResponse& response)
                                 .toLatin1();
     socket->write(head + response.body);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    socket->disconnectFromHost();
+    // Closing a socket that holds unread bytes (the rest of a refused head) resets the connection, and
+    // the client may lose the reply before reading it. So only the sending side is shut once the reply
+    // has gone; what still comes is dropped until the client closes, or the connection's timers end it.
+    connect(socket, &QIODevice::readyRead, socket, [socket] { socket->skip(socket->bytesAvailable()); });
+    connect(socket, &QIODevice::bytesWritten, socket, [socket] {
+        if (socket->bytesToWrite() == 0) {
+            ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+        }
+    });
 }
