@@ -207,6 +207,8 @@ private Q_SLOTS:
         QVERIFY(client.send(head));
         const QByteArray reply = client.receiveAll();
         QVERIFY2(reply.startsWith("HTTP/1.1 " + status + ' '), reply.left(40).constData());
+        // Refused in the service's envelope, as a bad request.
+        QVERIFY(status == "200" || reply.endsWith(R"({"en":4,"msg":"request too large"})"));
         QVERIFY(client.closedByPeer(0));
     }
 

@@ -122,7 +122,7 @@ void HttpServer::readRequest(QTcpSocket* socket)
     const qsizetype end = head.indexOf("\r\n\r\n");
     if ((end < 0 ? head.size() : end + 4) > MaxHeadSize) {
         m_pending.remove(socket);
-        reply(socket, {431, QByteArrayLiteral("{\"en\":3,\"msg\":\"request too large\"}")});
+        reply(socket, {431, QByteArrayLiteral("{\"en\":4,\"msg\":\"request too large\"}")});
         return;
     }
     if (end < 0) {
@@ -131,7 +131,7 @@ void HttpServer::readRequest(QTcpSocket* socket)
     const std::optional<HttpRequest> request = parseHead(head);
     m_pending.remove(socket);
     reply(socket,
-          request ? m_handler(*request) : HttpResponse{400, QByteArrayLiteral("{\"en\":3,\"msg\":\"bad request\"}")});
+          request ? m_handler(*request) : HttpResponse{400, QByteArrayLiteral("{\"en\":4,\"msg\":\"bad request\"}")});
 }
 
 void HttpServer::reply(QTcpSocket* socket, const HttpResponse& response)
