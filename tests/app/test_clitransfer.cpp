@@ -1,12 +1,14 @@
 #include "core/data/datafileinfolist.h"
 #include "core/db/dbcontrol.h"
+#include "core/transfer/downloadconversation.h"
+#include "support/hostiletransfer.h"
+#include "support/recordingfiles.h"
 #include "support/referenceservice.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,38 +19,56 @@ class TestCliTransfer : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void init();
     void usageErrors_data();
     void usageErrors();
     void uploadOneThenDownloadIt();
     void uploadAllPending();
+    void downloadFromALyingPeerFails_data();
+    void downloadFromALyingPeerFails();
 
 private:
+    // The service's transfer endpoint for the next commands.
+    void useTransferPort(int port);
     int run(const QStringList& args, const QByteArray& input = {}, QByteArray* out = nullptr,
             QByteArray* err = nullptr);
     // A recording in the store with a catalogue row in status 0; its SHA-256.
     QByteArray addRecording(const QString& fileName, qint64 size);
+    // Makes an uploaded recording "not on this PC" (neither the file nor its row); its data identifier
+    // in the remote list, empty when a step failed.
+    QString forgetLocally(const QString& fileName);
     // The row's status, -1 when there is none.
     int status(const QString& fileName);
     QString storePath(const QString& fileName) const;
 
     ReferenceService m_service;
     QTemporaryDir m_programDir;
+    QString m_listedDataId; // the recording that the lying transfer peers serve
 };
 
 void TestCliTransfer::initTestCase()
 {
     REQUIRE_REFERENCE_SERVICE(m_service, true);
-    QFile ini(QDir(m_programDir.path()).filePath(QStringLiteral("MOVIRA.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[DEFAULT]\nLANGUAGE=0\n[SERVER]\nurl=127.0.0.1\napiport=%1\ntcpport=%2\n")
-                  .arg(m_service.httpPort())
-                  .arg(m_service.tcpPort())
-                  .toUtf8());
-    ini.close();
+    useTransferPort(m_service.tcpPort());
     QCOMPARE(
         run({QStringLiteral("login"), m_service.demoUser(), QStringLiteral("--remember"), QStringLiteral("--auto")},
             m_service.demoPassword().toUtf8() + '\n'),
         0);
+}
+
+void TestCliTransfer::init()
+{
+    useTransferPort(m_service.tcpPort());
+}
+
+void TestCliTransfer::useTransferPort(int port)
+{
+    QFile ini(QDir(m_programDir.path()).filePath(QStringLiteral("MOVIRA.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[DEFAULT]\nLANGUAGE=0\n[SERVER]\nurl=127.0.0.1\napiport=%1\ntcpport=%2\n")
+                  .arg(m_service.httpPort())
+                  .arg(port)
+                  .toUtf8());
 }
 
 int TestCliTransfer::run(const QStringList& args, const QByteArray& input, QByteArray* out, QByteArray* err)
@@ -58,7 +78,11 @@ int TestCliTransfer::run(const QStringList& args, const QByteArray& input, QByte
               QStringList{QStringLiteral("--program-dir"), m_programDir.path()} + args);
     cli.write(input);
     cli.closeWriteChannel();
-    cli.waitForFinished(60000);
+    if (!cli.waitForFinished(60000)) {
+        cli.kill();
+        cli.waitForFinished();
+        return -1;
+    }
     if (out) {
         *out = cli.readAllStandardOutput();
     }
@@ -78,11 +102,7 @@ QByteArray TestCliTransfer::addRecording(const QString& fileName, qint64 size)
 {
     const QString path = storePath(fileName);
     QDir().mkpath(QFileInfo(path).path());
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator{quint32(size)};
-    for (char& byte : bytes) {
-        byte = static_cast<char>(generator.bounded(256));
-    }
+    const QByteArray bytes = RecordingFiles::recording(size, int(size));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != size) {
         return {};
@@ -120,6 +140,30 @@ int TestCliTransfer::status(const QString& fileName)
     return found;
 }
 
+QString TestCliTransfer::forgetLocally(const QString& fileName)
+{
+    if (!QFile::remove(storePath(fileName))) {
+        return {};
+    }
+    DbControl::DBInit(QDir(m_programDir.path()).filePath(QStringLiteral("movira.db")));
+    DataFileInformation gone;
+    gone.m_fileName = fileName;
+    gone.m_deviceNumber = m_service.demoDevice();
+    const bool forgotten = gone.CheckLocalValid(m_service.demoUser()) == 0;
+    DbControl::DBDeInit();
+    QByteArray out;
+    if (!forgotten || run({QStringLiteral("remote"), QStringLiteral("list")}, {}, &out) != 0) {
+        return {};
+    }
+    QString dataId;
+    for (const QByteArray& line : out.split('\n')) {
+        if (line.split('\t').value(1) == fileName.toUtf8()) {
+            dataId = QString::fromUtf8(line.split('\t').first());
+        }
+    }
+    return dataId;
+}
+
 void TestCliTransfer::usageErrors_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -152,21 +196,7 @@ void TestCliTransfer::uploadOneThenDownloadIt()
     QCOMPARE(status(name), 2);
 
     // On another PC: neither the file nor its row.
-    QVERIFY(QFile::remove(storePath(name)));
-    DbControl::DBInit(QDir(m_programDir.path()).filePath(QStringLiteral("movira.db")));
-    DataFileInformation gone;
-    gone.m_fileName = name;
-    gone.m_deviceNumber = m_service.demoDevice();
-    QCOMPARE(gone.CheckLocalValid(m_service.demoUser()), 0);
-    DbControl::DBDeInit();
-
-    QVERIFY(run({QStringLiteral("remote"), QStringLiteral("list")}, {}, &out) == 0);
-    QString dataId;
-    for (const QByteArray& line : out.split('\n')) {
-        if (line.split('\t').value(1) == name.toUtf8()) {
-            dataId = QString::fromUtf8(line.split('\t').first());
-        }
-    }
+    const QString dataId = forgetLocally(name);
     QVERIFY(!dataId.isEmpty());
     QCOMPARE(run({QStringLiteral("download"), dataId}, {}, &out, &err), 0);
     QCOMPARE(out, (storePath(name) + QStringLiteral("\tfinished\n")).toUtf8());
@@ -193,6 +223,46 @@ void TestCliTransfer::uploadAllPending()
     // Nothing is left pending: a second run uploads nothing.
     QCOMPARE(run({QStringLiteral("upload"), QStringLiteral("--all-pending")}, {}, &out), 0);
     QCOMPARE(out, QByteArray());
+}
+
+void TestCliTransfer::downloadFromALyingPeerFails_data()
+{
+    HostileTransfer::addRows();
+}
+
+// The service lists the recording; its transfer endpoint lies. The command ends at once with the
+// reason, and neither a file under the recording's name nor a catalogue row is left.
+void TestCliTransfer::downloadFromALyingPeerFails()
+{
+    QFETCH(QByteArray, served);
+    QFETCH(qint32, announced);
+    QFETCH(HostileTransfer::Lie, lie);
+    QFETCH(QByteArray, rawReply);
+    QFETCH(TransportFailure, failure);
+    QFETCH(int, requests);
+    const QString name = QStringLiteral("20240603080000_01.rcd");
+    // Listed once, for every row.
+    if (m_listedDataId.isEmpty()) {
+        QVERIFY(!addRecording(name, HostileTransfer::ListedSize).isEmpty());
+        QCOMPARE(run({QStringLiteral("upload"), name, QStringLiteral("--device"), m_service.demoDevice()}), 0);
+        m_listedDataId = forgetLocally(name);
+        QVERIFY(!m_listedDataId.isEmpty());
+    }
+    const QString dataId = m_listedDataId;
+
+    // Each lie from the start: what an earlier one left is not resumed.
+    QFile::remove(downloadPartPath(storePath(name)));
+    FakeTransferPeer peer(HostileTransfer::script(served, announced, lie, rawReply));
+    useTransferPort(peer.port());
+    QByteArray out;
+    QByteArray err;
+    QCOMPARE(run({QStringLiteral("download"), dataId}, {}, &out, &err), 1);
+    QCOMPARE(out, (storePath(name) + QStringLiteral("\tfailed\n")).toUtf8());
+    QVERIFY2(err.contains(TransportFailureText(failure, QStringLiteral("127.0.0.1"), peer.port()).toUtf8()),
+             err.constData());
+    QCOMPARE(peer.requests().size(), requests);
+    QVERIFY(!QFile::exists(storePath(name)));
+    QCOMPARE(status(name), -1);
 }
 
 QTEST_GUILESS_MAIN(TestCliTransfer)

@@ -4,7 +4,9 @@
 #include "core/transfer/uploadconversation.h"
 #include "support/faketransferpeer.h"
 #include "support/faultcases.h"
+#include "support/hostiletransfer.h"
 #include "support/loopbacktransfer.h"
+#include "support/recordingfiles.h"
 #include "support/servicetarget.h"
 
 #include <QElapsedTimer>
@@ -53,6 +55,8 @@ QByteArray bitmapReply(const QByteArray& bitmap)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(TransportFailure)
 
 class TestTransferConversation : public QObject
 {
@@ -206,16 +210,13 @@ private Q_SLOTS:
         QCOMPARE(peer.requests().size(), 1);
     }
 
-    void downloadResumesFromTheLocalLength()
+    void downloadResumesFromThePartialFile()
     {
-        const QByteArray source = randomBytes(2000000);
-        const QString path = writeFile(QStringLiteral("d.rcd"), source.left(1000000));
-        FakeTransferPeer peer([&](int, const FakeTransferPeer::Request& request) {
-            const qint32 offset = field(request.content, 60);
-            const qint32 length = field(request.content, 64);
-            return FakeTransferPeer::reply(length == 0 ? le32(qint32(source.size())) : source.mid(offset, length));
-        });
-        TransferJob download = job(peer.port(), path);
+        const QByteArray source = RecordingFiles::recording(2000000);
+        const QString path = m_dir.filePath(QStringLiteral("d.rcd"));
+        writeFile(QStringLiteral("d.rcd.part"), source.left(1000000));
+        FakeTransferPeer peer(HostileTransfer::honest(source));
+        TransferJob download = job(peer.port(), path, qint32(source.size()));
         QCOMPARE(runDownloadConversation(download), 1);
 
         const auto requests = peer.requests();
@@ -225,38 +226,39 @@ private Q_SLOTS:
         QCOMPARE(requests.at(1).header.at(CommandOffset), char(1));
         QCOMPARE(m_events.at(1), (Event{TransferEvent::Progress, 86}));
         QCOMPARE(m_events.last(), (Event{TransferEvent::Finished, 0}));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), source);
+        QCOMPARE(RecordingFiles::read(path), source);
+        QVERIFY(!QFile::exists(downloadPartPath(path)));
     }
 
-    void downloadOfACompleteFileOnlyAsksTheSize()
+    void downloadOfACompletePartialFileOnlyAsksTheSize()
     {
-        const QString path = writeFile(QStringLiteral("c.rcd"), QByteArray(5000, 'c'));
-        FakeTransferPeer peer(
-            [](int, const FakeTransferPeer::Request&) { return FakeTransferPeer::reply(le32(5000)); });
-        TransferJob download = job(peer.port(), path);
+        const QByteArray source = RecordingFiles::recording(5000);
+        const QString path = m_dir.filePath(QStringLiteral("c.rcd"));
+        writeFile(QStringLiteral("c.rcd.part"), source);
+        FakeTransferPeer peer(HostileTransfer::honest(source));
+        TransferJob download = job(peer.port(), path, qint32(source.size()));
         QCOMPARE(runDownloadConversation(download), 1);
         QCOMPARE(peer.requests().size(), 1);
         QCOMPARE(m_events, (QList<Event>{{TransferEvent::Started, 0}, {TransferEvent::Finished, 0}}));
+        QCOMPARE(RecordingFiles::read(path), source);
     }
 
     void downloadStoppedKeepsTheDataOfTheLastRequest()
     {
-        const QByteArray source = randomBytes(3 * ChunkSize);
+        const QByteArray source = RecordingFiles::recording(3 * ChunkSize);
         const QString path = m_dir.filePath(QStringLiteral("stop.rcd"));
+        const FakeTransferPeer::Script honest = HostileTransfer::honest(source);
         FakeTransferPeer peer([&](int index, const FakeTransferPeer::Request& request) {
             if (index == 1) {
                 m_transfer.state = TransferState::StopRequested;
             }
-            const qint32 length = field(request.content, 64);
-            return FakeTransferPeer::reply(length == 0 ? le32(qint32(source.size()))
-                                                       : source.mid(field(request.content, 60), length));
+            return honest(index, request);
         });
-        TransferJob download = job(peer.port(), path);
+        TransferJob download = job(peer.port(), path, qint32(source.size()));
         QCOMPARE(runDownloadConversation(download), 1);
         QCOMPARE(m_events.last(), (Event{TransferState::StopRequested, 0}));
-        QCOMPARE(QFileInfo(path).size(), qint64(ChunkSize));
+        QCOMPARE(QFileInfo(downloadPartPath(path)).size(), qint64(ChunkSize));
+        QVERIFY(!QFile::exists(path));
     }
 
     void downloadRejectsBrokenReplies_data()
@@ -281,47 +283,78 @@ private Q_SLOTS:
             return FakeTransferPeer::reply(field(request.content, 64) == 0 ? le32(total).left(sizeReplyLength)
                                                                            : QByteArray(dataLength, 'z'));
         });
-        TransferJob download = job(peer.port(), path);
+        TransferJob download = job(peer.port(), path, total);
         QCOMPARE(runDownloadConversation(download), 0);
         QCOMPARE(m_events.last(), (Event{TransferEvent::Failed, 0}));
-        QCOMPARE(QFileInfo(path).size(), qint64(0));
+        QCOMPARE(QFileInfo(downloadPartPath(path)).size(), qint64(0));
+        QVERIFY(!QFile::exists(path));
     }
 
-    // Replies that contradict their header or the request fail on the spot, with the reason, instead of
-    // waiting for bytes that never come or asking again for ever. The peer keeps the connection open.
-    void downloadFailsAtOnceOnLyingReplies_data()
-    {
-        QTest::addColumn<QByteArray>("dataReply");
-        const QByteArray honest = FakeTransferPeer::reply(randomBytes(1000));
-        QByteArray longer = honest;
-        writeLe32(longer.data() + LengthOffset, readLe32(honest.constData() + LengthOffset) + 100);
-        QTest::newRow("announces more than it carries") << longer;
-        QTest::newRow("data shifted against its header") << honest.left(HeaderSize) + honest.mid(HeaderSize + 2);
-        QTest::newRow("no data") << FakeTransferPeer::reply(QByteArray());
-    }
+    // A hostile service: its sizes, offsets and data lie in every way a reply can. Each lie ends the
+    // download at once with its reason, never as finished and never with a file under the recording's
+    // name; a file that is not a recording is not kept either.
+    void downloadFromAHostilePeerFailsAtOnce_data() { HostileTransfer::addRows(); }
 
-    void downloadFailsAtOnceOnLyingReplies()
+    void downloadFromAHostilePeerFailsAtOnce()
     {
-        QFETCH(QByteArray, dataReply);
+        QFETCH(QByteArray, served);
+        QFETCH(qint32, announced);
+        QFETCH(HostileTransfer::Lie, lie);
+        QFETCH(QByteArray, rawReply);
+        QFETCH(TransportFailure, failure);
+        QFETCH(int, requests);
         const QString path =
-            m_dir.filePath(QStringLiteral("lying-%1.rcd").arg(QString::fromLatin1(QTest::currentDataTag())));
+            m_dir.filePath(QStringLiteral("hostile-%1.rcd").arg(QString::fromLatin1(QTest::currentDataTag())));
+        const FakeTransferPeer::Script lies = HostileTransfer::script(served, announced, lie, rawReply);
         FakeTransferPeer peer([&](int index, const FakeTransferPeer::Request& request) {
             // A download that keeps asking is stopped after a few requests, so that it cannot pass.
             if (index > 3) {
                 m_transfer.state = TransferState::StopRequested;
             }
-            return field(request.content, 64) == 0 ? FakeTransferPeer::reply(le32(5000)) : dataReply;
+            return lies(index, request);
         });
-        TransferJob download = job(peer.port(), path);
+        TransferJob download = job(peer.port(), path, HostileTransfer::ListedSize);
         download.ioTimeoutMs = 20000;
         QElapsedTimer timer;
         timer.start();
         QCOMPARE(runDownloadConversation(download), 0);
         QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(m_events.last(), (Event{TransferEvent::Failed, 0}));
-        QCOMPARE(m_transfer.failure.load(), TransportFailure::BadReply);
-        QCOMPARE(peer.requests().size(), 2);
-        QCOMPARE(QFileInfo(path).size(), qint64(0));
+        QCOMPARE(m_transfer.failure.load(), failure);
+        QCOMPARE(peer.requests().size(), requests);
+        QVERIFY(!QFile::exists(path));
+        if (failure == TransportFailure::NotARecording) {
+            QVERIFY(!QFile::exists(downloadPartPath(path)));
+        }
+    }
+
+    void nothingListedIsNoRecording()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("empty.rcd"));
+        FakeTransferPeer peer(HostileTransfer::honest(QByteArray()));
+        TransferJob download = job(peer.port(), path, 0);
+        QCOMPARE(runDownloadConversation(download), 0);
+        QCOMPARE(m_transfer.failure.load(), TransportFailure::NotARecording);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!QFile::exists(downloadPartPath(path)));
+    }
+
+    void partialFileLongerThanTheRecordingIsDropped()
+    {
+        const QByteArray source = RecordingFiles::recording(5000);
+        const QString path = m_dir.filePath(QStringLiteral("long.rcd"));
+        writeFile(QStringLiteral("long.rcd.part"), RecordingFiles::recording(6000));
+        {
+            FakeTransferPeer peer(HostileTransfer::honest(source));
+            TransferJob download = job(peer.port(), path, qint32(source.size()));
+            QCOMPARE(runDownloadConversation(download), 0);
+            QCOMPARE(m_transfer.failure.load(), TransportFailure::SizeDisagrees);
+            QVERIFY(!QFile::exists(downloadPartPath(path)));
+        }
+        FakeTransferPeer again(HostileTransfer::honest(source));
+        TransferJob download = job(again.port(), path, qint32(source.size()));
+        QCOMPARE(runDownloadConversation(download), 1);
+        QCOMPARE(RecordingFiles::read(path), source);
     }
 
     void downloadFailureSaysWhy()
@@ -331,28 +364,23 @@ private Q_SLOTS:
         QCOMPARE(m_transfer.failure.load(), TransportFailure::Unreachable);
     }
 
-    void downloadWriteFaults_data() { FaultCases::addRows(); }
+    void downloadWriteFaults_data() { FaultCases::addRows(true); }
 
     void downloadWriteFaults()
     {
-        // Each write (or the final flush) fails in turn: the download reports the failure, never
-        // completion, and what it left is the start of the recording, so that the next download
-        // resumes from there to the whole file.
+        // Each write, the final flush or the rename that publishes the file fails in turn: the download
+        // reports the failure, never completion, nothing is under the recording's name, and the partial
+        // file is the start of the recording, so that the next download resumes from there to the whole.
         QFETCH(FileIo::Call, call);
         QFETCH(FileIo::Fault, fault);
-        const QByteArray source = randomBytes(2 * ChunkSize + 1000);
-        // One connection each.
-        const auto serve = [&source](int, const FakeTransferPeer::Request& request) {
-            const qint32 length = field(request.content, 64);
-            return FakeTransferPeer::reply(length == 0 ? le32(qint32(source.size()))
-                                                       : source.mid(field(request.content, 60), length));
-        };
+        const QByteArray source = RecordingFiles::recording(2 * ChunkSize + 1000);
         for (int at = 0;; ++at) {
             const QString path = m_dir.filePath(
                 QStringLiteral("fault-%1-%2.rcd").arg(QString::fromLatin1(QTest::currentDataTag())).arg(at));
             m_events.clear();
-            const FakeTransferPeer peer(serve);
-            TransferJob download = job(peer.port(), path);
+            // One connection each.
+            const FakeTransferPeer peer(HostileTransfer::honest(source));
+            TransferJob download = job(peer.port(), path, qint32(source.size()));
             int result = -1;
             bool struck = false;
             {
@@ -367,18 +395,15 @@ private Q_SLOTS:
             }
             QCOMPARE(result, 0);
             QCOMPARE(m_events.last(), (Event{TransferEvent::Failed, 0}));
-            QFile partial(path);
-            QVERIFY(partial.open(QIODevice::ReadOnly));
-            QVERIFY(source.startsWith(partial.readAll()));
-            partial.close();
+            QVERIFY(!QFile::exists(path));
+            QVERIFY(source.startsWith(RecordingFiles::read(downloadPartPath(path))));
 
             m_events.clear();
-            const FakeTransferPeer resumed(serve);
-            TransferJob again = job(resumed.port(), path);
+            const FakeTransferPeer resumed(HostileTransfer::honest(source));
+            TransferJob again = job(resumed.port(), path, qint32(source.size()));
             QCOMPARE(runDownloadConversation(again), 1);
             QCOMPARE(m_events.last(), (Event{TransferEvent::Finished, 0}));
-            QVERIFY(partial.open(QIODevice::ReadOnly));
-            QCOMPARE(partial.readAll(), source);
+            QCOMPARE(RecordingFiles::read(path), source);
         }
     }
 

@@ -3,10 +3,12 @@
 #include "core/data/datafileinformation.h"
 #include "core/data/datafiletransfer.h"
 #include "core/service/serviceconfig.h"
+#include "core/transfer/downloadconversation.h"
 #include "core/transfer/transferjob.h"
 #include "core/transfer/transferobserver.h"
 #include "core/transfer/transferprotocol.h"
 #include "support/faketransferpeer.h"
+#include "support/recordingfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,17 +57,19 @@ private:
     QList<int> m_codes;
 };
 
-// A download peer: the size query gives total; every data request is answered with a full chunk
-// after a pause, long enough for the test to act while the thread waits for it.
+// A download peer for a recording of `total` bytes: the size query gives total; every data request is
+// answered after a pause, long enough for the test to act while the thread waits for it.
 FakeTransferPeer::Script slowDownload(qint32 total)
 {
-    return [total](int, const FakeTransferPeer::Request& request) {
+    const QByteArray source = RecordingFiles::recording(total);
+    return [source](int, const FakeTransferPeer::Request& request) {
         const qint32 length = static_cast<qint32>(readLe32(request.content.constData() + 64));
         if (length == 0) {
-            return FakeTransferPeer::reply(le32(total));
+            return FakeTransferPeer::reply(le32(qint32(source.size())));
         }
         QThread::msleep(100);
-        return FakeTransferPeer::reply(QByteArray(ChunkSize, 'r'));
+        return FakeTransferPeer::reply(
+            source.mid(static_cast<qint32>(readLe32(request.content.constData() + 60)), length));
     };
 }
 
@@ -100,6 +104,7 @@ private Q_SLOTS:
         {
             DataFileInformation record;
             record.m_dataId = QStringLiteral("ds-1");
+            record.m_size = 5 * ChunkSize;
             record.m_localPath = path;
             DataFileTransfer transfer;
             transfer.setObserver(&log);
@@ -109,8 +114,9 @@ private Q_SLOTS:
         }
         // Gone before the five chunks: the thread stopped after the request it was in, and reported it.
         QCOMPARE(log.codes().last(), TransferState::StopRequested);
-        QVERIFY(QFileInfo(path).size() < 5 * ChunkSize);
-        QCOMPARE(QFileInfo(path).size() % ChunkSize, 0);
+        const QFileInfo partial(downloadPartPath(path));
+        QVERIFY(partial.size() < 5 * ChunkSize);
+        QCOMPARE(partial.size() % ChunkSize, 0);
     }
 
     void resetDuringTheFinalEventIsSafe()
@@ -120,6 +126,7 @@ private Q_SLOTS:
         EventLog log;
         DataFileInformation record;
         record.m_dataId = QStringLiteral("ds-2");
+        record.m_size = ChunkSize;
         record.m_localPath = m_dir.filePath(QStringLiteral("reset.rcd"));
         DataFileTransfer transfer;
         transfer.setObserver(&log);
@@ -146,6 +153,7 @@ private Q_SLOTS:
         EventLog log;
         DataFileInformation record;
         record.m_dataId = QStringLiteral("ds-3");
+        record.m_size = ChunkSize;
         record.m_localPath = m_dir.filePath(QStringLiteral("first.rcd"));
         DataFileTransfer transfer;
         transfer.setObserver(&log);

@@ -60,6 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         job.localPath = FuzzFile::folder() + QStringLiteral("/download.rcd");
         QFile::remove(job.localPath);
+        QFile::remove(downloadPartPath(job.localPath));
+        // The listed size is the first 4 content bytes of the size reply, so that the data replies are
+        // reached.
+        if (size >= 8) {
+            job.size = std::int32_t(data[4] | data[5] << 8 | data[6] << 16 | std::uint32_t(data[7]) << 24);
+        }
         runDownloadConversation(job);
     }
     return 0;

@@ -2,11 +2,11 @@
 
 #include "core/common/appsettings.h"
 #include "core/data/datafileinfolist.h"
+#include "support/recordingfiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 
 namespace LocalRecordings {
 
@@ -15,11 +15,8 @@ DataFileInformation add(const QString& userNumber, const QString& device, const 
     const QString folder =
         AppSettings::instance().dataRoot() + userNumber + QLatin1Char('/') + device + QLatin1Char('/');
     QDir().mkpath(folder);
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(quint32(qHash(fileName)));
-    for (char& byte : bytes) {
-        byte = static_cast<char>(generator.bounded(256));
-    }
+    const QByteArray bytes =
+        RecordingFiles::recording(qMax<qint64>(size, DATA_HEAD::Size), int(qHash(fileName))).left(size);
     QFile file(folder + fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != size) {
         return {};

@@ -36,6 +36,11 @@ QByteArray file(const DATA_HEAD& head, qint64 dataBytes, int seed)
     return bytes;
 }
 
+QByteArray recording(qint64 size, int seed)
+{
+    return file(header(12, 500, "111111111111", 1717200000), size - DATA_HEAD::Size, seed);
+}
+
 bool write(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);

@@ -15,6 +15,10 @@ DATA_HEAD header(int leadMode, int rate, const QByteArray& flags, qint32 start, 
 // Header followed by `dataBytes` bytes of a deterministic pattern derived from `seed`.
 QByteArray file(const DATA_HEAD& head, qint64 dataBytes, int seed = 1);
 
+// A whole recording of `size` bytes (at least the header's): a 12-lead header at 500 samples per
+// second, then the pattern of `seed`.
+QByteArray recording(qint64 size, int seed = 1);
+
 bool write(const QString& path, const QByteArray& bytes);
 QByteArray read(const QString& path);
 

@@ -9,6 +9,7 @@
 #include "core/transfer/downloadconversation.h"
 #include "core/transfer/uploadconversation.h"
 #include "support/loopbacktransfer.h"
+#include "support/recordingfiles.h"
 #include "support/referenceservice.h"
 #include "support/servicetarget.h"
 
@@ -268,10 +269,7 @@ void TestReferenceService::uploadMakesReportAndDownloadReturnsFile()
     QVERIFY(user);
     QTemporaryDir dir;
     const QString original = dir.filePath(QStringLiteral("20240401080000_01.rcd"));
-    QByteArray bytes(720720 + 4321, Qt::Uninitialized);
-    for (char& byte : bytes) {
-        byte = static_cast<char>(QRandomGenerator::global()->bounded(256));
-    }
+    const QByteArray bytes = RecordingFiles::recording(720720 + 4321);
     QFile file(original);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     file.close();

@@ -2,7 +2,9 @@
 #include "core/common/programpaths.h"
 #include "core/data/datafileinfolist.h"
 #include "core/db/dbcontrol.h"
+#include "core/recording/datahead.h"
 #include "core/transfer/downloadcontroller.h"
+#include "core/transfer/downloadconversation.h"
 #include "core/transfer/transferjob.h"
 #include "core/transfer/transferprotocol.h"
 #include "core/transfer/uploadcontroller.h"
@@ -247,8 +249,16 @@ void TestTransferFlow::uploadThenDownload()
     forgetLocally(record);
     QCOMPARE(downloads.start(*remote), DownloadController::Start::Started);
     downloads.wait();
-    QCOMPARE(downloadPage.last(), TransferEvent::Finished);
     QCOMPARE(downloadPage.percents().size(), chunksOf(size));
+    if (size < DATA_HEAD::Size) {
+        // Uploaded as it was, but no recording comes back from a byte: nothing is kept of it.
+        QCOMPARE(downloadPage.last(), TransferEvent::Failed);
+        QCOMPARE(downloads.transfer().m_failure.load(), TransportFailure::NotARecording);
+        QVERIFY(!QFileInfo::exists(record.m_localPath));
+        QCOMPARE(catalogueStatus(name), -1);
+        return;
+    }
+    QCOMPARE(downloadPage.last(), TransferEvent::Finished);
     QCOMPARE(LocalRecordings::sha256Of(record.m_localPath), original);
     QCOMPARE(catalogueStatus(name), 5);
     QCOMPARE(downloads.start(*remote), DownloadController::Start::AlreadyLocal);
@@ -360,7 +370,8 @@ void TestTransferFlow::interruptedDownloadResumes()
     QCOMPARE(downloads.start(*remote), DownloadController::Start::Started);
     downloads.wait();
     QCOMPARE(downloadPage.last(), TransferState::StopRequested);
-    QCOMPARE(QFileInfo(record.m_localPath).size(), qint64(ChunkSize));
+    QCOMPARE(QFileInfo(downloadPartPath(record.m_localPath)).size(), qint64(ChunkSize));
+    QVERIFY(!QFileInfo::exists(record.m_localPath));
     QCOMPARE(catalogueStatus(record.m_fileName), -1);
 
     // The partial file is extended from its length.

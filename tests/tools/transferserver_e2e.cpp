@@ -6,6 +6,7 @@
 #include "core/transfer/uploadconversation.h"
 #include "support/loopbacktransfer.h"
 #include "support/rawclient.h"
+#include "support/recordingfiles.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -204,15 +205,14 @@ private Q_SLOTS:
 
     void downloadResumesAPartialFile()
     {
-        const qint64 size = ChunkSize + 999;
-        const QString original = writeRandomFile(QStringLiteral("served.rcd"), size);
+        const QByteArray served = RecordingFiles::recording(ChunkSize + 999);
+        const QString original = m_dir.filePath(QStringLiteral("served.rcd"));
+        QVERIFY(RecordingFiles::write(original, served));
         m_store.complete.insert("ds-down", original);
         const QString local = m_dir.filePath(QStringLiteral("local.rcd"));
-        QFile::copy(original, local);
-        QFile partial(local);
-        QVERIFY(partial.resize(500000));
+        QVERIFY(RecordingFiles::write(downloadPartPath(local), served.left(500000)));
 
-        TransferJob download = job("ds-down", local);
+        TransferJob download = job("ds-down", local, qint32(served.size()));
         QCOMPARE(runDownloadConversation(download), 1);
         QCOMPARE(m_events.last(), 2);
         QCOMPARE(sha256File(local), sha256File(original));

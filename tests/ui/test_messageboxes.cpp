@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -241,6 +242,46 @@ private Q_SLOTS:
             }
         }
         QVERIFY(darkRows > 40);
+    }
+
+    void longMessageGrowsTheBox_data()
+    {
+        QTest::addColumn<bool>("confirmation");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("grows");
+        const QString reason = QStringLiteral("Download failed\nCannot reach the server 192.168.100.200:65535. Check the "
+                                              "network connection, or the server address and port in the program's "
+                                              "configuration.");
+        QTest::newRow("warning, short") << false << QStringLiteral("设备中无心电监测文件") << false;
+        QTest::newRow("warning, reason") << false << reason << true;
+        QTest::newRow("warning, very long") << false << QString(600, QChar(0x6CE2)) << true;
+        QTest::newRow("confirmation, short") << true << QStringLiteral("是否绑定设备A1") << false;
+        QTest::newRow("confirmation, reason") << true << reason << true;
+    }
+
+    void longMessageGrowsTheBox()
+    {
+        QFETCH(bool, confirmation);
+        QFETCH(QString, message);
+        QFETCH(bool, grows);
+        std::unique_ptr<LayoutDialog> box;
+        if (confirmation)
+            box = std::make_unique<CSureDlg>(message, QStringLiteral("t"), nullptr);
+        else
+            box = std::make_unique<CWarnDlg>(message, QStringLiteral("t"), QString(), 0);
+        box->show();
+        QApplication::processEvents();
+        QCOMPARE(box->height() > 150, grows);
+        // Every line of the text lies inside its area.
+        auto* area = box->findChild<CColorStatic*>(QStringLiteral("11003"));
+        QVERIFY(area);
+        QVERIFY(area->textHeight(area->width()) <= area->height());
+        // The band and frame follow the window: the frame closes along the bottom edge and no line is
+        // left across the middle where the box used to end.
+        const QImage image = box->grab().toImage();
+        QVERIFY(qGray(image.pixel(image.width() / 2, image.height() - 1)) < 250);
+        if (grows)
+            QCOMPARE(qGray(image.pixel(40, 149)), 255);
     }
 };
 

@@ -144,6 +144,12 @@ int render(const QString& folder, const QString& prefix)
         written += save(box, folder, prefix, QStringLiteral("warn-download-failed")) ? 1 : 0;
     }
     {
+        // A download whose service lied about the recording's size.
+        const QString reason = text(4095).replace(QStringLiteral("%s"), QStringLiteral("192.168.100.200:65535"));
+        CWarnDlg box(text(4016) + QLatin1Char('\n') + reason, text(3000), text(2001), 0);
+        written += save(box, folder, prefix, QStringLiteral("warn-download-size-lie")) ? 1 : 0;
+    }
+    {
         CSureDlg box(text(3029).replace(QStringLiteral("%s"), text(3005)), text(3028));
         written += save(box, folder, prefix, QStringLiteral("sure")) ? 1 : 0;
     }

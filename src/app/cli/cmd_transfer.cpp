@@ -155,5 +155,9 @@ int runDownload(CliContext& context, QStringList args)
     }
     downloads.wait();
     context.out << found->m_localPath << '\t' << outcomeText(page.final()) << Qt::endl;
+    const QString reason = downloads.transfer().failureText();
+    if (page.final() == TransferEvent::Failed && !reason.isEmpty()) {
+        context.err << reason << Qt::endl;
+    }
     return page.final() == TransferEvent::Finished ? CliExit::Ok : CliExit::Failed;
 }

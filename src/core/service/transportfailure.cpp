@@ -9,7 +9,9 @@ enum StringId
     kServerError = 4000,
     kUnreachable = 4091,
     kTimedOut = 4092,
-    kBadReply = 4093
+    kBadReply = 4093,
+    kSizeDisagrees = 4095,
+    kNotARecording = 4096
 };
 
 } // namespace
@@ -27,6 +29,10 @@ QString TransportFailureText(TransportFailure failure, const QString& host, int 
         return UiText::filled(kTimedOut, endpoint);
     case TransportFailure::BadReply:
         return UiText::filled(kBadReply, endpoint);
+    case TransportFailure::SizeDisagrees:
+        return UiText::filled(kSizeDisagrees, endpoint);
+    case TransportFailure::NotARecording:
+        return UiText::filled(kNotARecording, endpoint);
     case TransportFailure::ServiceError:
         break;
     }

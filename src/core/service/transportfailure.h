@@ -19,7 +19,11 @@ enum class TransportFailure
     ServiceError,
     // The reply contradicts its own framing or the request: fewer bytes than announced, not a zlib
     // stream where one must start, data of another size than asked for.
-    BadReply
+    BadReply,
+    // A download's total size differs from the size the service's own list gave for the recording.
+    SizeDisagrees,
+    // The whole of a downloaded recording arrived, but its header does not read as a recording.
+    NotARecording
 };
 
 // The user text for a failure reached at host:port (string tables, current language): the one place

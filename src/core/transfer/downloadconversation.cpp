@@ -1,11 +1,15 @@
 #include "core/transfer/downloadconversation.h"
 
+#include "core/common/fileio.h"
 #include "core/common/log.h"
+#include "core/ecg/ecgfileinfo.h"
 #include "core/transfer/localfile.h"
 #include "core/transfer/transfersocket.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
+#include <cerrno>
 #include <memory>
 
 using namespace TransferProtocol;
@@ -29,14 +33,43 @@ int exchangeFailed(TransferJob& job, const TransferSocket& socket)
     return failed(job, QStringLiteral("tcp连接失败"), socket.lastFailure());
 }
 
-// A reply that the socket accepted but that does not answer the request.
-int replyDisagrees(TransferJob& job, const QString& why)
+// A reply that the socket accepted but that does not answer the request, or not for the listed recording.
+int replyDisagrees(TransferJob& job, const QString& why, TransportFailure failure = TransportFailure::BadReply)
 {
     MLOG_DEBUG(why);
-    return failed(job, QStringLiteral("tcp连接失败"), TransportFailure::BadReply);
+    return failed(job, QStringLiteral("tcp连接失败"), failure);
+}
+
+// A partial file that can never become the recording is removed, so that the next download starts
+// afresh instead of failing on it again.
+void discard(const QString& path)
+{
+    if (!QFile::remove(path)) {
+        MLOG_DEBUG(QStringLiteral("删除文件失败,%1").arg(path));
+    }
+}
+
+bool readsAsRecording(const QString& path)
+{
+    QFile file(path);
+    QString error;
+    if (!file.open(QIODevice::ReadOnly)) {
+        MLOG_DEBUG(QStringLiteral("打开文件失败，%1").arg(path));
+        return false;
+    }
+    if (!EcgFileInfo::read(file, path, &error)) {
+        MLOG_DEBUG(error);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
+
+QString downloadPartPath(const QString& localPath)
+{
+    return localPath + QStringLiteral(".part");
+}
 
 int runDownloadConversation(TransferJob& job)
 {
@@ -59,18 +92,30 @@ int runDownloadConversation(TransferJob& job)
     if (total < 0) {
         return replyDisagrees(job, QStringLiteral("negative size %1").arg(total));
     }
+    // Any other size than the listed one would end in a file that is not the recording the user chose,
+    // or in requests for data that never comes.
+    if (total != job.size) {
+        return replyDisagrees(job, QStringLiteral("size %1 announced, %2 listed").arg(total).arg(job.size),
+                              TransportFailure::SizeDisagrees);
+    }
 
     if (job.beforeOpen) {
         job.beforeOpen();
     }
+    const QString partPath = downloadPartPath(job.localPath);
     LocalFile file;
-    if (!file.openForAppending(job.localPath)) {
-        return failed(job, QStringLiteral("打开文件失败,%1,错误码=%2").arg(job.localPath).arg(file.lastErrno()));
+    if (!file.openForAppending(partPath)) {
+        return failed(job, QStringLiteral("打开文件失败,%1,错误码=%2").arg(partPath).arg(file.lastErrno()));
     }
-    MLOG_INFO(QStringLiteral("打开文件成功,%1").arg(job.localPath));
+    MLOG_INFO(QStringLiteral("打开文件成功,%1").arg(partPath));
     qint64 length = file.seekToEnd();
     if (length < 0) {
         return failed(job, QStringLiteral("移动文件指针失败"));
+    }
+    if (length > total) {
+        discard(partPath);
+        return replyDisagrees(job, QStringLiteral("partial file of %1 bytes, recording of %2").arg(length).arg(total),
+                              TransportFailure::SizeDisagrees);
     }
     const qint64 resumedAt = length;
 
@@ -85,14 +130,19 @@ int runDownloadConversation(TransferJob& job)
             != 1) {
             return exchangeFailed(job, socket);
         }
-        // More than was asked for, or past the announced total, is a broken reply: nothing of it is kept.
-        // No data at all would be asked for again and again without end.
-        if (replyLength == 0 || replyLength > ChunkSize || length + replyLength > total) {
-            return replyDisagrees(
-                job, QStringLiteral("%1 bytes at offset %2 of %3").arg(replyLength).arg(length).arg(total));
+        // A service that holds `total` bytes has exactly this many from `length` on. Anything else is data
+        // from another place or of another recording, and nothing of it is kept; a short reply would also
+        // let a service stretch the download over any number of requests.
+        const qint64 expected = qMin<qint64>(ChunkSize, total - length);
+        if (replyLength != expected) {
+            return replyDisagrees(job, QStringLiteral("%1 bytes at offset %2 of %3, %4 expected")
+                                           .arg(replyLength)
+                                           .arg(length)
+                                           .arg(total)
+                                           .arg(expected));
         }
         if (!file.writeAll(reply.get(), replyLength)) {
-            return failed(job, QStringLiteral("写文件失败,%1,错误码=%2").arg(job.localPath).arg(file.lastErrno()));
+            return failed(job, QStringLiteral("写文件失败,%1,错误码=%2").arg(partPath).arg(file.lastErrno()));
         }
         length = file.seekToEnd();
         if (length < 0) {
@@ -106,11 +156,23 @@ int runDownloadConversation(TransferJob& job)
             break;
         }
     }
-    // The page catalogues the recording on Finished: its bytes must be on the disk by then.
-    if (length >= total && !file.sync()) {
-        return failed(job, QStringLiteral("写文件失败,%1,错误码=%2").arg(job.localPath).arg(file.lastErrno()));
-    }
     const int state = job.state->load();
-    job.notify(state == TransferState::Running ? TransferEvent::Finished : state, 0);
+    if (state != TransferState::Running) {
+        job.notify(state, 0);
+        return 1;
+    }
+    // The page catalogues the recording on Finished: its bytes must be on the disk by then.
+    if (!file.sync()) {
+        return failed(job, QStringLiteral("写文件失败,%1,错误码=%2").arg(partPath).arg(file.lastErrno()));
+    }
+    if (!readsAsRecording(partPath)) {
+        discard(partPath);
+        return failed(job, QStringLiteral("下载文件不是心电记录,%1").arg(partPath), TransportFailure::NotARecording);
+    }
+    if (!FileIo::rename(partPath, job.localPath)) {
+        const int error = errno;
+        return failed(job, QStringLiteral("重命名文件失败,%1,错误码=%2").arg(job.localPath).arg(error));
+    }
+    job.notify(TransferEvent::Finished, 0);
     return 1;
 }

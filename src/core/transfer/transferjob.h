@@ -31,9 +31,11 @@ struct TransferJob
 {
     QString host;
     QString port;
-    QByteArray token;      // ANSI bytes of the service token
-    QByteArray dataId;     // ANSI bytes of the data identifier
-    std::int32_t size = 0; // upload: the catalogued file size sent with every request
+    QByteArray token;  // ANSI bytes of the service token
+    QByteArray dataId; // ANSI bytes of the data identifier
+    // Upload: the catalogued file size sent with every request. Download: the size the remote list gave,
+    // which the download must deliver exactly.
+    std::int32_t size = 0;
     QString localPath;
 
     std::atomic<int>* state = nullptr;            // TransferState

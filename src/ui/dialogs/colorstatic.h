@@ -14,9 +14,16 @@ public:
     void setText(const QString& text);
     QString text() const { return m_text; }
 
+    // The height the whole text takes when wrapped at `width`.
+    int textHeight(int width) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QString m_text;
 };
+
+// A box's layout gives its message a fixed area; a longer message (a reason with an address and a path,
+// say) makes the fixed-size `box` taller by what the text needs beyond `area`, so that no line is cut.
+void growToShowMessage(QWidget& box, const QWidget& area, const CColorStatic& message);

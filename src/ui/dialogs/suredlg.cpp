@@ -27,6 +27,7 @@ CSureDlg::CSureDlg(const QString& message, const QString& title, QWidget* owner)
     view().setItemText(kTitle, title);
     auto* area = new CColorStatic;
     area->setText(message);
+    growToShowMessage(*this, *view().item(kMessage), *area);
     view().hostWidget(kMessage, area);
     connect(&view(), &LayoutView::itemClicked, this, &CSureDlg::onItemClicked);
 }

@@ -26,6 +26,7 @@ CWarnDlg::CWarnDlg(const QString& message, const QString& title, const QString& 
     setMainButton(kButton);
     view().setItemText(kTitle, title);
     m_message->setText(message);
+    growToShowMessage(*this, *view().item(kMessage), *m_message);
     view().hostWidget(kMessage, m_message);
     // Seconds above 0 start the automatic close; the product is in milliseconds as the timer wants it.
     const qint64 milliseconds = static_cast<qint64>(seconds) * 1000;

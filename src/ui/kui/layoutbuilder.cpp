@@ -3,6 +3,7 @@
 #include "ui/ctrl/imgbutton.h"
 #include "ui/kui/layoutpanel.h"
 #include "ui/kui/layoutview.h"
+#include "ui/kui/stretchedskin.h"
 #include "ui/kui/uiresources.h"
 
 #include <QCheckBox>
@@ -153,6 +154,7 @@ struct LayoutBuilder::ItemAttributes
     QString colour;
     QString align;
     QSize natural;
+    bool rectangle = false;
 };
 
 QWidget* LayoutBuilder::buildItem(QXmlStreamReader& reader, LayoutPanel* panel)
@@ -172,6 +174,7 @@ QWidget* LayoutBuilder::buildItem(QXmlStreamReader& reader, LayoutPanel* panel)
     attributes.colour = attr(reader, "crtext");
     attributes.align = attr(reader, "align");
     attributes.natural = QSize(attr(reader, "width").toInt(), attr(reader, "height").toInt());
+    attributes.rectangle = position->hasSize();
 
     QWidget* item = createItem(reader, panel, attributes);
     if (!item)
@@ -194,6 +197,12 @@ QWidget* LayoutBuilder::createItem(QXmlStreamReader& reader, LayoutPanel* panel,
         auto* placeholder = new QWidget(panel);
         reader.skipCurrentElement();
         return placeholder;
+    }
+    if (kind == QLatin1String("img") && attributes.rectangle) {
+        auto* image = new StretchedSkin(attributes.skin, panel);
+        image->setProperty("skin", attributes.skin);
+        reader.skipCurrentElement();
+        return image;
     }
     if (kind == QLatin1String("img")) {
         auto* image = new QLabel(panel);

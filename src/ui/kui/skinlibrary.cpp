@@ -27,21 +27,23 @@ QStringList SkinLibrary::names() const
     return SkinPainter::names();
 }
 
-QPixmap SkinLibrary::pixmap(const QString& name, State state) const
+QPixmap SkinLibrary::pixmap(const QString& name, State state, const QSize& extent) const
 {
     if (!SkinPainter::knows(name))
         return {};
     const State key = SkinPainter::hasStates(name) ? state : State::Normal;
-    const QString cacheKey = name + QLatin1Char('#') + QString::number(static_cast<int>(key));
+    QString cacheKey = name + QLatin1Char('#') + QString::number(static_cast<int>(key));
+    if (!extent.isEmpty())
+        cacheKey += QStringLiteral("@%1x%2").arg(extent.width()).arg(extent.height());
     auto it = m_cache.constFind(cacheKey);
     if (it != m_cache.constEnd())
         return *it;
-    const QPixmap image = draw(name, key);
+    const QPixmap image = draw(name, key, extent);
     m_cache.insert(cacheKey, image);
     return image;
 }
 
-QPixmap SkinLibrary::draw(const QString& name, State state) const
+QPixmap SkinLibrary::draw(const QString& name, State state, const QSize& extent) const
 {
-    return SkinPainter(m_variant).paint(name, state);
+    return SkinPainter(m_variant).paint(name, state, extent);
 }

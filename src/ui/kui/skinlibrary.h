@@ -30,13 +30,14 @@ public:
 
     bool contains(const QString& name) const;
     // The image of a skin in a button state; a null pixmap for an unknown name. Plain pictures have
-    // one image for every state.
-    QPixmap pixmap(const QString& name, State state = State::Normal) const;
+    // one image for every state. A backdrop that stretches with its window is drawn at `extent`; an
+    // empty extent is the skin's own size.
+    QPixmap pixmap(const QString& name, State state = State::Normal, const QSize& extent = {}) const;
     QSize size(const QString& name) const;
     QStringList names() const;
 
 private:
-    QPixmap draw(const QString& name, State state) const;
+    QPixmap draw(const QString& name, State state, const QSize& extent) const;
 
     Variant m_variant = Variant::SimplifiedChinese;
     mutable QHash<QString, QPixmap> m_cache;

@@ -147,9 +147,9 @@ QString SkinPainter::word(const QString& name) const
     return {};
 }
 
-QPixmap SkinPainter::paint(const QString& name, SkinLibrary::State state) const
+QPixmap SkinPainter::paint(const QString& name, SkinLibrary::State state, const QSize& wanted) const
 {
-    const QSize extent = size(name);
+    const QSize extent = wanted.isEmpty() ? size(name) : wanted;
     QPixmap image(extent);
     image.fill(Qt::transparent);
     QPainter p(&image);

@@ -16,7 +16,8 @@ public:
     static QSize size(const QString& name);
     static QStringList names();
 
-    QPixmap paint(const QString& name, SkinLibrary::State state) const;
+    // At the skin's own size when `extent` is empty.
+    QPixmap paint(const QString& name, SkinLibrary::State state, const QSize& extent = {}) const;
 
 private:
     void band(QPainter& p, const QRect& r) const;
