@@ -28,6 +28,9 @@ public:
     QString demoPassword() const { return m_demoPassword; }
     QString demoDevice() const { return m_demoDevice; }
     QString dataDir() const { return m_dir.path(); }
+    // 0 when not running.
+    qint64 processId() const { return m_process.processId(); }
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
 
 private:
     QTemporaryDir m_dir;

@@ -20,7 +20,9 @@ private:
                 return HttpResponse{200, request.path.toUtf8()};
             },
             nullptr);
-        m_server->setIdleTimeout(idleTimeoutMs);
+        ConnectionPolicy policy;
+        policy.idleTimeout = std::chrono::milliseconds(idleTimeoutMs);
+        m_server->setPolicy(policy);
         return m_server->listen(0);
     }
 

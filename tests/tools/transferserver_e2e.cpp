@@ -5,6 +5,7 @@
 #include "core/transfer/transfersocket.h"
 #include "core/transfer/uploadconversation.h"
 #include "support/loopbacktransfer.h"
+#include "support/rawclient.h"
 #include "support/recordingfiles.h"
 
 #include <QCryptographicHash>
@@ -15,12 +16,6 @@
 #include <QTest>
 
 #include <zlib.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -58,56 +53,6 @@ public:
     QHash<QByteArray, qint64> registered;
     QHash<QByteArray, QString> complete;
     QByteArray pages;
-};
-
-// A blocking loopback connection of the test's own, to send exactly the bytes a case needs.
-class RawClient
-{
-public:
-    explicit RawClient(quint16 port)
-        : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~RawClient() { ::close(m_fd); }
-    RawClient(const RawClient&) = delete;
-    RawClient& operator=(const RawClient&) = delete;
-
-    bool connected() const { return m_connected; }
-    bool send(const QByteArray& bytes)
-    {
-        return ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
-    }
-    // The next `length` bytes, or fewer when the peer closes or nothing comes for `waitMs`.
-    QByteArray receive(qsizetype length, int waitMs = 10000)
-    {
-        QByteArray bytes;
-        char buffer[4096];
-        pollfd entry{m_fd, POLLIN, 0};
-        while (bytes.size() < length && ::poll(&entry, 1, waitMs) == 1) {
-            const ssize_t n = ::recv(m_fd, buffer, size_t(qMin<qsizetype>(length - bytes.size(), sizeof buffer)), 0);
-            if (n <= 0) {
-                break;
-            }
-            bytes.append(buffer, qsizetype(n));
-        }
-        return bytes;
-    }
-    // True once the peer has closed the connection; false when it is still open after `waitMs`.
-    bool closedByPeer(int waitMs = 10000)
-    {
-        pollfd entry{m_fd, POLLIN, 0};
-        char byte = 0;
-        return ::poll(&entry, 1, waitMs) == 1 && ::recv(m_fd, &byte, 1, MSG_DONTWAIT) <= 0;
-    }
-
-private:
-    int m_fd;
-    bool m_connected = false;
 };
 
 // A whole message asking for the size of the strip file "report-1".
@@ -172,7 +117,9 @@ private:
     bool restartWithIdleTimeout(std::chrono::milliseconds timeout)
     {
         m_server = std::make_unique<TransferServer>(m_store, m_dir.filePath(QStringLiteral("service")));
-        m_server->setIdleTimeout(timeout);
+        ConnectionPolicy policy;
+        policy.idleTimeout = timeout;
+        m_server->setPolicy(policy);
         return m_server->listen(0);
     }
 

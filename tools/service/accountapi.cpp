@@ -4,10 +4,38 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 // A new account is a general user (type 4).
 constexpr int kGeneralUser = 4;
+
+// The details of an account, as userregister and usermodify take them.
+constexpr const char* kAccountFields[] = {"un", "ic", "ph", "ec", "em", "ct", "ad"};
+
+// Account details are text a person typed. Control characters (NUL among them) and U+FFFD, which the
+// query decoding puts for bytes that were not UTF-8, would be stored and shown back as they are.
+bool isAccountText(const QString& value)
+{
+    return std::none_of(value.cbegin(), value.cend(), [](QChar c) {
+        return c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter;
+    });
+}
+
+// The refusal of a request that carries such a detail, or nothing when all are text.
+std::optional<HttpResponse> refuseBadDetails(const HttpRequest& request)
+{
+    for (const char* key : kAccountFields) {
+        if (!isAccountText(request.value(QLatin1String(key)))) {
+            return ApiReply::fail(ApiReply::kBadRequest,
+                                  QStringLiteral("%1 holds control characters or bytes that are not UTF-8")
+                                      .arg(QLatin1String(key)));
+        }
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -22,6 +50,9 @@ HttpResponse AccountApi::userRegister(const HttpRequest& request)
     const QString hash = request.value(QStringLiteral("pw"));
     if (request.value(QStringLiteral("un")).isEmpty() || idCard.isEmpty() || hash.size() != 64) {
         return ApiReply::fail(ApiReply::kBadRequest, QStringLiteral("name, identity card and password are required"));
+    }
+    if (std::optional<HttpResponse> refusal = refuseBadDetails(request)) {
+        return *refusal;
     }
     SqliteDb& db = m_store.db();
     const auto existing = db.query(QStringLiteral("SELECT lc FROM accounts WHERE ic = ?1"), {idCard});
@@ -104,6 +135,10 @@ HttpResponse AccountApi::passwordModify(const HttpRequest& request, qint64 accou
 
 HttpResponse AccountApi::userModify(const HttpRequest& request, qint64 account)
 {
+    // Checked before anything is written, so that a refused request changes nothing.
+    if (std::optional<HttpResponse> refusal = refuseBadDetails(request)) {
+        return *refusal;
+    }
     SqliteDb& db = m_store.db();
     const QString device = request.value(QStringLiteral("ec"));
     if (request.has(QStringLiteral("ec")) && !device.isEmpty()) {
@@ -116,7 +151,7 @@ HttpResponse AccountApi::userModify(const HttpRequest& request, qint64 account)
             return ApiReply::fail(1, QStringLiteral("recorder bound to another account"));
         }
     }
-    for (const char* key : {"un", "ic", "ph", "ec", "em", "ct", "ad"}) {
+    for (const char* key : kAccountFields) {
         const QString name = QLatin1String(key);
         if (request.has(name)
             && !db.exec(QStringLiteral("UPDATE accounts SET %1 = ?1 WHERE lc = ?2").arg(name),

@@ -4,12 +4,11 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 #include <utility>
 
 namespace {
-
-// Request heads of the client are a few hundred bytes; anything far larger is refused.
-constexpr qsizetype kMaxHead = 16 * 1024;
 
 QString statusText(int status)
 {
@@ -20,6 +19,8 @@ QString statusText(int status)
         return QStringLiteral("Bad Request");
     case 404:
         return QStringLiteral("Not Found");
+    case 431:
+        return QStringLiteral("Request Header Fields Too Large");
     default:
         return QStringLiteral("Error");
     }
@@ -36,6 +37,8 @@ HttpServer::HttpServer(Handler handler, QObject* parent)
 
 bool HttpServer::listen(quint16 port)
 {
+    m_limit = std::make_unique<ConnectionLimit>(QStringLiteral("HTTP port"), m_policy.maxConnections);
+    m_server.setListenBacklogSize(SOMAXCONN);
     return m_server.listen(QHostAddress::LocalHost, port);
 }
 
@@ -74,7 +77,16 @@ void HttpServer::acceptConnections()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         socket->setParent(this);
-        closeWhenIdle(socket);
+        if (!m_limit->admit()) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // Through the listening server: reply() cuts the socket's connections to this object.
+        connect(socket, &QObject::destroyed, &m_server, [this] { m_limit->release(); });
+        // Whatever a client sends beyond the largest head is never read.
+        socket->setReadBufferSize(MaxHeadSize + 1);
+        closeWhenStale(socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_pending.remove(socket);
@@ -83,34 +95,43 @@ void HttpServer::acceptConnections()
     }
 }
 
-void HttpServer::closeWhenIdle(QTcpSocket* socket)
+void HttpServer::closeWhenStale(QTcpSocket* socket)
 {
-    // The timer belongs to the socket and outlives the request's own connections, which reply() cuts,
-    // so that a client that never reads its reply is dropped too. Aborting emits disconnected(), whose
-    // handlers release the socket.
-    auto* idle = new QTimer(socket);
-    idle->setSingleShot(true);
-    idle->setInterval(m_idleTimeoutMs);
-    connect(idle, &QTimer::timeout, socket, &QAbstractSocket::abort);
+    // The timers belong to the socket, so that they go with it, and outlive the request's own
+    // connections, which reply() cuts, so that a client that never reads its reply is dropped too.
+    // Aborting emits disconnected(), whose handlers release the socket. One request per connection:
+    // the exchange lasts from the accept.
+    const auto abortAfter = [socket](std::chrono::milliseconds interval) {
+        auto* timer = new QTimer(socket);
+        timer->setSingleShot(true);
+        timer->setInterval(interval);
+        connect(timer, &QTimer::timeout, socket, &QAbstractSocket::abort);
+        timer->start();
+        return timer;
+    };
+    QTimer* idle = abortAfter(m_policy.idleTimeout);
     connect(socket, &QIODevice::readyRead, idle, qOverload<>(&QTimer::start));
     connect(socket, &QIODevice::bytesWritten, idle, qOverload<>(&QTimer::start));
-    idle->start();
+    abortAfter(m_policy.exchangeDeadline);
 }
 
 void HttpServer::readRequest(QTcpSocket* socket)
 {
     QByteArray& head = m_pending[socket];
     head += socket->readAll();
-    if (!head.contains("\r\n\r\n")) {
-        if (head.size() > kMaxHead) {
-            reply(socket, {400, QByteArrayLiteral("{\"en\":3,\"msg\":\"request too large\"}")});
-        }
+    const qsizetype end = head.indexOf("\r\n\r\n");
+    if ((end < 0 ? head.size() : end + 4) > MaxHeadSize) {
+        m_pending.remove(socket);
+        reply(socket, {431, QByteArrayLiteral("{\"en\":4,\"msg\":\"request too large\"}")});
+        return;
+    }
+    if (end < 0) {
         return;
     }
     const std::optional<HttpRequest> request = parseHead(head);
     m_pending.remove(socket);
     reply(socket,
-          request ? m_handler(*request) : HttpResponse{400, QByteArrayLiteral("{\"en\":3,\"msg\":\"bad request\"}")});
+          request ? m_handler(*request) : HttpResponse{400, QByteArrayLiteral("{\"en\":4,\"msg\":\"bad request\"}")});
 }
 
 void HttpServer::reply(QTcpSocket* socket, const HttpResponse& response)
@@ -124,5 +145,13 @@ void HttpServer::reply(QTcpSocket* socket, const HttpResponse& response)
                                 .toLatin1();
     socket->write(head + response.body);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    socket->disconnectFromHost();
+    // Closing a socket that holds unread bytes (the rest of a refused head) resets the connection, and
+    // the client may lose the reply before reading it. So only the sending side is shut once the reply
+    // has gone; what still comes is dropped until the client closes, or the connection's timers end it.
+    connect(socket, &QIODevice::readyRead, socket, [socket] { socket->skip(socket->bytesAvailable()); });
+    connect(socket, &QIODevice::bytesWritten, socket, [socket] {
+        if (socket->bytesToWrite() == 0) {
+            ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+        }
+    });
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "transferserver/connectionpolicy.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QTcpServer>
 
 #include <functional>
+#include <memory>
 
 class QTcpSocket;
 
@@ -25,10 +28,10 @@ struct HttpResponse
     QByteArray body;
 };
 
-// A minimal HTTP/1.1 server on the Qt event loop: reads one request head per connection (bounded),
-// hands it to the handler and closes the connection after the reply. A client that makes no progress
-// for the idle time-out (sends nothing, stops halfway through its request, or stops reading the reply)
-// loses its connection; one that keeps sending or reading, however slowly, does not.
+// A minimal HTTP/1.1 server on the Qt event loop: reads one request head per connection (at most
+// MaxHeadSize bytes, else 431), hands it to the handler and closes the connection after the reply.
+// Connections are held, timed and refused beyond their number as the ConnectionPolicy says; a client
+// that keeps sending or reading, however slowly, is served within the exchange deadline.
 class HttpServer : public QObject
 {
     Q_OBJECT
@@ -36,11 +39,12 @@ class HttpServer : public QObject
 public:
     using Handler = std::function<HttpResponse(const HttpRequest&)>;
 
-    static constexpr int DefaultIdleTimeoutMs = 60000;
+    // The client's request heads are a few hundred bytes.
+    static constexpr qsizetype MaxHeadSize = 16 * 1024;
 
     HttpServer(Handler handler, QObject* parent);
-    // Applies to connections accepted from now on.
-    void setIdleTimeout(int milliseconds) { m_idleTimeoutMs = milliseconds; }
+    // Set before listen().
+    void setPolicy(const ConnectionPolicy& policy) { m_policy = policy; }
     bool listen(quint16 port);
     quint16 port() const;
 
@@ -48,12 +52,13 @@ public:
 
 private:
     void acceptConnections();
-    void closeWhenIdle(QTcpSocket* socket);
+    void closeWhenStale(QTcpSocket* socket);
     void readRequest(QTcpSocket* socket);
     void reply(QTcpSocket* socket, const HttpResponse& response);
 
     QTcpServer m_server;
     Handler m_handler;
-    int m_idleTimeoutMs = DefaultIdleTimeoutMs;
+    ConnectionPolicy m_policy;
+    std::unique_ptr<ConnectionLimit> m_limit;
     QHash<QTcpSocket*, QByteArray> m_pending;
 };

@@ -9,6 +9,31 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <sys/resource.h>
+
+namespace {
+
+// A flood of idle clients is met by the connection limit rather than by running out of descriptors:
+// the soft limit is raised as far as the hard one allows, and returned.
+rlim_t raiseOpenFileLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return 1024;
+    }
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return limit.rlim_cur;
+}
+
+// Descriptors kept for the store, the chunk files and the Qt runtime, beyond the two ports' clients.
+constexpr rlim_t ReservedDescriptors = 256;
+
+} // namespace
+
 // movira-service: the reference cloud service on 127.0.0.1. Prints its chosen ports as "tcp-port N"
 // and then "http-port N" (flushed) once it listens, so that scripts and tests can read them.
 int main(int argc, char** argv)
@@ -31,7 +56,16 @@ int main(int argc, char** argv)
     const QCommandLineOption idleOption(
         QStringLiteral("idle-timeout-ms"),
         QStringLiteral("close an HTTP or transfer connection that makes no progress for this long (default 60000)"),
-        QStringLiteral("ms"), QString::number(HttpServer::DefaultIdleTimeoutMs));
+        QStringLiteral("ms"), QString::number(ConnectionPolicy().idleTimeout.count()));
+    const QCommandLineOption exchangeOption(
+        QStringLiteral("exchange-timeout-ms"),
+        QStringLiteral("close a connection whose request, or the reading of whose answer, takes longer (default 120000)"),
+        QStringLiteral("ms"), QString::number(ConnectionPolicy().exchangeDeadline.count()));
+    const QCommandLineOption maxConnectionsOption(
+        QStringLiteral("max-connections"),
+        QStringLiteral("connections each port holds at once; more are closed at once (default 8192, fewer when "
+                       "the open-file limit is lower)"),
+        QStringLiteral("count"), QString::number(ConnectionPolicy().maxConnections));
     const QCommandLineOption seedOption(QStringLiteral("seed-demo"),
                                         QStringLiteral("create a demo account with a recorder and reports"));
     // Failure switches of the transfer endpoint, for tests that interrupt transfers.
@@ -43,7 +77,8 @@ int main(int argc, char** argv)
     const QCommandLineOption delayOption(QStringLiteral("delay-ms"), QStringLiteral("wait before each transfer answer"),
                                          QStringLiteral("ms"));
     parser.addOptions(
-        {portOption, tcpPortOption, dataOption, idleOption, seedOption, dropOption, failOption, delayOption});
+        {portOption, tcpPortOption, dataOption, idleOption, exchangeOption, maxConnectionsOption, seedOption, dropOption,
+         failOption, delayOption});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -61,11 +96,22 @@ int main(int argc, char** argv)
         return 2;
     }
     bool idleOk = false;
+    bool exchangeOk = false;
+    bool maxConnectionsOk = false;
     const int idleMs = parser.value(idleOption).toInt(&idleOk);
-    if (!idleOk || idleMs <= 0) {
-        err << "movira-service: bad --idle-timeout-ms" << Qt::endl;
+    const int exchangeMs = parser.value(exchangeOption).toInt(&exchangeOk);
+    const int maxConnections = parser.value(maxConnectionsOption).toInt(&maxConnectionsOk);
+    if (!idleOk || idleMs <= 0 || !exchangeOk || exchangeMs <= 0 || !maxConnectionsOk || maxConnections <= 0) {
+        err << "movira-service: bad --idle-timeout-ms, --exchange-timeout-ms or --max-connections" << Qt::endl;
         return 2;
     }
+    const rlim_t openFiles = raiseOpenFileLimit();
+    ConnectionPolicy policy;
+    policy.idleTimeout = std::chrono::milliseconds(idleMs);
+    policy.exchangeDeadline = std::chrono::milliseconds(exchangeMs);
+    policy.maxConnections = openFiles > 2 * ReservedDescriptors
+        ? int(std::min<rlim_t>(rlim_t(maxConnections), (openFiles - ReservedDescriptors) / 2))
+        : 1;
     bool dropOk = true;
     bool delayOk = true;
     const int dropAfter = parser.isSet(dropOption) ? parser.value(dropOption).toInt(&dropOk) : -1;
@@ -91,7 +137,7 @@ int main(int argc, char** argv)
             << "demo-device " << demo->deviceNumber << '\n';
     }
     HttpServer http([&router](const HttpRequest& request) { return router.handle(request); }, &app);
-    http.setIdleTimeout(idleMs);
+    http.setPolicy(policy);
     if (!http.listen(static_cast<quint16>(port))) {
         err << "movira-service: cannot listen on port " << port << Qt::endl;
         return 1;
@@ -102,7 +148,7 @@ int main(int argc, char** argv)
         return 1;
     }
     TransferServer transfer(transferStore, store.transferFolder());
-    transfer.setIdleTimeout(std::chrono::milliseconds(idleMs));
+    transfer.setPolicy(policy);
     transfer.faults().dropAfterChunks = dropAfter;
     transfer.faults().failFlag = parser.isSet(failOption);
     transfer.faults().delayMs = delayMs;

@@ -10,7 +10,7 @@
 
 // Compressed read replies of recordings, shared by all connections: a recording read again (another
 // download, a resumed one) is answered without compressing it anew. The oldest entries go first once
-// the bodies exceed the capacity. Safe to use from several connection threads.
+// the bodies exceed the capacity. Safe to use from several worker threads.
 class ReplyCache
 {
 public:

@@ -9,14 +9,14 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
+#include <cerrno>
 #include <cstring>
 
 #include <zlib.h>
 
 #include <sys/socket.h>
-#include <sys/time.h>
+#include <unistd.h>
 
 using namespace TransferProtocol;
 
@@ -65,91 +65,99 @@ std::optional<QByteArray> slice(const QByteArray& data, qint32 offset, qint32 le
 
 } // namespace
 
-TransferConnection::TransferConnection(int fd, TransferStore& store, ChunkStore& chunks, ReplyCache& replies,
-                                       TransferFaults& faults, TransferCounters& counters,
-                                       std::chrono::milliseconds idleTimeout)
+TransferConnection::TransferConnection(int fd, const TransferContext& context)
     : m_fd(fd)
-    , m_store(store)
-    , m_chunks(chunks)
-    , m_replies(replies)
-    , m_faults(faults)
-    , m_counters(counters)
-    , m_idleTimeout(idleTimeout)
+    , m_context(context)
 {
 }
 
-bool TransferConnection::readExactly(char* data, qsizetype length)
+TransferConnection::~TransferConnection()
 {
-    qsizetype got = 0;
-    while (got < length) {
-        // Also 0 or -1 when the receive time-out passed without a byte.
-        const ssize_t n = ::recv(m_fd, data + got, static_cast<size_t>(length - got), 0);
-        if (n <= 0) {
+    ::close(m_fd);
+}
+
+bool TransferConnection::receive(char* scratch, qsizetype scratchSize)
+{
+    for (;;) {
+        const ssize_t n = ::recv(m_fd, scratch, static_cast<size_t>(scratchSize), 0);
+        if (n == 0) {
             return false;
         }
-        got += n;
+        if (n < 0) {
+            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        }
+        // Grown by what arrives rather than by what the header announces, so that a client that stops
+        // halfway through a body costs only the bytes it sent.
+        m_received.append(scratch, qsizetype(n));
+        if (m_received.size() >= HeaderSize
+            && readLe32(m_received.constData() + LengthOffset) > quint32(BufferSize - HeaderSize)) {
+            return false;
+        }
+        // A client may close its side right after a request: that is seen once it has been answered.
+        if (n < scratchSize || hasWholeRequest()) {
+            return true;
+        }
+    }
+}
+
+bool TransferConnection::hasWholeRequest() const
+{
+    return m_received.size() >= HeaderSize
+        && m_received.size() - HeaderSize >= qsizetype(readLe32(m_received.constData() + LengthOffset));
+}
+
+void TransferConnection::handleRequest()
+{
+    const qsizetype length = HeaderSize + qsizetype(readLe32(m_received.constData() + LengthOffset));
+    const QByteArray header = m_received.left(HeaderSize);
+    const QByteArray body = m_received.mid(HeaderSize, length - HeaderSize);
+    // Bytes past the request are the start of the next one; a connection that sent nothing more keeps
+    // no buffer while it waits.
+    m_received = m_received.size() == length ? QByteArray() : m_received.mid(length);
+    const std::optional<QByteArray> message = answerRequest(header, body);
+    m_answer = message.value_or(QByteArray());
+    m_sent = 0;
+    m_endAfterAnswer = m_endAfterAnswer || !message;
+}
+
+bool TransferConnection::send()
+{
+    while (m_sent < m_answer.size()) {
+        const ssize_t n =
+            ::send(m_fd, m_answer.constData() + m_sent, static_cast<size_t>(m_answer.size() - m_sent), MSG_NOSIGNAL);
+        if (n < 0) {
+            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        }
+        m_sent += n;
     }
     return true;
 }
 
-bool TransferConnection::sendAll(const QByteArray& data)
+void TransferConnection::nextRequest()
 {
-    qsizetype sent = 0;
-    while (sent < data.size()) {
-        // The send time-out bounds one call; a call that moved some bytes returns their count, so a
-        // client that reads slowly but steadily is served to the end.
-        const ssize_t n = ::send(m_fd, data.constData() + sent, static_cast<size_t>(data.size() - sent), MSG_NOSIGNAL);
-        if (n <= 0) {
-            return false;
-        }
-        sent += n;
-    }
-    return true;
+    m_answer = QByteArray();
+    m_sent = 0;
 }
 
-bool TransferConnection::answer(const QByteArray& body, bool success)
+QByteArray TransferConnection::answer(const QByteArray& body, bool success) const
 {
-    if (const int delay = m_faults.delayMs.load(); delay > 0) {
-        QThread::msleep(static_cast<unsigned long>(delay));
-    }
     QByteArray message(HeaderSize, '\0');
     message += body;
     std::memcpy(message.data(), m_tokenField.constData(), TextFieldSize);
-    message[FlagOffset] = success && !m_faults.failFlag.load() ? 0 : 1;
+    message[FlagOffset] = success && !m_context.faults.failFlag.load() ? 0 : 1;
     writeLe32(message.data() + LengthOffset, static_cast<quint32>(body.size()));
-    return sendAll(message);
+    return message;
 }
 
-void TransferConnection::run()
+std::optional<QByteArray> TransferConnection::answerRequest(const QByteArray& header, const QByteArray& body)
 {
-    // Every receive and send gives up once the client has made no progress for the idle time-out.
-    timeval limit{};
-    limit.tv_sec = static_cast<time_t>(m_idleTimeout.count() / 1000);
-    limit.tv_usec = static_cast<suseconds_t>(m_idleTimeout.count() % 1000 * 1000);
-    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    QByteArray header(HeaderSize, '\0');
-    for (bool first = true; readExactly(header.data(), HeaderSize) && handleRequest(header, first); first = false) {
-    }
-}
-
-bool TransferConnection::handleRequest(const QByteArray& header, bool first)
-{
-    const quint32 bodyLength = readLe32(header.constData() + LengthOffset);
-    if (bodyLength > quint32(BufferSize - HeaderSize)) {
-        return false;
-    }
-    // Uninitialised: pages the client never fills are never touched, so they cost no memory.
-    QByteArray body(qsizetype(bodyLength), Qt::Uninitialized);
-    if (!readExactly(body.data(), body.size())) {
-        return false;
-    }
-    if (first) {
+    if (m_first) {
+        m_first = false;
         m_tokenField = header.left(TextFieldSize);
-        if (!m_store.isIssuedToken(textField(m_tokenField))) {
-            ++m_counters.refusedTokens;
-            answer(compressed({}), false);
-            return false;
+        if (!m_context.store.isIssuedToken(textField(m_tokenField))) {
+            ++m_context.counters.refusedTokens;
+            m_endAfterAnswer = true;
+            return answer(compressed({}), false);
         }
     }
     QByteArray request(BodySizeLimit, Qt::Uninitialized);
@@ -158,8 +166,7 @@ bool TransferConnection::handleRequest(const QByteArray& header, bool first)
                    reinterpret_cast<const Bytef*>(body.constData()), static_cast<uLong>(body.size()))
             != Z_OK
         || contentLength < uLongf(RequestHeadSize)) {
-        answer(compressed({}), false);
-        return true;
+        return answer(compressed({}), false);
     }
     request.truncate(qsizetype(contentLength));
     const QByteArray dataId = textField(request.left(TextFieldSize));
@@ -167,16 +174,17 @@ bool TransferConnection::handleRequest(const QByteArray& header, bool first)
     std::optional<QByteArray> replyBody;
     if (command == Command::Upload) {
         if (fieldAt(request, 64) > 0) {
-            ++m_counters.chunksReceived;
-            if (m_faults.dropAfterChunks.load() > 0 && --m_faults.dropAfterChunks == 0) {
-                m_faults.dropAfterChunks = -1;
-                return false;
+            ++m_context.counters.chunksReceived;
+            TransferFaults& faults = m_context.faults;
+            if (faults.dropAfterChunks.load() > 0 && --faults.dropAfterChunks == 0) {
+                faults.dropAfterChunks = -1;
+                return std::nullopt;
             }
         }
         const std::optional<QByteArray> reply = handleUpload(dataId, request);
         replyBody = reply ? std::optional(compressed(*reply)) : std::nullopt;
     } else if (command == Command::ReadData) {
-        ++m_counters.readRequests;
+        ++m_context.counters.readRequests;
         replyBody = handleRead(dataId, request);
     }
     return answer(replyBody.value_or(compressed({})), replyBody.has_value());
@@ -185,25 +193,25 @@ bool TransferConnection::handleRequest(const QByteArray& header, bool first)
 std::optional<QByteArray> TransferConnection::handleUpload(const QByteArray& dataId, const QByteArray& request)
 {
     const qint64 size = fieldAt(request, 60);
-    const std::optional<qint64> registered = m_store.registeredSize(dataId);
+    const std::optional<qint64> registered = m_context.store.registeredSize(dataId);
     if (!registered || *registered != size || size <= 0) {
         return std::nullopt;
     }
     const int chunk = fieldAt(request, 64);
     if (chunk > 0) {
         // A chunk past the end, or of the wrong length, is refused rather than stored.
-        if (!m_chunks.storeChunk(dataId, size, chunk, request.mid(RequestHeadSize))) {
+        if (!m_context.chunks.storeChunk(dataId, size, chunk, request.mid(RequestHeadSize))) {
             return std::nullopt;
         }
-        if (m_chunks.isComplete(dataId, size)) {
-            const std::optional<QString> path = m_chunks.assemble(dataId, size);
+        if (m_context.chunks.isComplete(dataId, size)) {
+            const std::optional<QString> path = m_context.chunks.assemble(dataId, size);
             if (!path) {
                 return std::nullopt;
             }
-            m_store.uploadComplete(dataId, *path);
+            m_context.store.uploadComplete(dataId, *path);
         }
     }
-    return le32(0) + m_chunks.bitmap(dataId, size);
+    return le32(0) + m_context.chunks.bitmap(dataId, size);
 }
 
 std::optional<QByteArray> TransferConnection::handleRead(const QByteArray& dataId, const QByteArray& request)
@@ -212,7 +220,7 @@ std::optional<QByteArray> TransferConnection::handleRead(const QByteArray& dataI
     const qint32 offset = fieldAt(request, 60);
     const qint32 length = fieldAt(request, 64);
     if (kind == KindReportPages) {
-        const std::optional<QByteArray> pages = m_store.reportPages(dataId);
+        const std::optional<QByteArray> pages = m_context.store.reportPages(dataId);
         if (!pages) {
             return std::nullopt;
         }
@@ -221,7 +229,7 @@ std::optional<QByteArray> TransferConnection::handleRead(const QByteArray& dataI
     if (kind != KindRecording) {
         return std::nullopt;
     }
-    const std::optional<QString> path = m_store.recordingPath(dataId);
+    const std::optional<QString> path = m_context.store.recordingPath(dataId);
     QFile file(path.value_or(QString()));
     if (!path || !file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
@@ -234,10 +242,10 @@ std::optional<QByteArray> TransferConnection::handleRead(const QByteArray& dataI
     }
     const QString key =
         ReplyCache::key(*path, file.size(), QFileInfo(file).lastModified().toMSecsSinceEpoch(), offset, length);
-    if (std::optional<QByteArray> cached = m_replies.find(key)) {
+    if (std::optional<QByteArray> cached = m_context.replies.find(key)) {
         return cached;
     }
     const QByteArray body = compressed(file.read(qMin(length, ChunkSize)));
-    m_replies.insert(key, body);
+    m_context.replies.insert(key, body);
     return body;
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 
 class ChunkStore;
@@ -26,35 +27,81 @@ struct TransferCounters
     std::atomic<int> refusedTokens{0};
 };
 
-// One client connection: strict request-reply until the client closes, a request is refused or the
-// client makes no progress for the idle time-out (sends nothing, stops halfway through a request, or
-// stops reading an answer). Buffers exist only while a request is handled, so a waiting connection
-// costs its thread and little else.
+// What a connection's requests are answered from, shared by all connections.
+struct TransferContext
+{
+    TransferStore& store;
+    ChunkStore& chunks;
+    ReplyCache& replies;
+    TransferFaults& faults;
+    TransferCounters& counters;
+};
+
+// One client connection: strict request-reply until the client closes or a request is refused. The
+// server's event loop moves the bytes without blocking (receive, send) and a worker answers each whole
+// request (handleRequest); the two never hold the connection at the same time. A waiting connection
+// holds no buffer, and a request being received holds only the bytes that have arrived.
 class TransferConnection
 {
 public:
-    TransferConnection(int fd, TransferStore& store, ChunkStore& chunks, ReplyCache& replies, TransferFaults& faults,
-                       TransferCounters& counters, std::chrono::milliseconds idleTimeout);
-    void run();
+    enum class Phase
+    {
+        Receiving, // waiting for, or in the middle of, a request
+        Handling,  // a worker is answering it
+        Answering  // the answer is being sent
+    };
+
+    TransferConnection(int fd, const TransferContext& context);
+    ~TransferConnection();
+    TransferConnection(const TransferConnection&) = delete;
+    TransferConnection& operator=(const TransferConnection&) = delete;
+
+    int fd() const { return m_fd; }
+
+    // Reads what the socket holds, through scratch. False when the client closed or failed, or
+    // announced a body larger than any request.
+    bool receive(char* scratch, qsizetype scratchSize);
+    // A whole request (header and body) has arrived and waits to be answered.
+    bool hasWholeRequest() const;
+    // On a worker: answers the request at the front of what arrived.
+    void handleRequest();
+    // Writes what the socket takes of the answer. False when the client failed.
+    bool send();
+    bool answerSent() const { return m_sent == m_answer.size(); }
+    bool hasAnswer() const { return !m_answer.isEmpty(); }
+    qsizetype receivedBytes() const { return m_received.size(); }
+    qsizetype sentBytes() const { return m_sent; }
+    // The answer was the last of this connection (a refused token, a dropped chunk).
+    bool endsAfterAnswer() const { return m_endAfterAnswer; }
+    // Ready for the next request, keeping what has arrived of it already.
+    void nextRequest();
+
+    // Kept by the event loop only.
+    Phase phase = Phase::Receiving;
+    std::chrono::steady_clock::time_point lastProgress;
+    // When the client began sending the current request, or reading its answer.
+    std::chrono::steady_clock::time_point exchangeStart;
+    // When a delayed answer may be sent.
+    std::chrono::steady_clock::time_point answerDue;
+    std::uint32_t watchedEvents = 0;
+    bool closing = false;
 
 private:
-    bool readExactly(char* data, qsizetype length);
-    bool sendAll(const QByteArray& data);
-    // Answers one request whose header has arrived; false ends the connection.
-    bool handleRequest(const QByteArray& header, bool first);
-    // Sends the header and the compressed body.
-    bool answer(const QByteArray& body, bool success);
+    // Returns the answer message, or nothing to end the connection unanswered.
+    std::optional<QByteArray> answerRequest(const QByteArray& header, const QByteArray& body);
+    // The header and the compressed body.
+    QByteArray answer(const QByteArray& body, bool success) const;
     // Returns the reply content, or nothing to refuse the request.
     std::optional<QByteArray> handleUpload(const QByteArray& dataId, const QByteArray& content);
     // Returns the compressed reply body, or nothing to refuse the request.
     std::optional<QByteArray> handleRead(const QByteArray& dataId, const QByteArray& content);
 
     int m_fd;
-    TransferStore& m_store;
-    ChunkStore& m_chunks;
-    ReplyCache& m_replies;
-    TransferFaults& m_faults;
-    TransferCounters& m_counters;
-    std::chrono::milliseconds m_idleTimeout;
+    TransferContext m_context;
+    QByteArray m_received;
+    QByteArray m_answer;
+    qsizetype m_sent = 0;
+    bool m_endAfterAnswer = false;
+    bool m_first = true;
     QByteArray m_tokenField;
 };

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-// What the transfer endpoint asks of the service's own records. Called from connection threads: an
+// What the transfer endpoint asks of the service's own records. Called from the endpoint's worker threads: an
 // implementation must be safe to call from several threads at once.
 class TransferStore
 {
