@@ -21,6 +21,7 @@
 #include "ui/main/moviramaindlg.h"
 #include "ui/main/windowprompter.h"
 #include "ui/pages/pageupload.h"
+#include "ui/mainwindowtests.h"
 
 #include <QApplication>
 #include <QDir>
@@ -97,18 +98,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        ProgramPaths::instance().setProgramDir(m_dir.path() + QLatin1Char('/'));
-        AppSettings::instance().Read();
-        DbControl::DBInit(m_dir.filePath(QStringLiteral("movira.db")));
-        UiResources::instance().load(QStringLiteral("0"), QStringLiteral("zh_CN"));
+        MainWindowTests::openProgramFolder(m_dir);
     }
     void cleanupTestCase() { DbControl::DBDeInit(); }
-    void cleanup()
-    {
-        CurrentUser::release();
-        RecorderState::instance().setRoot(QString());
-        RecorderState::instance().setNumber(QString());
-    }
+    void cleanup() { MainWindowTests::forgetSession(); }
 
     void arrivalImportsAndUploadsAutomatically();
     void damagedIdentityIsReported_data();

@@ -22,6 +22,7 @@
 #include "ui/main/footerprogress.h"
 #include "ui/main/moviramaindlg.h"
 #include "ui/main/userinfohook.h"
+#include "ui/mainwindowtests.h"
 
 #include <QApplication>
 #include <QDir>
@@ -132,10 +133,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        ProgramPaths::instance().setProgramDir(m_dir.path() + QLatin1Char('/'));
-        AppSettings::instance().Read();
-        DbControl::DBInit(m_dir.filePath(QStringLiteral("movira.db")));
-        UiResources::instance().load(QStringLiteral("0"), QStringLiteral("zh_CN"));
+        MainWindowTests::openProgramFolder(m_dir);
     }
     void cleanupTestCase() { DbControl::DBDeInit(); }
     void cleanup() { CurrentUser::release(); }

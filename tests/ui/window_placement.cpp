@@ -15,6 +15,7 @@
 #include "ui/kui/uiresources.h"
 #include "ui/main/moviramaindlg.h"
 #include "ui/main/windowprompter.h"
+#include "ui/mainwindowtests.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -166,18 +167,10 @@ private Q_SLOTS:
     {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         QVERIFY(m_dir.isValid());
-        ProgramPaths::instance().setProgramDir(m_dir.path() + QLatin1Char('/'));
-        AppSettings::instance().Read();
-        DbControl::DBInit(m_dir.filePath(QStringLiteral("movira.db")));
-        UiResources::instance().load(QStringLiteral("0"), QStringLiteral("zh_CN"));
+        MainWindowTests::openProgramFolder(m_dir);
     }
     void cleanupTestCase() { DbControl::DBDeInit(); }
-    void cleanup()
-    {
-        CurrentUser::release();
-        RecorderState::instance().setRoot(QString());
-        RecorderState::instance().setNumber(QString());
-    }
+    void cleanup() { MainWindowTests::forgetSession(); }
 
     // A dialog opened as the start-up read of the recorder opens its box, soon after the main window
     // was shown, stands centred on it. Where Qt learns a new window's position depends on how the
