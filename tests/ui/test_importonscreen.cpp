@@ -48,16 +48,6 @@ protected:
     }
 };
 
-MainWindowOptions quietOptions()
-{
-    MainWindowOptions options;
-    options.autoLogin = false;
-    options.startupRecorderRead = false;
-    options.watchVolumes = false;
-    options.heartbeatQuery = [](UserInformation&) {};
-    return options;
-}
-
 // Answers every modal box that opens with the button of that id, for as long as it lives; records the
 // texts of the boxes.
 class BoxAnswerer : public QObject
@@ -140,7 +130,7 @@ void TestImportOnScreen::arrivalImportsAndUploadsAutomatically()
         recorder.filePath(name),
         RecordingFiles::file(RecordingFiles::header(12, 250, "100000000000", 1709287200), 150 * 500)));
 
-    CMoviraMainDlg window(quietOptions());
+    CMoviraMainDlg window(MainWindowTests::quietOptions());
     window.show();
     QStringList askedNames;
     window.prompter().setSubjectDialog([&askedNames](SubjectInfo& subject, qint64*) {
@@ -208,7 +198,7 @@ void TestImportOnScreen::damagedIdentityIsReported()
         QVERIFY(RecordingFiles::write(path, identity));
     }
 
-    CMoviraMainDlg window(quietOptions());
+    CMoviraMainDlg window(MainWindowTests::quietOptions());
     window.show();
     BoxAnswerer ok(3);
     window.volumes().addSimulatedVolume(recorder.path());
@@ -251,7 +241,7 @@ void TestImportOnScreen::leavingDuringAnUploadAsksFirst()
     QCOMPARE(record.InsertFileInfo(slow.demoUser()), 1);
     QCOMPARE(record.UpDateLoadStatus(0, QString(), slow.demoUser()), 1);
 
-    CMoviraMainDlg window(quietOptions());
+    CMoviraMainDlg window(MainWindowTests::quietOptions());
     window.show();
     CPageUpload* page = window.pageUpload();
     page->setSubjectQuestion([](QWidget*, const QString&, auto answer) { answer(SubjectInfo()); });

@@ -137,16 +137,6 @@ QString describe(const Opened& opened)
     return QStringLiteral("dialog %1 over main window %2").arg(rect(opened.dialog), rect(opened.owner));
 }
 
-MainWindowOptions quietOptions()
-{
-    MainWindowOptions options;
-    options.autoLogin = false;
-    options.startupRecorderRead = false;
-    options.watchVolumes = false;
-    options.heartbeatQuery = [](UserInformation&) {};
-    return options;
-}
-
 // Runs the event loop until `done` or the deadline; whether it is done.
 bool waitFor(const std::function<bool()>& done, int ms)
 {
@@ -187,7 +177,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         for (int attempt = 0; attempt < 4; ++attempt) {
-            CMoviraMainDlg window(quietOptions());
+            CMoviraMainDlg window(MainWindowTests::quietOptions());
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             // The window manager placed the main window away from the screen's corner.
@@ -216,7 +206,7 @@ private Q_SLOTS:
     void dropDownListOpensAtItsField()
     {
         for (int attempt = 0; attempt < 4; ++attempt) {
-            CMoviraMainDlg window(quietOptions());
+            CMoviraMainDlg window(MainWindowTests::quietOptions());
             auto* field = new QComboBox(&window);
             field->addItems({QStringLiteral("00"), QStringLiteral("01"), QStringLiteral("02")});
             field->setGeometry(400, 300, 60, 22);
@@ -289,7 +279,7 @@ private Q_SLOTS:
     // Escape ends the dialog in front; the main window behind it stays, and Escape there does nothing.
     void escapeClosesTheDialogNotTheMainWindow()
     {
-        CMoviraMainDlg window(quietOptions());
+        CMoviraMainDlg window(MainWindowTests::quietOptions());
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         DialogWatch watch(window, &pressEscape);
