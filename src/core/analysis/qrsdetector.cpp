@@ -19,7 +19,7 @@ QrsDetector::QrsDetector(double rate)
     : m_candidateSpan(samplesOf(rate, 0.10))
     , m_refractory(samplesOf(rate, 0.20))
     , m_tWaveSpan(samplesOf(rate, 0.36))
-    , m_learning(samplesOf(rate, 2.0))
+    , m_levelPart(samplesOf(rate, 2.0))
 {
     m_recentRr.reserve(AveragedIntervals);
     m_recentRr.push_back(samplesOf(rate, 0.8)); // a plausible start until real intervals are known
@@ -28,17 +28,22 @@ QrsDetector::QrsDetector(double rate)
 
 std::vector<qint64> QrsDetector::detect(const float* feature, qint64 count)
 {
-    // Learning phase: the first two seconds set the levels (a feature normalised per lead has its QRS
-    // peaks at comparable heights everywhere, so this start is quickly corrected).
-    const qint64 learning = std::min(count, m_learning);
-    float highest = 0;
+    // The levels start from the stretch as a whole: the signal level from the middle of the highest
+    // values of its 2 s parts (nearly every part holds a beat), the noise level from its mean. The
+    // feature is scaled per lead, so its QRS peaks stand at comparable heights everywhere.
+    std::vector<float> partPeaks;
     double sum = 0;
-    for (qint64 j = 0; j < learning; ++j) {
-        highest = std::max(highest, feature[j]);
-        sum += feature[j];
+    for (qint64 first = 0; first < count; first += m_levelPart) {
+        const qint64 end = std::min(count, first + m_levelPart);
+        partPeaks.push_back(*std::max_element(feature + first, feature + end));
+        sum = std::accumulate(feature + first, feature + end, sum);
     }
-    m_signalLevel = 0.5F * highest;
-    m_noiseLevel = learning > 0 ? static_cast<float>(0.5 * sum / static_cast<double>(learning)) : 0.0F;
+    if (!partPeaks.empty()) {
+        std::nth_element(partPeaks.begin(), partPeaks.begin() + static_cast<std::ptrdiff_t>(partPeaks.size() / 2),
+                         partPeaks.end());
+        m_signalLevel = partPeaks[partPeaks.size() / 2];
+        m_noiseLevel = static_cast<float>(sum / static_cast<double>(count));
+    }
 
     qint64 candidate = -1;
     for (qint64 j = 1; j < count; ++j) {

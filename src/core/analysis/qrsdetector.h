@@ -4,11 +4,11 @@
 
 #include <vector>
 
-// Finds the QRS complexes in a QRS energy feature (QrsFeature, combined over leads and smoothed over
+// Finds the QRS complexes in a QRS slope feature (QrsFeature, combined over leads and smoothed over
 // 120 ms) with the adaptive double threshold of the published Pan-Tompkins detector: running levels
 // of the signal peaks and of the noise peaks, a first threshold a quarter of the way between them, a
 // search back at half that threshold when no beat came for 1.66 average RR intervals, a 200 ms
-// refractory period and a T-wave test (a peak within 360 ms of a beat with less than half its energy).
+// refractory period and a T-wave test (a peak within 360 ms of a beat with less than half its height).
 class QrsDetector
 {
 public:
@@ -33,7 +33,7 @@ private:
     const qint64 m_candidateSpan; // a peak is the highest within this distance after it
     const qint64 m_refractory;
     const qint64 m_tWaveSpan;
-    const qint64 m_learning;
+    const qint64 m_levelPart; // the parts whose peaks set the starting signal level
     float m_signalLevel = 0;
     float m_noiseLevel = 0;
     std::vector<qint64> m_recentRr; // the last eight, in feature samples

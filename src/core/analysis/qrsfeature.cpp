@@ -33,7 +33,7 @@ int decimationFor(qint32 rate)
     return std::max(1, rate / 250);
 }
 
-void leadEnergy(const qint16* samples, qint64 count, qint32 rate, std::vector<float>& energy)
+void leadSlope(const qint16* samples, qint64 count, qint32 rate, std::vector<float>& slope)
 {
     const int decimation = decimationFor(rate);
     const double featureRate = static_cast<double>(rate) / decimation;
@@ -55,12 +55,11 @@ void leadEnergy(const qint16* samples, qint64 count, qint32 rate, std::vector<fl
     std::vector<qint64> twice;
     movingSum(summed, fifty, prefix, once);
     movingSum(once, sixty, prefix, twice);
-    energy.assign(static_cast<std::size_t>(n), 0.0F);
+    slope.assign(static_cast<std::size_t>(n), 0.0F);
     const qint64 margin = fifty + sixty + step;
     for (qint64 j = margin; j + margin < n; ++j) {
-        const auto slope =
-            static_cast<float>(twice[static_cast<std::size_t>(j + step)] - twice[static_cast<std::size_t>(j - step)]);
-        energy[static_cast<std::size_t>(j)] = slope * slope;
+        slope[static_cast<std::size_t>(j)] = static_cast<float>(
+            std::abs(twice[static_cast<std::size_t>(j + step)] - twice[static_cast<std::size_t>(j - step)]));
     }
 }
 
