@@ -30,6 +30,7 @@ struct LeadFeature
 {
     int slot = 0;             // among the displayed leads
     std::vector<float> slope; // QrsFeature::leadSlope over the whole read
+    std::vector<float> good;  // 1 where the lead is good, 0 elsewhere
     // Per part of the read (2 s), over the samples where the lead is good: the highest slope, their sum
     // and count, and the scale the slope is divided by (the middle of the highest of this part and its
     // two neighbours: one part with an artefact or without a beat changes nothing).
@@ -49,26 +50,6 @@ qint64 floorDivide(qint64 a, qint64 b)
 {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
-
-// The seconds of the recording laid over the display samples read: second s of the grid starts at
-// display sample start + s * rate.
-struct SecondGrid
-{
-    qint64 start;
-    qint32 rate;
-    int leads;
-    qint64 seconds;
-
-    bool good(const std::vector<SignalQuality::Second>& quality, int slot, qint64 display) const
-    {
-        if (display < start) {
-            return false;
-        }
-        const qint64 second = (display - start) / rate;
-        return second < seconds
-               && quality[static_cast<std::size_t>(second * leads + slot)] == SignalQuality::Second::Good;
-    }
-};
 
 // Feature sample j stands for display samples first + j * decimation onwards.
 struct FeatureClock
@@ -198,16 +179,15 @@ Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 
     // Seconds of the recording: the first whole one the read reaches, display samples from gridStart on.
     const qint64 firstSecond = floorDivide(readFirst - delay + rate - 1, rate);
     const qint64 gridStart = firstSecond * rate + delay;
-    const SecondGrid grid{gridStart, rate, leads,
-                          floorDivide(std::max<qint64>(0, readEnd - gridStart) + rate - 1, rate)};
-    std::vector<SignalQuality::Second> quality(static_cast<std::size_t>(grid.seconds * leads));
+    const qint64 gridSeconds = floorDivide(std::max<qint64>(0, readEnd - gridStart) + rate - 1, rate);
+    std::vector<SignalQuality::Second> quality(static_cast<std::size_t>(gridSeconds * leads));
     {
-        std::vector<SignalQuality::Second> lead(static_cast<std::size_t>(grid.seconds));
+        std::vector<SignalQuality::Second> lead(static_cast<std::size_t>(gridSeconds));
         const double mvPerStep = SignalQuality::millivoltsPerStep(info.gainFactor);
         for (int slot = 0; slot < leads; ++slot) {
             SignalQuality::classifySeconds(made.samples.data() + slot * length + (gridStart - readFirst),
                                            readEnd - gridStart, rate, mvPerStep, lead.data());
-            for (qint64 second = 0; second < grid.seconds; ++second) {
+            for (qint64 second = 0; second < gridSeconds; ++second) {
                 quality[static_cast<std::size_t>(second * leads + slot)] = lead[static_cast<std::size_t>(second)];
             }
         }
@@ -218,7 +198,7 @@ Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 
     result.quality.assign(static_cast<std::size_t>(kept * leads), SignalQuality::Second::Flat);
     for (qint64 second = 0; second < kept; ++second) {
         const qint64 at = first / rate + second - firstSecond;
-        if (at >= 0 && at < grid.seconds) {
+        if (at >= 0 && at < gridSeconds) {
             std::copy_n(quality.begin() + at * leads, leads, result.quality.begin() + second * leads);
         }
     }
@@ -232,7 +212,11 @@ Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 
     const qint64 firstWindow = floorDivide(readFirst - delay, window);
     const qint64 firstPart = firstWindow * WindowParts;
     const qint64 parts = floorDivide(readEnd - 1 - delay, partSamples) - firstPart + 1;
-    const auto partOf = [&](qint64 j) { return floorDivide(clock.displayAt(j) - delay, partSamples) - firstPart; };
+    // The first feature sample at or after a display sample, and the first display sample of a part.
+    const auto featureAt = [&](qint64 display) {
+        return std::clamp<qint64>(floorDivide(display - readFirst + decimation - 1, decimation), 0, n);
+    };
+    const auto partStart = [&](qint64 part) { return (firstPart + part) * partSamples + delay; };
     std::vector<LeadFeature> features;
     for (int slot = 0; slot < leads; ++slot) {
         if (info.header.storedFlags[static_cast<std::size_t>(shown[static_cast<std::size_t>(slot)])] == 0) {
@@ -241,17 +225,30 @@ Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 
         LeadFeature feature;
         feature.slot = slot;
         QrsFeature::leadSlope(made.samples.data() + slot * length, length, rate, feature.slope);
+        feature.good.assign(static_cast<std::size_t>(n), 0.0F);
+        for (qint64 second = 0; second < gridSeconds; ++second) {
+            if (quality[static_cast<std::size_t>(second * leads + slot)] == SignalQuality::Second::Good) {
+                std::fill(feature.good.begin() + featureAt(gridStart + second * rate),
+                          feature.good.begin() + featureAt(gridStart + (second + 1) * rate), 1.0F);
+            }
+        }
         feature.partPeak.assign(static_cast<std::size_t>(parts), 0.0F);
         feature.partSum.assign(static_cast<std::size_t>(parts), 0.0);
         feature.partCount.assign(static_cast<std::size_t>(parts), 0);
-        for (qint64 j = 0; j < n; ++j) {
-            if (grid.good(quality, slot, clock.displayAt(j))) {
-                const auto part = static_cast<std::size_t>(partOf(j));
-                const float value = feature.slope[static_cast<std::size_t>(j)];
-                feature.partPeak[part] = std::max(feature.partPeak[part], value);
-                feature.partSum[part] += value;
-                ++feature.partCount[part];
+        for (qint64 part = 0; part < parts; ++part) {
+            float peak = 0;
+            float sum = 0;
+            float count = 0;
+            for (qint64 j = featureAt(partStart(part)); j < featureAt(partStart(part + 1)); ++j) {
+                const float value =
+                    feature.slope[static_cast<std::size_t>(j)] * feature.good[static_cast<std::size_t>(j)];
+                peak = std::max(peak, value);
+                sum += value;
+                count += feature.good[static_cast<std::size_t>(j)];
             }
+            feature.partPeak[static_cast<std::size_t>(part)] = peak;
+            feature.partSum[static_cast<std::size_t>(part)] = sum;
+            feature.partCount[static_cast<std::size_t>(part)] = static_cast<qint64>(count);
         }
         feature.scale.resize(static_cast<std::size_t>(parts));
         const auto at = [&](qint64 p) {
@@ -275,22 +272,21 @@ Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 
     std::vector<int> placementSlots;
     // Windows of the recording (counted from its start) that meet the stretch read.
     for (qint64 windowIndex = firstWindow; windowIndex * window + delay < readEnd; ++windowIndex) {
-        const qint64 windowStart = windowIndex * window + delay;
-        const qint64 begin = std::clamp<qint64>((windowStart - readFirst + decimation - 1) / decimation, 0, n);
-        const qint64 stop = std::clamp<qint64>((windowStart + window - readFirst + decimation - 1) / decimation, 0, n);
-        const WindowChoice choice =
-            chooseLeads(features, (windowIndex - firstWindow) * WindowParts, window / decimation / 4);
+        const qint64 windowPart = (windowIndex - firstWindow) * WindowParts;
+        const WindowChoice choice = chooseLeads(features, windowPart, window / decimation / 4);
         placementSlots.push_back(choice.placementSlot);
-        if (choice.leads.empty()) {
-            continue;
-        }
-        const float share = 1.0F / static_cast<float>(choice.leads.size());
+        const float share = choice.leads.empty() ? 0.0F : 1.0F / static_cast<float>(choice.leads.size());
         for (const LeadFeature* feature : choice.leads) {
-            for (qint64 j = begin; j < stop; ++j) {
-                const float scale = feature->scale[static_cast<std::size_t>(partOf(j))];
-                if (scale > 0 && grid.good(quality, feature->slot, clock.displayAt(j))) {
-                    combined[static_cast<std::size_t>(j)] +=
-                        share * feature->slope[static_cast<std::size_t>(j)] / scale;
+            for (qint64 part = windowPart; part < std::min(parts, windowPart + WindowParts); ++part) {
+                const float scale = feature->scale[static_cast<std::size_t>(part)];
+                if (scale <= 0) {
+                    continue;
+                }
+                const float weight = share / scale;
+                const float* slope = feature->slope.data();
+                const float* good = feature->good.data();
+                for (qint64 j = featureAt(partStart(part)); j < featureAt(partStart(part + 1)); ++j) {
+                    combined[static_cast<std::size_t>(j)] += weight * slope[j] * good[j];
                 }
             }
         }
