@@ -164,6 +164,11 @@ void TestEcgAnalysis::beatsSurviveDisturbances_data()
     QTest::newRow("mains hum on one lead")
         << with({{Disturbance::Mains, EcgLeads::I, 20, 200, 0.5}}) << QList<double>{};
     QTest::newRow("mild mains hum on every lead") << with({{Disturbance::Mains, -1, 20, 200, 0.05}}) << QList<double>{};
+    // Noisy by the quality measure on every lead, yet every complex stands out of the noise.
+    QTest::newRow("muscle noise of 0.1 mV on every lead")
+        << with({{Disturbance::Muscle, -1, 30, 150, 0.1}}) << QList<double>{};
+    QTest::newRow("mains hum of 0.3 mV on every lead")
+        << with({{Disturbance::Mains, -1, 30, 150, 0.3}}) << QList<double>{};
     QTest::newRow("electrode motion on two leads")
         << with({{Disturbance::Motion, EcgLeads::V1, 50, 110, 3.0}, {Disturbance::Motion, EcgLeads::V2, 50, 110, 3.0}})
         << QList<double>{};

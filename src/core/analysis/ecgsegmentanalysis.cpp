@@ -28,10 +28,10 @@ constexpr double ContrastShare = 0.5;
 
 struct LeadFeature
 {
-    int slot = 0;             // among the displayed leads
-    std::vector<float> slope; // QrsFeature::leadSlope over the whole read
-    std::vector<float> good;  // 1 where the lead is good, 0 elsewhere
-    // Per part of the read (2 s), over the samples where the lead is good: the highest slope, their sum
+    int slot = 0;               // among the displayed leads
+    std::vector<float> slope;   // QrsFeature::leadSlope over the whole read
+    std::vector<float> visible; // 1 where the detector may look at the lead (SignalQuality::detectable)
+    // Per part of the read (2 s), over the samples where the lead is visible: the highest slope, their sum
     // and count, and the scale the slope is divided by (the middle of the highest of this part and its
     // two neighbours: one part with an artefact or without a beat changes nothing).
     std::vector<float> partPeak;
@@ -81,7 +81,7 @@ float middleOf(float a, float b, float c)
 }
 
 // Picks the leads of one window (parts firstPart .. firstPart + WindowParts - 1) by how well their QRS
-// slopes stand out of the rest (the middle part peak over the mean), among the leads good for at least
+// slopes stand out of the rest (the middle part peak over the mean), among the leads visible for at least
 // a quarter of it.
 WindowChoice chooseLeads(const std::vector<LeadFeature>& features, qint64 firstPart, qint64 minimumSamples)
 {
@@ -225,11 +225,11 @@ Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 
         LeadFeature feature;
         feature.slot = slot;
         QrsFeature::leadSlope(made.samples.data() + slot * length, length, rate, feature.slope);
-        feature.good.assign(static_cast<std::size_t>(n), 0.0F);
+        feature.visible.assign(static_cast<std::size_t>(n), 0.0F);
         for (qint64 second = 0; second < gridSeconds; ++second) {
-            if (quality[static_cast<std::size_t>(second * leads + slot)] == SignalQuality::Second::Good) {
-                std::fill(feature.good.begin() + featureAt(gridStart + second * rate),
-                          feature.good.begin() + featureAt(gridStart + (second + 1) * rate), 1.0F);
+            if (SignalQuality::detectable(quality[static_cast<std::size_t>(second * leads + slot)])) {
+                std::fill(feature.visible.begin() + featureAt(gridStart + second * rate),
+                          feature.visible.begin() + featureAt(gridStart + (second + 1) * rate), 1.0F);
             }
         }
         feature.partPeak.assign(static_cast<std::size_t>(parts), 0.0F);
@@ -241,10 +241,10 @@ Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 
             float count = 0;
             for (qint64 j = featureAt(partStart(part)); j < featureAt(partStart(part + 1)); ++j) {
                 const float value =
-                    feature.slope[static_cast<std::size_t>(j)] * feature.good[static_cast<std::size_t>(j)];
+                    feature.slope[static_cast<std::size_t>(j)] * feature.visible[static_cast<std::size_t>(j)];
                 peak = std::max(peak, value);
                 sum += value;
-                count += feature.good[static_cast<std::size_t>(j)];
+                count += feature.visible[static_cast<std::size_t>(j)];
             }
             feature.partPeak[static_cast<std::size_t>(part)] = peak;
             feature.partSum[static_cast<std::size_t>(part)] = sum;
@@ -284,9 +284,9 @@ Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 
                 }
                 const float weight = share / scale;
                 const float* slope = feature->slope.data();
-                const float* good = feature->good.data();
+                const float* visible = feature->visible.data();
                 for (qint64 j = featureAt(partStart(part)); j < featureAt(partStart(part + 1)); ++j) {
-                    combined[static_cast<std::size_t>(j)] += weight * slope[j] * good[j];
+                    combined[static_cast<std::size_t>(j)] += weight * slope[j] * visible[j];
                 }
             }
         }

@@ -87,13 +87,10 @@ Second classify(const qint16* x, qint64 n, qint32 rate, double mvPerStep)
         return Second::Flat;
     }
     const bool judged = meanHigh >= meanLow;
-    if (peakToPeak > NoisyPeakToPeakMv
-        || (judged
-            && ((meanHigh - meanLow) * mvPerStep > NoisySlowSwingMv
-                || floor * rate * mvPerStep > NoisyFloorMvPerSecond))) {
+    if (peakToPeak > NoisyPeakToPeakMv || (judged && (meanHigh - meanLow) * mvPerStep > NoisySlowSwingMv)) {
         return Second::Noisy;
     }
-    return Second::Good;
+    return judged && floor * rate * mvPerStep > NoisyFloorMvPerSecond ? Second::Hissing : Second::Good;
 }
 
 } // namespace
