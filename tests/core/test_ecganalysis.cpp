@@ -199,6 +199,23 @@ void TestEcgAnalysis::beatsSurviveDisturbances_data()
         varying.beats.push_back({t, false});
     }
     QTest::newRow("rate changing beat to beat") << varying << QList<double>{};
+    Recording tallT = base;
+    tallT.storedFlags = "000000010000"; // V2 alone: its T wave is as tall as its QRS complex
+    QTest::newRow("one lead whose T wave is as tall as its QRS") << tallT << QList<double>{};
+    Recording leadI = base;
+    leadI.storedFlags = "100000000000";
+    QTest::newRow("lead I alone") << leadI << QList<double>{};
+    Recording negative = base;
+    negative.storedFlags = "000000100000"; // V1 alone: a negative complex
+    QTest::newRow("one lead with a negative complex") << negative << QList<double>{};
+    Recording bigeminy = base;
+    AnnotatedEcg::addPrematureBeats(bigeminy.beats, 2, 2, 0.65, true);
+    QTest::newRow("ventricular bigeminy") << bigeminy << QList<double>{};
+    Recording fast = base;
+    fast.beats = AnnotatedEcg::steady(200, 0, fast.seconds);
+    AnnotatedEcg::addPrematureBeats(fast.beats, 5, 7, 0.8, true);
+    fast.disturbances = {{Disturbance::Muscle, -1, 60, 120, 0.05}};
+    QTest::newRow("200 per minute with wide beats and noise") << fast << QList<double>{};
 }
 
 void TestEcgAnalysis::beatsSurviveDisturbances()

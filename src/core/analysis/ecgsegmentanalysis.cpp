@@ -282,18 +282,25 @@ Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 
                 if (scale <= 0) {
                     continue;
                 }
-                const float weight = share / scale;
+                const float inverse = 1.0F / scale;
                 const float* slope = feature->slope.data();
                 const float* visible = feature->visible.data();
                 for (qint64 j = featureAt(partStart(part)); j < featureAt(partStart(part + 1)); ++j) {
-                    combined[static_cast<std::size_t>(j)] += weight * slope[j] * visible[j];
+                    const float scaled = inverse * slope[j];
+                    combined[static_cast<std::size_t>(j)] += share * scaled * scaled * visible[j];
                 }
             }
         }
     }
     std::vector<float> smoothed;
+    // The root of the mean square over 120 ms: squaring favours the steep QRS over a tall but slow T
+    // wave as the published detectors do, the root keeps the feature in proportion to the amplitude so
+    // that a lead turning smaller stays within the thresholds' reach.
     QrsFeature::movingMean(combined, static_cast<int>(std::lround(featureRate * 0.12)) | 1, smoothed);
-    const std::vector<qint64> peaks = QrsDetector(featureRate).detect(smoothed.data(), n);
+    for (float& value : smoothed) {
+        value = std::sqrt(value);
+    }
+    const std::vector<qint64> peaks = QrsDetector(featureRate).detect(smoothed.data(), combined.data(), n);
 
     for (const qint64 peak : peaks) {
         const qint64 centre = clock.displayAt(peak) + decimation / 2;

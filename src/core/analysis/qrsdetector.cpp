@@ -26,8 +26,14 @@ QrsDetector::QrsDetector(double rate)
     m_rrSum = m_recentRr.back();
 }
 
-std::vector<qint64> QrsDetector::detect(const float* feature, qint64 count)
+std::vector<qint64> QrsDetector::detect(const float* feature, const float* steepness, qint64 count)
 {
+    const qint64 reach = std::max<qint64>(1, m_candidateSpan * 6 / 10);
+    const auto peakAt = [&](qint64 at) {
+        const float* from = steepness + std::max<qint64>(0, at - reach);
+        const float* to = steepness + std::min(count, at + reach + 1);
+        return Peak{at, feature[at], *std::max_element(from, to)};
+    };
     // The levels start from the stretch as a whole: the signal level from the middle of the highest
     // values of its 2 s parts (nearly every part holds a beat), the noise level from its mean. The
     // feature is scaled per lead, so its QRS peaks stand at comparable heights everywhere.
@@ -57,12 +63,12 @@ std::vector<qint64> QrsDetector::detect(const float* feature, qint64 count)
         if (feature[j] > feature[candidate]) {
             candidate = j;
         } else if (j - candidate >= m_candidateSpan) {
-            consider({candidate, feature[candidate]});
+            consider(peakAt(candidate));
             candidate = -1;
         }
     }
     if (candidate >= 0) {
-        consider({candidate, feature[candidate]});
+        consider(peakAt(candidate));
     }
     return std::move(m_beats);
 }
@@ -113,7 +119,8 @@ void QrsDetector::searchBack(qint64 now)
 
 bool QrsDetector::looksLikeTWave(const Peak& peak) const
 {
-    return m_last.at >= 0 && peak.at - m_last.at < m_tWaveSpan && peak.value < 0.5F * m_last.value;
+    // Half the slope is a quarter of its square.
+    return m_last.at >= 0 && peak.at - m_last.at < m_tWaveSpan && peak.steepness < 0.25F * m_last.steepness;
 }
 
 void QrsDetector::accept(const Peak& peak, float weight)
