@@ -249,9 +249,7 @@ namespace {
 // off for another 20 s.
 AnnotatedEcg::Recording analysedRecording()
 {
-    AnnotatedEcg::Recording recording;
-    recording.seconds = 150;
-    recording.beats = AnnotatedEcg::steady(60, 0, recording.seconds);
+    AnnotatedEcg::Recording recording = AnnotatedEcg::regular(60, 150);
     recording.disturbances = {{AnnotatedEcg::Disturbance::Flat, -1, 58, 122, 0},
                               {AnnotatedEcg::Disturbance::Flat, EcgLeads::V3, 125, 145, 0}};
     return recording;

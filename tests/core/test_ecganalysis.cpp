@@ -143,9 +143,7 @@ void TestEcgAnalysis::beatsSurviveDisturbances_data()
     QTest::addColumn<Recording>("recording");
     // Stretches in which no lead can show a beat, left out of the count.
     QTest::addColumn<QList<double>>("blind");
-    Recording base;
-    base.seconds = 240;
-    base.beats = AnnotatedEcg::steady(72, 0, base.seconds);
+    Recording base = AnnotatedEcg::regular(72, 240);
     const auto with = [&base](std::vector<Stretch> disturbances) {
         Recording recording = base;
         recording.disturbances = std::move(disturbances);
@@ -247,9 +245,7 @@ void TestEcgAnalysis::prematureBeatsAreFlagged()
     QFETCH(bool, ventricular);
     QFETCH(double, share);
     QTemporaryDir dir;
-    Recording recording;
-    recording.seconds = 180;
-    recording.beats = AnnotatedEcg::steady(75, 0, recording.seconds);
+    Recording recording = AnnotatedEcg::regular(75, 180);
     AnnotatedEcg::addPrematureBeats(recording.beats, 10, 9, share, ventricular);
     const EcgAnalysisResult result = analyse(dir, recording);
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
@@ -304,9 +300,7 @@ void TestEcgAnalysis::qualityOfEachLead()
     QFETCH(int, flat);
     QFETCH(int, noisy);
     QTemporaryDir dir;
-    Recording recording;
-    recording.seconds = 80;
-    recording.beats = AnnotatedEcg::steady(70, 0, recording.seconds);
+    Recording recording = AnnotatedEcg::regular(70, 80);
     recording.disturbances = {stretch};
     const EcgAnalysisResult result = analyse(dir, recording);
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
@@ -331,9 +325,7 @@ void TestEcgAnalysis::qualityOfEachLead()
 void TestEcgAnalysis::noRateIsMeasuredAcrossAStretchWithoutSignal()
 {
     QTemporaryDir dir;
-    Recording recording;
-    recording.seconds = 240;
-    recording.beats = AnnotatedEcg::steady(60, 0, recording.seconds);
+    Recording recording = AnnotatedEcg::regular(60, 240);
     recording.disturbances = {{Disturbance::Flat, -1, 58, 122, 0}}; // the whole second minute and more
     const EcgAnalysisResult result = analyse(dir, recording);
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
@@ -454,9 +446,7 @@ void TestEcgAnalysis::badRecordingsGiveAnErrorAndNoResult_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("words");
-    Recording recording;
-    recording.seconds = 30;
-    recording.beats = AnnotatedEcg::steady(70, 0, recording.seconds);
+    Recording recording = AnnotatedEcg::regular(70, 30);
     const QByteArray good = AnnotatedEcg::file(recording);
     QTest::newRow("ends in the middle of a frame") << good.left(good.size() - 3) << QStringLiteral("一帧中间");
     Recording shortOne = recording;

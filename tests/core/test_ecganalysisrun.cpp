@@ -14,10 +14,7 @@ namespace {
 
 AnnotatedEcg::Recording steady(double seconds)
 {
-    AnnotatedEcg::Recording recording;
-    recording.seconds = seconds;
-    recording.beats = AnnotatedEcg::steady(70, 0, seconds);
-    return recording;
+    return AnnotatedEcg::regular(70, seconds);
 }
 
 // A result no analysis of a real file gives: two beats one second apart, found only in the cache.

@@ -79,6 +79,14 @@ std::vector<Beat> steady(double bpm, double from, double to)
     return beats;
 }
 
+Recording regular(double bpm, double seconds)
+{
+    Recording recording;
+    recording.seconds = seconds;
+    recording.beats = steady(bpm, 0, seconds);
+    return recording;
+}
+
 void addPrematureBeats(std::vector<Beat>& beats, int first, int every, double prematureShare, bool ventricular)
 {
     for (std::size_t i = static_cast<std::size_t>(first); i + 1 < beats.size(); i += static_cast<std::size_t>(every)) {

@@ -54,6 +54,8 @@ struct Recording
 
 // R peaks at a steady rate from `from` to `to` seconds (the first one beat length after from).
 std::vector<Beat> steady(double bpm, double from, double to);
+// A recording of `seconds` at a steady rate, with the defaults otherwise.
+Recording regular(double bpm, double seconds);
 // Each beat whose index is a multiple of `every` (from `first`) comes `prematureShare` of an interval
 // early and the next one after a full compensatory pause; ventricular when asked.
 void addPrematureBeats(std::vector<Beat>& beats, int first, int every, double prematureShare, bool ventricular);
