@@ -244,7 +244,7 @@ void TestImportOnScreen::leavingDuringAnUploadAsksFirst()
     CMoviraMainDlg window(MainWindowTests::quietOptions());
     window.show();
     CPageUpload* page = window.pageUpload();
-    page->setSubjectQuestion([](QWidget*, const QString&, auto answer) { answer(SubjectInfo()); });
+    page->setSubjectQuestion([](QWidget*, const QString&, const QString&, auto answer) { answer(SubjectInfo()); });
     QTRY_COMPARE(page->list()->itemCount(), 1);
     page->list()->selectRow(0);
     QTest::mouseClick(page->view().item(CPageUpload::Upload), Qt::LeftButton);
