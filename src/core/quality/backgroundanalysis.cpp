@@ -64,17 +64,21 @@ void BackgroundAnalysis::analyseImported(const QList<RecordingKey>& keys)
 {
     {
         const std::lock_guard lock(m_mutex);
-        // Imported jobs keep their order ahead of the list's: after the last imported one.
-        auto end = std::find_if(m_queue.begin(), m_queue.end(), [](const Job& job) { return !job.imported; });
+        // Imported jobs keep their order ahead of the list's: each goes after the last imported one.
+        // Indices, not iterators: erasing from a deque invalidates them.
+        auto importedEnd = static_cast<std::ptrdiff_t>(
+            std::find_if(m_queue.begin(), m_queue.end(), [](const Job& job) { return !job.imported; })
+            - m_queue.begin());
         for (const RecordingKey& key : keys) {
-            const auto shown =
-                std::find_if(end, m_queue.end(), [&](const Job& job) { return job.key.sameRecording(key); });
+            const auto shown = std::find_if(m_queue.begin() + importedEnd, m_queue.end(),
+                                            [&](const Job& job) { return job.key.sameRecording(key); });
             if (shown != m_queue.end()) {
                 m_queue.erase(shown);
             } else if (queuedLocked(key) || (m_running && m_running->sameRecording(key))) {
                 continue;
             }
-            end = std::next(m_queue.insert(end, Job{key, true}));
+            m_queue.insert(m_queue.begin() + importedEnd, Job{key, true});
+            ++importedEnd;
         }
     }
     m_changed.notify_all();

@@ -34,6 +34,14 @@ std::optional<EcgQualityVerdict> verdictOfWord(const QString& word)
     return std::nullopt;
 }
 
+// The catalogue's identity of the recording as the parameters 1 to 3.
+void bindRecording(DbStatement& statement, const RecordingKey& key)
+{
+    statement.bind(1, key.fileName);
+    statement.bind(2, key.deviceNumber);
+    statement.bind(3, key.userNumber);
+}
+
 } // namespace
 
 std::optional<FileStamp> stampOf(const QString& path)
@@ -53,9 +61,7 @@ void store(DbConnection& db, const RecordingKey& key, const FileStamp& stamp, co
         "INSERT OR REPLACE INTO RECORDINGQUALITY (c_filename, c_prono, i_userid, c_filepath, i_size, i_mtime, "
         "c_verdict, i_usableseconds, i_durationseconds, i_beats, i_meanrate, c_error, t_analysed) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, datetime(?, 'unixepoch', 'localtime'))"));
-    statement.bind(1, key.fileName);
-    statement.bind(2, key.deviceNumber);
-    statement.bind(3, key.userNumber);
+    bindRecording(statement, key);
     statement.bind(4, key.path);
     statement.bindInt64(5, stamp.size);
     statement.bindInt64(6, stamp.modifiedMs);
@@ -88,9 +94,7 @@ std::optional<RecordingQuality> read(DbConnection& db, const RecordingKey& key)
         "SELECT c_filepath, i_size, i_mtime, c_verdict, i_usableseconds, i_durationseconds, i_beats, i_meanrate, "
         "c_error, strftime('%s', t_analysed, 'utc') FROM RECORDINGQUALITY WHERE c_filename=? AND c_prono=? AND "
         "i_userid=?"));
-    statement.bind(1, key.fileName);
-    statement.bind(2, key.deviceNumber);
-    statement.bind(3, key.userNumber);
+    bindRecording(statement, key);
     const DbQuery query = statement.execQuery();
     if (query.eof()) {
         return std::nullopt;

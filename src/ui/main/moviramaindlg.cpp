@@ -7,6 +7,7 @@
 #include "core/db/dbcontrol.h"
 #include "core/import/currentuseraccount.h"
 #include "core/import/importengine.h"
+#include "core/quality/cachedanalysis.h"
 #include "core/recorder/recorderidentity.h"
 #include "core/recorder/recorderstate.h"
 #include "core/service/apiconnect.h"
@@ -150,8 +151,9 @@ AccountWorkers::Hooks CMoviraMainDlg::accountHooks(AccountWorkers::Hooks hooks)
 
 void CMoviraMainDlg::createImport(BackgroundAnalysis::Analyse analyse)
 {
-    if (analyse)
-        m_analysis = std::make_unique<BackgroundAnalysis>(DbControl::connection(), std::move(analyse));
+    if (!analyse)
+        analyse = cachedAnalysis(ProgramPaths::instance().analysisCacheDir());
+    m_analysis = std::make_unique<BackgroundAnalysis>(DbControl::connection(), std::move(analyse));
     m_recorderAccount =
         std::make_unique<CurrentUserAccount>([this](const QString& number) { m_accounts.startRecorderLogin(number); });
     m_progress = std::make_unique<FooterProgress>(view(), Progress, [this] {
@@ -160,9 +162,8 @@ void CMoviraMainDlg::createImport(BackgroundAnalysis::Analyse analyse)
     });
     m_uploads = std::make_unique<UploadHandOff>();
     m_import = std::make_unique<ImportEngine>(*m_recorderAccount, *m_prompter, *m_progress, *m_uploads);
-    if (m_analysis)
-        m_import->setStoredHandler(
-            [analysis = m_analysis.get()](const QList<RecordingKey>& stored) { analysis->analyseImported(stored); });
+    m_import->setStoredHandler(
+        [analysis = m_analysis.get()](const QList<RecordingKey>& stored) { analysis->analyseImported(stored); });
     m_watch = std::make_unique<RecorderWatch>(
         *m_volumes,
         [this] {
