@@ -25,7 +25,8 @@ CListUpLoadDataCtrl::CListUpLoadDataCtrl(QWidget* parent)
 
 void CListUpLoadDataCtrl::insertDefaultColumns()
 {
-    // The quality column takes its room from the file name, whose names are 19 characters.
+    // The quality column takes its room from the others, so that the fourteen rows of a page still show
+    // without a horizontal scroll bar: the file names are 19 characters, and the titles still fit.
     insertListColumns(
         {{3020, 170}, {3021, 100}, {3022, 155}, {3023, 120}, {3024, 100}, {1041, 120}, {kQualityTitle, 120}});
 }
