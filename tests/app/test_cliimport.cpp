@@ -276,6 +276,35 @@ private Q_SLOTS:
                      .code,
                  2);
     }
+
+    // The recordings just stored are analysed before the command returns, one line each; a script in a
+    // hurry leaves that to the desktop program.
+    void importAnalysesWhatItStored_data()
+    {
+        QTest::addColumn<bool>("analyse");
+        QTest::newRow("analysed") << true;
+        QTest::newRow("--no-analysis") << false;
+    }
+    void importAnalysesWhatItStored()
+    {
+        QFETCH(bool, analyse);
+        simulate({QStringLiteral("--duration"), QStringLiteral("600"), QStringLiteral("--segments"),
+                  QStringLiteral("2"), QStringLiteral("--start"), QStringLiteral("2024-03-01 10:00:00")});
+        QStringList args{QStringLiteral("import"), m_recorderDir->path(),        QStringLiteral("--user"),
+                         QStringLiteral("7"),      QStringLiteral("--no-merge"), QStringLiteral("--subject-name"),
+                         QStringLiteral("张三")};
+        if (!analyse)
+            args.append(QStringLiteral("--no-analysis"));
+        const Result r = cli(args);
+        QCOMPARE(r.code, 0);
+        const QStringList lines =
+            QString::fromUtf8(r.out).split(QLatin1Char('\n')).filter(QStringLiteral("signal quality of"));
+        QCOMPARE(lines.size(), analyse ? 2 : 0);
+        static const QRegularExpression line(
+            QStringLiteral("^signal quality of \\d{14}R\\.rcd: good \\(\\d+ % usable\\)$"));
+        for (const QString& text : lines)
+            QVERIFY2(line.match(text).hasMatch(), qPrintable(text));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCliImport)

@@ -1,8 +1,10 @@
 // A recording file as a recorder or a download hands it in: the import's header reader, the header
-// parser, and the view's on-demand source, whose samples must equal those of the whole-file load at the
-// start, the end and across a block boundary of every displayed lead.
+// parser, the view's on-demand source, whose samples must equal those of the whole-file load at the
+// start, the end and across a block boundary of every displayed lead, and the local analysis, whose
+// result must hold together (or say why there is none).
 #include "fuzzfile.h"
 
+#include "core/analysis/ecganalysisrun.h"
 #include "core/ecg/ecgheader.h"
 #include "core/ecg/ecgloader.h"
 #include "core/ecg/ecgrecording.h"
@@ -33,6 +35,53 @@ void compareRange(const EcgSamples& whole, const EcgSamples& onDemand, int lead,
     }
 }
 
+// Beats in order inside the recording, intervals and rates never negative, usable seconds within the
+// duration and the verdict that the usable share gives.
+void checkAnalysis(const QString& path, const EcgRecordingInfo* info)
+{
+    const EcgAnalysisResult result = analyseRecording(path, QString());
+    if (!result.complete) {
+        std::abort();
+    }
+    if (!result.error.isEmpty()) {
+        if (!result.beats.empty() || !result.minutes.empty()) {
+            std::abort();
+        }
+        return;
+    }
+    if (info == nullptr) {
+        std::abort();
+    }
+    const EcgQuality& quality = result.quality;
+    if (quality.usableSeconds < 0 || quality.usableSeconds > quality.durationSeconds
+        || quality.usableBySecond.size() != static_cast<std::size_t>(quality.durationSeconds)) {
+        std::abort();
+    }
+    const qint64 usable = quality.usableSeconds;
+    const qint64 duration = quality.durationSeconds;
+    const EcgQualityVerdict expected = duration > 0 && usable * 10 >= duration * 9   ? EcgQualityVerdict::Good
+                                       : duration > 0 && usable * 10 >= duration * 6 ? EcgQualityVerdict::Fair
+                                                                                     : EcgQualityVerdict::Poor;
+    if (quality.verdict != expected) {
+        std::abort();
+    }
+    std::int64_t previous = -1;
+    for (const EcgBeat& beat : result.beats) {
+        if (beat.sample <= previous || beat.sample >= info->samplesPerLead || !(beat.rrMs >= 0)) {
+            std::abort();
+        }
+        previous = beat.sample;
+    }
+    for (const EcgMinuteRate& minute : result.minutes) {
+        if (minute.bpm.has_value() != minute.min.has_value() || minute.bpm.has_value() != minute.max.has_value()) {
+            std::abort();
+        }
+        if (minute.bpm && !(*minute.min <= *minute.bpm && *minute.bpm <= *minute.max && *minute.min > 0)) {
+            std::abort();
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -59,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     }
+    checkAnalysis(path, loaded.recording ? &loaded.recording->info() : nullptr);
     // The import's reader deletes a file below its minimum size: read it last.
     qint64 total = static_cast<qint64>(size);
     quint32 endPosition = 0;

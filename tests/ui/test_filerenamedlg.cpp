@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -321,7 +323,7 @@ private Q_SLOTS:
         QWidget parent;
         parent.show();
         QList<std::optional<SubjectInfo>> answers;
-        CFileRenameDlg::ask(&parent, QStringLiteral("李四"),
+        CFileRenameDlg::ask(&parent, QStringLiteral("李四"), QString(),
                             [&answers](std::optional<SubjectInfo> subject) { answers.append(subject); });
         auto* dialog = parent.findChild<CFileRenameDlg*>();
         QVERIFY(dialog);
@@ -339,6 +341,61 @@ private Q_SLOTS:
             QCOMPARE(answers.at(0)->name, QStringLiteral("李四"));
         QTRY_VERIFY(!parent.findChild<CFileRenameDlg*>());
         QCOMPARE(answers.size(), 1);
+    }
+
+    // A poor recording: the page's warning stands above the buttons, whole in each language, and the
+    // person may still upload: Enter confirms, Escape cancels. Without a warning there is no room taken.
+    void uploadWarningLetsTheUploadGoOn_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("key");
+        for (const char* language : {"0", "1", "2"}) {
+            QTest::addRow("%s Enter", language) << QString::fromLatin1(language) << int(Qt::Key_Return);
+            QTest::addRow("%s Escape", language) << QString::fromLatin1(language) << int(Qt::Key_Escape);
+        }
+    }
+    void uploadWarningLetsTheUploadGoOn()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, key);
+        UiResources::instance().load(language, QStringLiteral("zh_CN"));
+        const auto restore =
+            qScopeGuard([] { UiResources::instance().load(QStringLiteral("0"), QStringLiteral("zh_CN")); });
+        const QString warning = UiResources::instance().text(4716).replace(QStringLiteral("%s"), QStringLiteral("38"));
+        QWidget parent;
+        parent.show();
+        QList<std::optional<SubjectInfo>> answers;
+        CFileRenameDlg::ask(&parent, QStringLiteral("李四"), warning,
+                            [&answers](std::optional<SubjectInfo> subject) { answers.append(subject); });
+        auto* dialog = parent.findChild<CFileRenameDlg*>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->view().isItemVisible(CFileRenameDlg::UploadWarning));
+        auto* label = field<QLabel>(*dialog, CFileRenameDlg::UploadWarning);
+        QCOMPARE(label->text(), warning);
+        QVERIFY(label->text().contains(QStringLiteral("38")));
+        QCOMPARE(dialog->mainButton(), int(CFileRenameDlg::ConfirmButton));
+        activate(*dialog);
+        QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(label->heightForWidth(label->width())).arg(label->height())));
+        const QRect warningArea(label->mapTo(dialog, QPoint()), label->size());
+        const QWidget* confirmButton = dialog->view().item(CFileRenameDlg::ConfirmButton);
+        QVERIFY(warningArea.bottom() < confirmButton->mapTo(dialog, QPoint()).y());
+        fillRequired(*dialog);
+        auto* name = field<CNameEdit>(*dialog, CFileRenameDlg::Name);
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key(key));
+        QCOMPARE(answers.size(), 1);
+        QCOMPARE(answers.at(0).has_value(), key == Qt::Key_Return);
+    }
+    void noWarningNoRoom()
+    {
+        RecordingPrompter prompter;
+        CFileRenameDlg dialog({}, std::nullopt, {1, QString()}, prompter);
+        QVERIFY(!dialog.view().isItemVisible(CFileRenameDlg::UploadWarning));
+        dialog.setUploadWarning(QStringLiteral("x"));
+        QVERIFY(dialog.view().isItemVisible(CFileRenameDlg::UploadWarning));
+        dialog.setUploadWarning(QString());
+        QVERIFY(!dialog.view().isItemVisible(CFileRenameDlg::UploadWarning));
     }
 
     // An import asks through the window prompter; what the dialog is answered with reaches the

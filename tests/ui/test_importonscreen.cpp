@@ -31,6 +31,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <mutex>
+
 namespace {
 
 constexpr int kFooterProgress = 3001;
@@ -130,7 +132,21 @@ void TestImportOnScreen::arrivalImportsAndUploadsAutomatically()
         recorder.filePath(name),
         RecordingFiles::file(RecordingFiles::header(12, 250, "100000000000", 1709287200), 150 * 500)));
 
-    CMoviraMainDlg window(MainWindowTests::quietOptions());
+    // The analysis after the import: a fair signal over three quarters of the recording.
+    MainWindowOptions options = MainWindowTests::quietOptions();
+    std::mutex analysedMutex;
+    QStringList analysed;
+    options.analyse = [&](const QString& path, std::stop_token) {
+        const std::lock_guard lock(analysedMutex);
+        analysed.append(path);
+        EcgAnalysisResult result;
+        result.complete = true;
+        result.quality.usableSeconds = 111;
+        result.quality.durationSeconds = 150;
+        result.quality.verdict = EcgQualityVerdict::Fair;
+        return result;
+    };
+    CMoviraMainDlg window(std::move(options));
     window.show();
     QStringList askedNames;
     window.prompter().setSubjectDialog([&askedNames](SubjectInfo& subject, qint64*) {
@@ -166,6 +182,11 @@ void TestImportOnScreen::arrivalImportsAndUploadsAutomatically()
     QTRY_COMPARE(page->list()->cellText(0, 4), QStringLiteral("已上传"));
     QCOMPARE(page->list()->cellText(0, 0), name);
     QCOMPARE(page->list()->cellText(0, 5), QStringLiteral("钱七"));
+    QTRY_COMPARE(page->list()->cellText(0, CListUpLoadDataCtrl::kQualityColumn), QStringLiteral("一般 74%"));
+    {
+        const std::lock_guard lock(analysedMutex);
+        QCOMPARE(analysed, QStringList{page->records().at(0).m_localPath});
+    }
     AppSettings::WriteValue(QStringLiteral("SERVER"), QStringLiteral("AutoUpMinTinute"), QStringLiteral("60"));
     window.volumes().removeSimulatedVolume(recorder.path());
 }
@@ -244,7 +265,7 @@ void TestImportOnScreen::leavingDuringAnUploadAsksFirst()
     CMoviraMainDlg window(MainWindowTests::quietOptions());
     window.show();
     CPageUpload* page = window.pageUpload();
-    page->setSubjectQuestion([](QWidget*, const QString&, auto answer) { answer(SubjectInfo()); });
+    page->setSubjectQuestion([](QWidget*, const QString&, const QString&, auto answer) { answer(SubjectInfo()); });
     QTRY_COMPARE(page->list()->itemCount(), 1);
     page->list()->selectRow(0);
     QTest::mouseClick(page->view().item(CPageUpload::Upload), Qt::LeftButton);

@@ -80,8 +80,9 @@ private Q_SLOTS:
         QTest::newRow("upload") << 0
                                 << QStringList{QStringLiteral("数据文件名"),       QStringLiteral("文件大小"),
                                                QStringLiteral("数据采集开始时间"), QStringLiteral("数据采集持续时间"),
-                                               QStringLiteral("数据上传状态"),     QStringLiteral("姓名")}
-                                << QList<int>{200, 100, 155, 145, 125, 135};
+                                               QStringLiteral("数据上传状态"),     QStringLiteral("姓名"),
+                                               QStringLiteral("信号质量")}
+                                << QList<int>{170, 100, 155, 120, 100, 120, 120};
         QTest::newRow("download") << 1
                                   << QStringList{QStringLiteral("数据文件名"),       QStringLiteral("文件大小"),
                                                  QStringLiteral("数据采集开始时间"), QStringLiteral("数据采集持续时间"),

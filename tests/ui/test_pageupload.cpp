@@ -4,6 +4,7 @@
 #include "core/data/datafileinfolist.h"
 #include "core/data/userinformation.h"
 #include "core/db/dbcontrol.h"
+#include "core/quality/recordingqualitytable.h"
 #include "core/service/passwordhash.h"
 #include "core/transfer/transferjob.h"
 #include "core/transfer/transferprotocol.h"
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void uploadsSelectedRowsOneAfterAnother();
     void uploadWithoutSubjectQuestionStartsNothing();
     void cancelledSubjectDialogUploadsNothing();
+    void poorRecordingIsWarnedOfBeforeUpload_data();
+    void poorRecordingIsWarnedOfBeforeUpload();
     void failedUploadLeavesTheCatalogueRow();
     void stoppedUploadShowsNotUploaded_data();
     void stoppedUploadShowsNotUploaded();
@@ -318,7 +321,7 @@ void TestPageUpload::uploadsSelectedRowsOneAfterAnother()
     QStringList presets;
     SubjectInfo subject;
     subject.name = QStringLiteral("赵六");
-    page.setSubjectQuestion([&](QWidget*, const QString& preset, auto answer) {
+    page.setSubjectQuestion([&](QWidget*, const QString& preset, const QString&, auto answer) {
         presets.append(preset);
         answer(subject);
     });
@@ -373,7 +376,7 @@ void TestPageUpload::cancelledSubjectDialogUploadsNothing()
     const DataFileInformation record = addRecording(1, 0);
     CPageUpload page(m_boxes);
     int asked = 0;
-    page.setSubjectQuestion([&](QWidget*, const QString&, auto answer) {
+    page.setSubjectQuestion([&](QWidget*, const QString&, const QString&, auto answer) {
         ++asked;
         answer(std::nullopt);
     });
@@ -387,6 +390,48 @@ void TestPageUpload::cancelledSubjectDialogUploadsNothing()
     QCOMPARE(catalogueStatus(record.m_fileName), 0);
 }
 
+void TestPageUpload::poorRecordingIsWarnedOfBeforeUpload_data()
+{
+    QTest::addColumn<int>("verdict"); // -1: not analysed
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("poor") << int(EcgQualityVerdict::Poor) << "差 38%" << true;
+    QTest::newRow("fair") << int(EcgQualityVerdict::Fair) << "一般 38%" << false;
+    QTest::newRow("not analysed") << -1 << "" << false;
+}
+
+// The page reads the stored summary with the rows: the quality column shows it, and the subject
+// question is asked with the warning for a poor recording only.
+void TestPageUpload::poorRecordingIsWarnedOfBeforeUpload()
+{
+    QFETCH(int, verdict);
+    QFETCH(QString, cell);
+    QFETCH(bool, warned);
+    const DataFileInformation record = addRecording(1, 0);
+    if (verdict >= 0) {
+        RecordingQuality quality;
+        quality.verdict = EcgQualityVerdict(verdict);
+        quality.usableSeconds = 228;
+        quality.durationSeconds = 600;
+        const RecordingKey key = RecordingKey::of(record, m_user);
+        RecordingQualityTable::store(DbControl::connection(), key, *RecordingQualityTable::stampOf(key.path), quality);
+    }
+    CPageUpload page(m_boxes);
+    QStringList warnings;
+    page.setSubjectQuestion([&](QWidget*, const QString&, const QString& warning, auto answer) {
+        warnings.append(warning);
+        answer(std::nullopt);
+    });
+    searchAndWait(page);
+    QCOMPARE(page.list()->cellText(0, CListUpLoadDataCtrl::kQualityColumn), cell);
+    selectRows(page, {0});
+    QTest::mouseClick(page.view().item(Item::Upload), Qt::LeftButton);
+    QCOMPARE(warnings.size(), 1);
+    QCOMPARE(warnings.at(0).isEmpty(), !warned);
+    if (warned)
+        QVERIFY2(warnings.at(0).contains(QStringLiteral("38%")), qPrintable(warnings.at(0)));
+}
+
 void TestPageUpload::failedUploadLeavesTheCatalogueRow()
 {
     ReferenceService failing;
@@ -396,7 +441,7 @@ void TestPageUpload::failedUploadLeavesTheCatalogueRow()
     useService(failing);
     const DataFileInformation record = addRecording(1, 0, TransferProtocol::ChunkSize + 3);
     CPageUpload page(m_boxes);
-    page.setSubjectQuestion([](QWidget*, const QString&, auto answer) { answer(SubjectInfo()); });
+    page.setSubjectQuestion([](QWidget*, const QString&, const QString&, auto answer) { answer(SubjectInfo()); });
     searchAndWait(page);
     selectRows(page, {0});
     QTest::mouseClick(page.view().item(Item::Upload), Qt::LeftButton);
@@ -424,7 +469,7 @@ void TestPageUpload::stoppedUploadShowsNotUploaded()
     QFETCH(int, index);
     const DataFileInformation record = addRecording(index, 0, 4 * TransferProtocol::ChunkSize);
     CPageUpload page(m_boxes);
-    page.setSubjectQuestion([](QWidget*, const QString&, auto answer) { answer(SubjectInfo()); });
+    page.setSubjectQuestion([](QWidget*, const QString&, const QString&, auto answer) { answer(SubjectInfo()); });
     QStringList shownAtEvent;
     connect(&page, &CPageUpload::transferEventHandled, &page, [&](int code) {
         if (code == TransferEvent::Progress && shownAtEvent.size() == 1) {
@@ -458,7 +503,7 @@ void TestPageUpload::finishedUploadShowsUploadedAtOnce()
 {
     const DataFileInformation record = addRecording(43, 0, 300);
     CPageUpload page(m_boxes);
-    page.setSubjectQuestion([](QWidget*, const QString&, auto answer) { answer(SubjectInfo()); });
+    page.setSubjectQuestion([](QWidget*, const QString&, const QString&, auto answer) { answer(SubjectInfo()); });
     QMap<int, QString> shownAtEvent;
     connect(&page, &CPageUpload::transferEventHandled, &page,
             [&](int code) { shownAtEvent.insert(code, page.list()->cellText(0, 4)); });

@@ -2,6 +2,7 @@
 
 #include "core/common/prompter.h"
 #include "ui/dialogs/filerenamedlg.h"
+#include "ui/kui/uiresources.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -40,6 +41,13 @@ int renderSubject(const QString& folder, const QString& language)
         CFileRenameDlg dialog(presets, std::nullopt, {1, english ? QStringLiteral("Kunming") : QStringLiteral("昆明")},
                               prompter);
         written += save(dialog, folder, QStringLiteral("216-%1.png").arg(language)) ? 1 : 0;
+    }
+    {
+        // The upload page's question for a recording with a poor signal.
+        CFileRenameDlg dialog(presets, std::nullopt, {1, english ? QStringLiteral("Kunming") : QStringLiteral("昆明")},
+                              prompter);
+        dialog.setUploadWarning(UiResources::instance().text(4716).replace(QStringLiteral("%s"), QStringLiteral("38")));
+        written += save(dialog, folder, QStringLiteral("216-warning-%1.png").arg(language)) ? 1 : 0;
     }
     {
         const qint64 start = QDateTime(QDate(2026, 6, 14), QTime(8, 30)).toSecsSinceEpoch();

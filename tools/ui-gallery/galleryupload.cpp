@@ -2,6 +2,8 @@
 
 #include "core/data/datafileinformation.h"
 #include "core/db/dbcontrol.h"
+#include "core/quality/backgroundanalysis.h"
+#include "core/quality/recordingqualitytable.h"
 #include "ui/dialogs/guiprompter.h"
 #include "ui/kui/layoutview.h"
 #include "ui/kui/uiresources.h"
@@ -10,12 +12,38 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
-// Rows of nobody logged in (an empty user number), which is whom the page lists without a login.
-void addRows()
+// The quality column's kinds of cell: a summary of each verdict, a file that cannot be analysed, and
+// (rows 9 to 11) none yet, which the page shows as being analysed.
+void addQuality(const DataFileInformation& record, int row)
+{
+    if (row >= 9)
+        return;
+    RecordingQuality quality;
+    const EcgQualityVerdict verdicts[] = {EcgQualityVerdict::Good, EcgQualityVerdict::Fair, EcgQualityVerdict::Poor};
+    const int percents[] = {97, 74, 38};
+    if (row == 5) {
+        quality.error = QStringLiteral("没有可用的导联，%1").arg(record.m_localPath);
+    } else {
+        quality.verdict = verdicts[row % 3];
+        quality.durationSeconds = record.m_duration;
+        quality.usableSeconds = static_cast<qint32>(qint64(record.m_duration) * percents[row % 3] / 100);
+    }
+    const RecordingKey key = RecordingKey::of(record, QString());
+    if (const auto stamp = RecordingQualityTable::stampOf(key.path))
+        RecordingQualityTable::store(DbControl::connection(), key, *stamp, quality);
+}
+
+// Rows of nobody logged in (an empty user number), which is whom the page lists without a login; their
+// files are small stand-ins in `folder`.
+void addRows(const QString& folder)
 {
     const QString names[] = {QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王小明"),
                              QStringLiteral("Chen Mei"), QStringLiteral("赵六")};
@@ -30,10 +58,16 @@ void addRows()
         if (i == 7) {
             record.m_duration = -100; // a damaged header: its end before its start
         }
-        record.m_localPath = QStringLiteral("/tmp/") + record.m_fileName;
+        record.m_localPath = QDir(folder).filePath(record.m_fileName);
         record.m_personName = names[i % 5];
+        QFile file(record.m_localPath);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray(600, '\0'));
+        file.close();
         record.InsertFileInfo(QString());
         record.UpDateLoadStatus(statuses[i], QString(), QString());
+        if (record.m_duration > 0)
+            addQuality(record, i);
     }
 }
 
@@ -47,11 +81,20 @@ int renderUploadPage(const QString& folder, const QString& prefix)
     if (!data.isValid())
         return 0;
     DbControl::DBInit(data.filePath(QStringLiteral("movira.db")));
-    addRows();
+    addRows(data.path());
     int written = 0;
     {
+        // An analysis that goes on until the page has been drawn: its rows show as being analysed.
+        BackgroundAnalysis analysis(DbControl::connection(), [](const QString&, std::stop_token stop) {
+            std::mutex mutex;
+            std::condition_variable_any never;
+            std::unique_lock lock(mutex);
+            never.wait(lock, stop, [] { return false; });
+            return EcgAnalysisResult();
+        });
         GuiPrompter boxes;
         CPageUpload page(boxes);
+        page.setBackgroundAnalysis(&analysis);
         page.resize(1100, 540);
         page.search();
         QDeadlineTimer deadline(5000);

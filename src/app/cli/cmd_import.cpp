@@ -2,17 +2,22 @@
 #include "usages.h"
 
 #include "core/common/appsettings.h"
+#include "core/common/programpaths.h"
+#include "core/db/dbcontrol.h"
 #include "core/import/importengine.h"
 #include "core/import/importobserver.h"
 #include "core/import/presetimportprompter.h"
 #include "core/import/recorderaccount.h"
 #include "core/import/recorderscan.h"
 #include "core/import/uploadqueue.h"
+#include "core/quality/backgroundanalysis.h"
+#include "core/quality/cachedanalysis.h"
 #include "core/recorder/recorderidentity.h"
 #include "core/recorder/recorderstate.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QMap>
 #include <QMutex>
 #include <QRegularExpression>
 
@@ -75,6 +80,29 @@ private:
     QStringList m_names;
 };
 
+// The command line has no background to leave work in: the recordings just stored are analysed before
+// the command returns, so that the catalogue it leaves is complete and the person sees at once which
+// recordings are worth uploading. One line per recording, in the order they were stored.
+void analyseStored(CliContext& context, const QList<RecordingKey>& stored)
+{
+    QMutex mutex;
+    QMap<QString, QString> lines; // by path
+    BackgroundAnalysis analysis(DbControl::connection(), cachedAnalysis(ProgramPaths::instance().analysisCacheDir()));
+    analysis.addListener([&](const RecordingKey& key, const RecordingQuality& quality) {
+        const QString line = quality.verdict ? QStringLiteral("%1 (%2 % usable)")
+                                                   .arg(ecgQualityVerdictWord(*quality.verdict))
+                                                   .arg(quality.usablePercent())
+                                             : QStringLiteral("not analysed: %1").arg(quality.error);
+        QMutexLocker lock(&mutex);
+        lines.insert(key.path, line);
+    });
+    analysis.analyseImported(stored);
+    analysis.waitUntilIdle();
+    for (const RecordingKey& key : stored) {
+        context.out << "signal quality of " << key.fileName << ": " << lines.value(key.path) << Qt::endl;
+    }
+}
+
 } // namespace
 
 int runImport(CliContext& context, QStringList args)
@@ -86,6 +114,7 @@ int runImport(CliContext& context, QStringList args)
     const bool merge = takeFlag(args, QStringLiteral("--merge"));
     const bool noMerge = takeFlag(args, QStringLiteral("--no-merge"));
     const bool yes = takeFlag(args, QStringLiteral("--yes"));
+    const bool noAnalysis = takeFlag(args, QStringLiteral("--no-analysis"));
     bool subjectGiven = false;
     SubjectInfo subject = takeSubject(args, &subjectGiven);
     const auto start = takeOption(args, QStringLiteral("--subject-start"));
@@ -132,8 +161,13 @@ int runImport(CliContext& context, QStringList args)
     CliObserver observer(context);
     CliUploadQueue uploads;
     ImportEngine engine(account, prompter, observer, uploads);
+    QList<RecordingKey> stored;
+    engine.setStoredHandler([&stored](const QList<RecordingKey>& keys) { stored = keys; });
     const int result = engine.arrivalCheck(settings);
     engine.wait();
+    if (!noAnalysis && !stored.isEmpty()) {
+        analyseStored(context, stored);
+    }
     for (const auto& [title, text] : prompter.warnings()) {
         context.err << title << ": " << text << Qt::endl;
     }

@@ -41,6 +41,8 @@ public:
     {
         m_thread = std::jthread([this] { run(); });
     }
+    // What begin() starts on a thread of its own, on the calling thread.
+    void run();
 
     std::shared_ptr<const EcgAnalysisResult> snapshot() const override
     {
@@ -59,7 +61,6 @@ public:
     }
 
 private:
-    void run();
     void analyse();
     void publish(EcgAnalysisResult result);
     void fail(const QString& text);
@@ -151,7 +152,9 @@ void BackgroundRun::analyse()
         }
     };
     {
-        const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 2);
+        // A recording of one stretch is analysed on this thread alone: a helper would have nothing to do.
+        const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
+                                       static_cast<int>(std::min<qint64>(2, segments)));
         std::vector<std::jthread> helpers;
         for (int t = 1; t < threads; ++t) {
             helpers.emplace_back(worker);
@@ -213,7 +216,9 @@ std::shared_ptr<EcgAnalysisRun> EcgAnalysisRun::start(const QString& path, const
 
 EcgAnalysisResult analyseRecording(const QString& path, const QString& cacheFolder)
 {
-    const std::shared_ptr<EcgAnalysisRun> run = EcgAnalysisRun::start(path, cacheFolder);
-    run->wait();
-    return *run->snapshot();
+    // The caller waits anyway: it does the work a started run's thread would (and no thread is started
+    // for a recording short enough to need no helper).
+    BackgroundRun run(path, cacheFolder);
+    run.run();
+    return *run.snapshot();
 }

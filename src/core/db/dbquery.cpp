@@ -81,6 +81,15 @@ int DbQuery::getIntField(int column, int nullValue) const
     return sqlite3_column_int(m_statement->statement, column);
 }
 
+qint64 DbQuery::getInt64Field(int column, qint64 nullValue) const
+{
+    const DbSessionLock lock(handle().session);
+    if (columnType(column) == SQLITE_NULL) {
+        return nullValue;
+    }
+    return sqlite3_column_int64(m_statement->statement, column);
+}
+
 QString DbQuery::getStringField(int column, const QString& nullValue) const
 {
     const DbSessionLock lock(handle().session);

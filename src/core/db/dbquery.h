@@ -22,6 +22,7 @@ public:
     void nextRow();
     int numFields() const;
     int getIntField(int column, int nullValue = 0) const;
+    qint64 getInt64Field(int column, qint64 nullValue = 0) const;
     QString getStringField(int column, const QString& nullValue = QString()) const;
     bool fieldIsNull(int column) const;
 

@@ -51,6 +51,15 @@ void DbStatement::bind(int index, int value)
     }
 }
 
+void DbStatement::bindInt64(int index, qint64 value)
+{
+    const DbStatementHandle& statement = handle();
+    const DbSessionLock lock(statement.session);
+    if (sqlite3_bind_int64(idleStatement(statement), index, value) != SQLITE_OK) {
+        throwWrapperError("Error binding int64 param");
+    }
+}
+
 void DbStatement::bindNull(int index)
 {
     const DbStatementHandle& statement = handle();

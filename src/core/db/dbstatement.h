@@ -21,6 +21,8 @@ public:
 
     void bind(int index, const QString& value);
     void bind(int index, int value);
+    // Sizes and file times that do not fit 32 bits.
+    void bindInt64(int index, qint64 value);
     void bindNull(int index);
     // Runs to the end and returns the number of rows changed.
     int execDML();

@@ -94,7 +94,8 @@ template <int Half> bool filterLeadWith(qint16* samples, qint64 count, int half,
 
     // history[j] holds input (k0 - span + j) for the block starting at output k0; inputs are kept here
     // because the outputs overwrite them in place.
-    std::vector<qint32> history(static_cast<std::size_t>(span + Block));
+    // No longer than the lead: a short recording does not pay for the buffers of a long one.
+    std::vector<qint32> history(static_cast<std::size_t>(span + std::min(Block, count - firstOutput)));
     std::vector<qint32> prefix(history.size() + 1);
     qint64 k0 = firstOutput;
     for (int j = 0; j < span; ++j) {
@@ -129,7 +130,7 @@ template <int Half> void filterRangeWith(const qint16* inputs, qint64 first, qin
     // Outputs 0 .. H are the warm-up zeros.
     qint64 k0 = std::min(end, std::max<qint64>(first, half + 1));
     std::fill(out, out + (k0 - first), qint16{0});
-    std::vector<qint32> in(static_cast<std::size_t>(span + Block));
+    std::vector<qint32> in(static_cast<std::size_t>(span + std::clamp<qint64>(end - k0, 0, Block)));
     std::vector<qint32> prefix(in.size() + 1);
     while (k0 < end) {
         const qint64 length = std::min(Block, end - k0);

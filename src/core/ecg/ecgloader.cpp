@@ -21,8 +21,8 @@ namespace EcgLoader {
 
 namespace {
 
-// The read buffer holds 1,048,576 frames (S x 2 MiB): whole frames per read, a fixed size whatever the
-// length of the recording.
+// The read buffer holds up to 1,048,576 frames (S x 2 MiB): whole frames per read, a fixed size
+// however long the recording.
 constexpr qint64 FramesPerRead = 1048576;
 
 bool cancelled(const std::atomic_bool* cancel)
@@ -30,10 +30,17 @@ bool cancelled(const std::atomic_bool* cancel)
     return cancel != nullptr && cancel->load(std::memory_order_relaxed);
 }
 
-// Runs job(0) .. job(jobs - 1) on up to one thread per core (the calling thread included).
-template <typename Job> void runSpread(int jobs, const Job& job)
+// Below this many samples in all the jobs together, starting a thread costs more than the work it
+// would take over (a few seconds of a recording); the calling thread does it all.
+constexpr qint64 SpreadMinimumSamples = 262144;
+
+// Runs job(0) .. job(jobs - 1), each over `samplesPerJob` samples, on up to one thread per core (the
+// calling thread included).
+template <typename Job> void runSpread(int jobs, qint64 samplesPerJob, const Job& job)
 {
-    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, std::max(jobs, 1));
+    const int cores =
+        samplesPerJob * jobs < SpreadMinimumSamples ? 1 : static_cast<int>(std::thread::hardware_concurrency());
+    const int threads = std::clamp(cores, 1, std::max(jobs, 1));
     std::atomic_int next{0};
     const auto worker = [&] {
         for (int index = next++; index < jobs; index = next++) {
@@ -105,7 +112,7 @@ bool readFrames(QFile& file, EcgRecording& recording, qint16* const* channels, i
         const qint64 available = carried + got;
         const qint64 frames = available / frameBytes;
         // One job per channel: each reads the whole chunk but writes only its own lead.
-        runSpread(stored, [&](int channel) {
+        runSpread(stored, frames, [&](int channel) {
             deinterleaveChannel(buffer, frames, stored, channel, channels[channel] + frame);
         });
         frame += frames;
@@ -128,7 +135,7 @@ void deriveAndFilter(EcgRecording& recording, const std::atomic_bool* cancel, Fi
         }
     }
     // All computed leads read the unfiltered I and II, so they are complete before any filtering.
-    runSpread(static_cast<int>(derived.size()), [&](int job) {
+    runSpread(static_cast<int>(derived.size()), count, [&](int job) {
         const int lead = derived[static_cast<std::size_t>(job)];
         deriveLead(lead, leadI, leadII, recording.leads[static_cast<std::size_t>(lead)].get(), count);
     });
@@ -143,7 +150,7 @@ void deriveAndFilter(EcgRecording& recording, const std::atomic_bool* cancel, Fi
             shown.push_back(lead);
         }
     }
-    runSpread(static_cast<int>(shown.size()), [&](int job) {
+    runSpread(static_cast<int>(shown.size()), count, [&](int job) {
         const int lead = shown[static_cast<std::size_t>(job)];
         BaselineFilter::filterLead(recording.leads[static_cast<std::size_t>(lead)].get(), count, half, cancel);
     });
@@ -218,8 +225,10 @@ Result load(const QString& path, const std::atomic_bool* cancel, Filter filter)
             channels.push_back(buffer.get());
         }
     }
+    // No bigger than the recording: a short file does not pay for the buffer of a long one.
+    const qint64 bufferFrames = std::clamp<qint64>(frames, 1, FramesPerRead);
     const EcgRecording::LeadBuffer readBuffer(
-        static_cast<qint16*>(std::malloc(static_cast<std::size_t>(FramesPerRead * stored) * sizeof(qint16))));
+        static_cast<qint16*>(std::malloc(static_cast<std::size_t>(bufferFrames * stored) * sizeof(qint16))));
     if (!readBuffer) {
         return outOfMemory(path);
     }

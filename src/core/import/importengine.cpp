@@ -156,6 +156,9 @@ int ImportEngine::startImport(bool merge, const ImportSettings& settings)
             m_subject = subject;
         }
         m_notImported = job.notImported();
+        if (m_storedHandler) {
+            m_storedHandler(job.stored());
+        }
         RecorderState::instance().endImport();
     });
     return 1;

@@ -2,11 +2,14 @@
 
 #include "core/data/subjectinfo.h"
 #include "core/import/importsettings.h"
+#include "core/quality/recordingquality.h"
 
+#include <QList>
 #include <QMutex>
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <stop_token>
 #include <thread>
 
@@ -41,6 +44,11 @@ public:
     // import when `merge`, the plain one otherwise. 1; 0 when an import is already running.
     int startImport(bool merge, const ImportSettings& settings);
 
+    // Called on the worker as each import ends (also a stopped one) with the recordings it stored and
+    // catalogued, before the import mark goes. Set it before the first import starts.
+    using Stored = std::function<void(const QList<RecordingKey>& stored)>;
+    void setStoredHandler(Stored handler) { m_storedHandler = std::move(handler); }
+
     // Waits until the running import (if any) has ended.
     void wait();
 
@@ -66,6 +74,7 @@ private:
     mutable QMutex m_subjectMutex;
     SubjectInfo m_subject;             // written by the worker while it runs
     std::atomic<int> m_notImported{0}; // written by the worker as it ends
+    Stored m_storedHandler;
     // The running import's; made before its worker starts, as the worker's own observer may ask for
     // the stop before the worker's handle is stored.
     std::stop_source m_stop;

@@ -210,6 +210,7 @@ bool ImportJob::catalogue(const QString& name, const DATA_HEAD& head, const QStr
         m_notImported += static_cast<int>(sources.size());
         return false;
     }
+    m_stored.append(RecordingKey{name, m_context.recorderNumber, m_context.userNumber, path});
     // The first recording of a combined file goes last: an import killed while removing them leaves that
     // first one on the recorder, so the next import matches what is left against the stored file instead
     // of storing the rest a second time under another name.

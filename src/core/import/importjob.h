@@ -3,6 +3,7 @@
 #include "core/data/subjectinfo.h"
 #include "core/import/importprogress.h"
 #include "core/import/importsettings.h"
+#include "core/quality/recordingquality.h"
 #include "core/recording/datahead.h"
 
 #include <QFile>
@@ -50,6 +51,8 @@ public:
     // Recordings this import was offered (the scan's candidates) that it neither stored nor catalogued:
     // they stay on the recorder. Those not taken because a stop was asked for do not count.
     int notImported() const { return m_notImported + m_abandoned; }
+    // The recordings this import stored (or found stored) and catalogued, in that order.
+    const QList<RecordingKey>& stored() const { return m_stored; }
 
 private:
     struct MergeGroup;
@@ -98,4 +101,5 @@ private:
     int m_keptOnRecorder = 0;   // stored recordings the recorder refused to delete
     int m_notImported = 0;      // recordings left on the recorder because storing or cataloguing failed
     int m_abandoned = 0;        // recordings not tried after a failure that ended the import with its own warning
+    QList<RecordingKey> m_stored;
 };

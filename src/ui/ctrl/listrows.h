@@ -17,6 +17,22 @@ struct UploadListRow
     QString name;
 };
 
+// The quality column of a local recording: what the local analysis found, if anything yet.
+struct UploadQualityCell
+{
+    enum class State
+    {
+        None,     // not analysed, and no analysis asked for
+        Pending,  // waiting for the background analysis or being analysed
+        Known,    // verdict and usable percentage
+        Unusable, // the analysis could not read the file: reason
+    };
+    State state = State::None;
+    int verdictTextId = 0;
+    int usablePercent = 0;
+    QString reason;
+};
+
 // A recording held by the service (download list).
 struct DownloadListRow
 {

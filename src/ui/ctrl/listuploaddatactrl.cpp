@@ -3,6 +3,19 @@
 #include "ui/ctrl/codetables.h"
 #include "ui/kui/uiresources.h"
 
+namespace {
+
+constexpr int kQualityTitle = 4710;
+constexpr int kAnalysing = 4714;
+constexpr int kCannotAnalyse = 4715;
+
+QString text(int id)
+{
+    return UiResources::instance().text(id);
+}
+
+} // namespace
+
 CListUpLoadDataCtrl::CListUpLoadDataCtrl(QWidget* parent)
     : CListViewVirtualOwner(parent)
 {
@@ -12,7 +25,17 @@ CListUpLoadDataCtrl::CListUpLoadDataCtrl(QWidget* parent)
 
 void CListUpLoadDataCtrl::insertDefaultColumns()
 {
-    insertListColumns({{3020, 200}, {3021, 100}, {3022, 155}, {3023, 145}, {3024, 125}, {1041, 135}});
+    // The quality column takes its room from the others, so that the fourteen rows of a page still show
+    // without a horizontal scroll bar: the file names are 19 characters, and the titles still fit.
+    insertListColumns(
+        {{3020, 170}, {3021, 100}, {3022, 155}, {3023, 120}, {3024, 100}, {1041, 120}, {kQualityTitle, 120}});
+}
+
+const UploadQualityCell* CListUpLoadDataCtrl::qualityCell(int row) const
+{
+    if (!m_qualities || row < 0 || row >= m_qualities->size())
+        return nullptr;
+    return &m_qualities->at(row);
 }
 
 QString CListUpLoadDataCtrl::cellText(int row, int column) const
@@ -30,11 +53,35 @@ QString CListUpLoadDataCtrl::cellText(int row, int column) const
     case 3:
         return r.duration;
     case 4:
-        return UiResources::instance().text(CodeTables::recordingStatus(r.status));
+        return text(CodeTables::recordingStatus(r.status));
     case 5:
         return r.name;
+    case kQualityColumn: {
+        const UploadQualityCell* cell = qualityCell(row);
+        if (!cell)
+            return {};
+        switch (cell->state) {
+        case UploadQualityCell::State::Pending:
+            return text(kAnalysing);
+        case UploadQualityCell::State::Known:
+            return QStringLiteral("%1 %2%").arg(text(cell->verdictTextId)).arg(cell->usablePercent);
+        case UploadQualityCell::State::None:
+        case UploadQualityCell::State::Unusable:
+            break;
+        }
+        return {};
+    }
     default:
         break;
     }
     return {};
+}
+
+QString CListUpLoadDataCtrl::cellToolTip(int row, int column) const
+{
+    const UploadQualityCell* cell =
+        column == kQualityColumn && m_rows && row < m_rows->size() ? qualityCell(row) : nullptr;
+    if (!cell || cell->state != UploadQualityCell::State::Unusable)
+        return {};
+    return text(kCannotAnalyse) + QLatin1Char('\n') + cell->reason;
 }

@@ -42,6 +42,10 @@ public:
     {
         if (role == Qt::DisplayRole && index.isValid())
             return m_list.cellText(index.row(), index.column());
+        if (role == Qt::ToolTipRole && index.isValid()) {
+            const QString tip = m_list.cellToolTip(index.row(), index.column());
+            return tip.isEmpty() ? QVariant() : QVariant(tip);
+        }
         return {};
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -163,6 +167,11 @@ void CListViewVirtualOwner::setItemCount(int count)
 {
     m_model->setRows(count);
     Q_EMIT rowSelectionChanged(-1);
+}
+
+QString CListViewVirtualOwner::cellToolTip(int, int) const
+{
+    return {};
 }
 
 int CListViewVirtualOwner::itemCount() const

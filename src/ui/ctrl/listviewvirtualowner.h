@@ -36,6 +36,8 @@ public:
 
     // The text of one cell; rows the page does not hold give an empty text.
     virtual QString cellText(int row, int column) const = 0;
+    // What the cell's tooltip explains; empty for none.
+    virtual QString cellToolTip(int row, int column) const;
 
     static constexpr int kRowHeight = 18;
     static const QColor kSelectedBackground;

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QTimer>
 
 #include <limits>
@@ -37,6 +38,8 @@ constexpr int kFemale = 2;
 constexpr qint64 kPlausibleDays = 7;
 constexpr qint64 kSecondsPerDay = 86400;
 const QString kPickerFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+// The red of the layouts' required marks.
+const QLatin1String kWarningColour("E02020");
 
 void addCoded(QComboBox* box, int code, int stringId)
 {
@@ -118,6 +121,23 @@ CFileRenameDlg::CFileRenameDlg(const SubjectInfo& presets, std::optional<qint64>
 
     connect(m_identityCard, &CIndentfyEdit::identityEntered, this, &CFileRenameDlg::deriveSexAndAge);
     connect(&view(), &LayoutView::itemClicked, this, &CFileRenameDlg::onItemClicked);
+}
+
+void CFileRenameDlg::setUploadWarning(const QString& warning)
+{
+    if (!m_uploadWarning) {
+        m_uploadWarning = new QLabel;
+        m_uploadWarning->setObjectName(QString::number(UploadWarning));
+        m_uploadWarning->setWordWrap(true);
+        m_uploadWarning->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        const UiResources& resources = UiResources::instance();
+        resources.styles().apply(QStringLiteral("set_text"), m_uploadWarning, resources.fontFace());
+        m_uploadWarning->setStyleSheet(m_uploadWarning->styleSheet()
+                                       + QStringLiteral("color:#%1;").arg(kWarningColour));
+        view().hostWidget(UploadWarning, m_uploadWarning);
+    }
+    m_uploadWarning->setText(warning);
+    view().showItem(UploadWarning, !warning.isEmpty());
 }
 
 void CFileRenameDlg::fillServiceTypes(const Account& account)
@@ -275,7 +295,7 @@ bool CFileRenameDlg::askSubject(QWidget* parent, Prompter& prompter, SubjectInfo
     return true;
 }
 
-void CFileRenameDlg::ask(QWidget* parent, const QString& presetName,
+void CFileRenameDlg::ask(QWidget* parent, const QString& presetName, const QString& warning,
                          std::function<void(std::optional<SubjectInfo>)> answer)
 {
     // The dialog's warnings need boxes of their own; they go with the dialog.
@@ -284,6 +304,7 @@ void CFileRenameDlg::ask(QWidget* parent, const QString& presetName,
     presets.name = presetName;
     auto* dialog = new CFileRenameDlg(presets, std::nullopt, Account::current(), *boxes, parent);
     boxes->setOwner(dialog);
+    dialog->setUploadWarning(warning);
     connect(dialog, &QDialog::finished, dialog, [dialog, boxes, answer = std::move(answer)](int result) {
         dialog->deleteLater();
         connect(dialog, &QObject::destroyed, boxes, &QObject::deleteLater);

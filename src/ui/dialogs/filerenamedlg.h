@@ -17,6 +17,7 @@ class CTelEdit;
 class Prompter;
 class QComboBox;
 class QDateTimeEdit;
+class QLabel;
 
 // The upload information dialog (layout 216): the person a recording belongs to (service type,
 // location, name, identity card, telephone, age, sex, remarks) and, when the import corrects it, the
@@ -38,6 +39,7 @@ public:
         Sex = 169,
         StartTimeLabel = 120,
         StartTime = 121,
+        UploadWarning = 122,
         ConfirmButton = 1,
         CancelButton = 2,
         CloseButton = 504,
@@ -69,6 +71,10 @@ public:
     CFileRenameDlg(const SubjectInfo& presets, std::optional<qint64> startTime, const Account& account,
                    Prompter& prompter, QWidget* parent = nullptr);
 
+    // Shows a warning about the recordings to be uploaded above the buttons (a poor signal); the
+    // confirm button stays the main one: the person may upload anyway.
+    void setUploadWarning(const QString& warning);
+
     // Valid after the dialog ended with 1.
     const SubjectInfo& subject() const { return m_subject; }
     // The confirmed start time; 0 when the picker's text could not be read as a date.
@@ -82,9 +88,11 @@ public:
     // `startTime` (when not null) on confirmation. True when confirmed.
     static bool askSubject(QWidget* parent, Prompter& prompter, SubjectInfo& subject, qint64* startTime);
 
-    // The upload page's question, without blocking: opens the dialog (no start time, the name preset)
-    // and calls `answer` once, with the subject on confirmation and nothing on cancel or close.
-    static void ask(QWidget* parent, const QString& presetName, std::function<void(std::optional<SubjectInfo>)> answer);
+    // The upload page's question, without blocking: opens the dialog (no start time, the name preset,
+    // the warning when not empty) and calls `answer` once, with the subject on confirmation and nothing
+    // on cancel or close.
+    static void ask(QWidget* parent, const QString& presetName, const QString& warning,
+                    std::function<void(std::optional<SubjectInfo>)> answer);
 
 public Q_SLOTS:
     void reject() override;
@@ -112,6 +120,7 @@ private:
     QComboBox* m_sex;
     CReportEdit* m_remarks;
     QDateTimeEdit* m_picker = nullptr;
+    QLabel* m_uploadWarning = nullptr;
     std::optional<qint64> m_shownStart;
     bool m_warnedAboutStart = false;
     SubjectInfo m_subject;

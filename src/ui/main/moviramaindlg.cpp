@@ -4,8 +4,10 @@
 #include "core/common/log.h"
 #include "core/common/programpaths.h"
 #include "core/data/currentuser.h"
+#include "core/db/dbcontrol.h"
 #include "core/import/currentuseraccount.h"
 #include "core/import/importengine.h"
+#include "core/quality/cachedanalysis.h"
 #include "core/recorder/recorderidentity.h"
 #include "core/recorder/recorderstate.h"
 #include "core/service/apiconnect.h"
@@ -108,7 +110,7 @@ CMoviraMainDlg::CMoviraMainDlg(MainWindowOptions options, QWidget* parent)
         m_heartbeat.setQuery(std::move(options.heartbeatQuery));
     setCloseResult(Leave);
 
-    createImport();
+    createImport(std::move(options.analyse));
     view().showItem(UserInfo, false);
     view().showItem(Logout, false);
     createPages();
@@ -147,8 +149,11 @@ AccountWorkers::Hooks CMoviraMainDlg::accountHooks(AccountWorkers::Hooks hooks)
     return hooks;
 }
 
-void CMoviraMainDlg::createImport()
+void CMoviraMainDlg::createImport(BackgroundAnalysis::Analyse analyse)
 {
+    if (!analyse)
+        analyse = cachedAnalysis(ProgramPaths::instance().analysisCacheDir());
+    m_analysis = std::make_unique<BackgroundAnalysis>(DbControl::connection(), std::move(analyse));
     m_recorderAccount =
         std::make_unique<CurrentUserAccount>([this](const QString& number) { m_accounts.startRecorderLogin(number); });
     m_progress = std::make_unique<FooterProgress>(view(), Progress, [this] {
@@ -157,6 +162,8 @@ void CMoviraMainDlg::createImport()
     });
     m_uploads = std::make_unique<UploadHandOff>();
     m_import = std::make_unique<ImportEngine>(*m_recorderAccount, *m_prompter, *m_progress, *m_uploads);
+    m_import->setStoredHandler(
+        [analysis = m_analysis.get()](const QList<RecordingKey>& stored) { analysis->analyseImported(stored); });
     m_watch = std::make_unique<RecorderWatch>(
         *m_volumes,
         [this] {
@@ -179,6 +186,7 @@ void CMoviraMainDlg::createPages()
 
     m_pageUpload = new CPageUpload(*m_prompter);
     m_pageUpload->setSubjectQuestion(&CFileRenameDlg::ask);
+    m_pageUpload->setBackgroundAnalysis(m_analysis.get());
     view().hostWidget(UploadArea, m_pageUpload);
     addPage(m_pageUpload);
     // Recordings the import queues for upload go through the page, which shows them.
@@ -243,6 +251,9 @@ void CMoviraMainDlg::stopWorkers()
     m_accounts.join();
     m_heartbeat.stop();
     m_import.reset();
+    // The page outlives this window's members: it stops listening before the analysis goes.
+    m_pageUpload->setBackgroundAnalysis(nullptr);
+    m_analysis.reset();
 }
 
 void CMoviraMainDlg::requestEnd(int code)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/quality/backgroundanalysis.h"
 #include "ui/kui/layoutdialog.h"
 #include "ui/main/accountworkers.h"
 #include "ui/main/heartbeatworker.h"
@@ -44,6 +45,8 @@ struct MainWindowOptions
     std::chrono::milliseconds heartbeatPeriod{60000};
     HeartbeatWorker::Query heartbeatQuery;
     std::unique_ptr<UrlOpener> urlOpener;
+    // The analysis of a recording for its quality summary; empty: the program's own.
+    BackgroundAnalysis::Analyse analyse;
 };
 
 // The application's one top-level window (layout 103): the header with the account and window
@@ -114,7 +117,8 @@ protected:
 private:
     // The steps of construction, in order.
     AccountWorkers::Hooks accountHooks(AccountWorkers::Hooks hooks);
-    void createImport();
+    // `analyse`: the analysis of the background analysis (empty: the program's own).
+    void createImport(BackgroundAnalysis::Analyse analyse);
     void createPages();
     void createDevicePage();
     void startSession(const MainWindowOptions& options);
@@ -141,6 +145,8 @@ private:
     std::unique_ptr<CurrentUserAccount> m_recorderAccount;
     std::unique_ptr<FooterProgress> m_progress;
     std::unique_ptr<UploadHandOff> m_uploads;
+    // Before the import, whose end hands it the stored recordings.
+    std::unique_ptr<BackgroundAnalysis> m_analysis;
     std::unique_ptr<ImportEngine> m_import;
     QList<MainPage*> m_pages;
     std::function<void()> m_userInfoDialog;

@@ -16,6 +16,7 @@
 #include "ui/main/guigate.h"
 #include "ui/pages/listpageparts.h"
 #include "ui/pages/uploadlistquery.h"
+#include "ui/pages/uploadqualitycolumn.h"
 
 #include <QEvent>
 #include <QItemSelectionModel>
@@ -104,6 +105,7 @@ CPageUpload::CPageUpload(Prompter& boxes, QWidget* parent)
     m_list->setObjectName(QString::number(List));
     m_list->insertDefaultColumns();
     m_list->setRows(&m_rows);
+    m_quality = new UploadQualityColumn(*m_list, this);
     m_view->hostWidget(List, m_list);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CPageUpload::onSelectionChanged);
 
@@ -147,6 +149,11 @@ CPageUpload::~CPageUpload()
     // joins it.
     m_gate->close();
     m_uploads.reset();
+}
+
+void CPageUpload::setBackgroundAnalysis(BackgroundAnalysis* analysis)
+{
+    m_quality->setAnalysis(analysis);
 }
 
 void CPageUpload::onItemClicked(int id)
@@ -240,6 +247,7 @@ void CPageUpload::queryDone(const UploadListPage& result)
     m_rows.clear();
     for (const DataFileInformation& record : result.records)
         m_rows.append(listRow(record));
+    m_quality->showPage(result.records, result.qualities, m_records.m_userNumber);
     m_selectedRow = -1;
     m_list->setItemCount(int(m_rows.size()));
     m_view->enableItem(QuickUpload, false);
@@ -265,6 +273,7 @@ void CPageUpload::clear()
     m_end->setFieldText(QString());
     m_end->setHint(text(kEndHint));
     m_rows.clear();
+    m_quality->clear();
     m_list->setItemCount(0);
     m_selectedRow = -1;
     m_pager->reset();
@@ -352,10 +361,11 @@ void CPageUpload::uploadClicked()
         return;
     }
     QPointer<CPageUpload> page(this);
-    m_subjectQuestion(window(), rows.first().m_personName, [page, rows](std::optional<SubjectInfo> subject) {
-        if (page)
-            page->subjectAnswered(rows, subject);
-    });
+    m_subjectQuestion(window(), rows.first().m_personName, m_quality->uploadWarning(rows),
+                      [page, rows](std::optional<SubjectInfo> subject) {
+                          if (page)
+                              page->subjectAnswered(rows, subject);
+                      });
 }
 
 void CPageUpload::subjectAnswered(const QList<DataFileInformation>& rows, const std::optional<SubjectInfo>& subject)

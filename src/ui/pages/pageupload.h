@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class BackgroundAnalysis;
 class CListUpLoadDataCtrl;
 class CPagerCtrlEx;
 class CSearchEdit;
@@ -25,6 +26,7 @@ class LayoutView;
 class Prompter;
 class QItemSelection;
 class UploadListQuery;
+class UploadQualityColumn;
 struct UploadListPage;
 
 // The upload page (layout 170, first sub-tab of the remote-data tab): the current user's local
@@ -60,9 +62,10 @@ public:
         Status = 12015,
     };
 
-    // The subject dialog: shown over `parent` with the name preset; `answer` gets the subject's texts,
-    // or nothing when the dialog was cancelled. It may answer after it has returned.
-    using SubjectQuestion = std::function<void(QWidget* parent, const QString& presetName,
+    // The subject dialog: shown over `parent` with the name preset and a warning about the recordings
+    // (empty: none); `answer` gets the subject's texts, or nothing when the dialog was cancelled. It may
+    // answer after it has returned.
+    using SubjectQuestion = std::function<void(QWidget* parent, const QString& presetName, const QString& warning,
                                                std::function<void(std::optional<SubjectInfo>)> answer)>;
 
     // `boxes`: the warning boxes of the page (GUI thread).
@@ -71,6 +74,8 @@ public:
 
     // Without a subject question the upload buttons start nothing (and the log says so).
     void setSubjectQuestion(SubjectQuestion question) { m_subjectQuestion = std::move(question); }
+    // The analysis that fills the quality column (null: none); it must outlive the page or be unset.
+    void setBackgroundAnalysis(BackgroundAnalysis* analysis);
 
     // MainPage: a search after a login; the reset at logout.
     void reload() override;
@@ -93,6 +98,7 @@ public:
 
     LayoutView& view() const { return *m_view; }
     CListUpLoadDataCtrl* list() const { return m_list; }
+    UploadQualityColumn* qualityColumn() const { return m_quality; }
     CPagerCtrlEx* pager() const { return m_pager; }
     CSearchEdit* startField() const { return m_start; }
     CSearchEdit* endField() const { return m_end; }
@@ -139,6 +145,7 @@ private:
     CSearchEdit* m_end;
     CPagerCtrlEx* m_pager;
     CListUpLoadDataCtrl* m_list;
+    UploadQualityColumn* m_quality;
     GuiGate* m_gate;
     SubjectQuestion m_subjectQuestion;
     DataFileInfoList m_records;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/data/datafileinfolist.h"
+#include "core/quality/recordingquality.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 #include <thread>
 
 // One page of the upload list as the catalogue query found it.
@@ -15,6 +17,8 @@ struct UploadListPage
     int page = 0;       // 1-based
     int pageCount = -1; // counted for page 1 only; -1 otherwise
     QList<DataFileInformation> records;
+    // The analysis summary of each record, row for row; absent when there is none or it is stale.
+    QList<std::optional<RecordingQuality>> qualities;
 };
 
 // Runs the upload page's catalogue query on a thread of its own, so that the GUI thread never waits for
