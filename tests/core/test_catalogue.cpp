@@ -294,9 +294,6 @@ void TestCatalogue::texts()
     QCOMPARE(transfer.SpeedText(), speed);
 }
 
-QTEST_GUILESS_MAIN(TestCatalogue)
-#include "test_catalogue.moc"
-
 // The ECG tab's library: every row of the user (not one page), newest first, without rows in state 4
 // and without the rows of other users.
 void TestCatalogue::libraryOfOneUserNewestFirst()
@@ -327,3 +324,7 @@ void TestCatalogue::libraryOfAClosedDatabase()
     DbControl::DBDeInit();
     QVERIFY(!RecordingLibrary::load(QStringLiteral("1001")).has_value());
 }
+
+QTEST_GUILESS_MAIN(TestCatalogue)
+#include "test_catalogue.moc"
+

@@ -18,7 +18,8 @@ private Q_SLOTS:
         for (const LeadChoice& choice : choices) {
             QCOMPARE(LeadChoice::fromKey(choice.key()), choice);
         }
-        QCOMPARE(LeadChoice{LeadChoice::Group::Single, EcgLeads::V1}.key(), QStringLiteral("lead:V1"));
+        const LeadChoice v1{LeadChoice::Group::Single, EcgLeads::V1};
+        QCOMPARE(v1.key(), QStringLiteral("lead:V1"));
     }
 
     void unknownKeysMeanAllLeads_data()

@@ -12,10 +12,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 
 namespace {
@@ -55,25 +53,17 @@ namespace Gallery {
 int renderEcgWorkspace(const QString& folder, const QString& prefix)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("202606140830001.rcd"));
-    QFile file(path);
-    if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(ecgRecording()) < 0) {
+    const QString path = writeEcgRecording(dir);
+    if (path.isEmpty()) {
         return 0;
     }
-    file.close();
 
     KeptWarning boxes;
     CPageEcg page(boxes);
-    page.setFontFamily(UiResources::instance().fontFace());
     page.resize(1400, 680);
-    page.show();
     page.showLibrary(true);
     page.library()->setRecords(libraryRows(path));
-    page.openRecording(path);
-    const QDeadlineTimer deadline(10000);
-    while (page.waveCtrl()->view().data() == nullptr && !deadline.hasExpired()) {
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
+    openAndWait(page, path);
     int written = save(page, fileOf(folder, QStringLiteral("ecg-library"), prefix)) ? 1 : 0;
 
     // The library folded away, the paper at 50 mm/s and 20 mm/mV, the limb leads, zoomed to 2x.

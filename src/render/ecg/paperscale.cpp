@@ -2,8 +2,8 @@
 
 #include "zoomsteps.h"
 
+#include <algorithm>
 #include <cmath>
-#include <iterator>
 
 namespace {
 

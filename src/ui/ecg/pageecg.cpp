@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QToolButton>
 #include <QToolTip>
@@ -111,9 +112,12 @@ CPageEcg::CPageEcg(Prompter& boxes, QWidget* parent)
     m_split->addWidget(column);
     m_split->setStretchFactor(1, 1);
     m_split->setChildrenCollapsible(false);
-    m_split->setSizes({m_settings.libraryWidth, QWIDGETSIZE_MAX});
     m_library->setVisible(m_settings.libraryOpen);
-    m_libraryButton->setChecked(m_settings.libraryOpen);
+    {
+        // Taking the kept state is no change of it to keep.
+        const QSignalBlocker block(m_libraryButton);
+        m_libraryButton->setChecked(m_settings.libraryOpen);
+    }
     m_scaleBar->setChoices(m_settings.mmPerSecond, m_settings.mmPerMillivolt, m_settings.leads);
     applyScale();
     m_wave->setLeadChoice(m_settings.leads);
@@ -230,6 +234,12 @@ void CPageEcg::resizeEvent(QResizeEvent* event)
     m_toolRow->setGeometry(15, HeaderHeight, std::max(0, width - 30), ToolRowHeight);
     const int top = HeaderHeight + ToolRowHeight + ToolRowGap;
     m_split->setGeometry(15, top, std::max(0, width - 30), std::max(0, height - top - FooterHeight));
+    if (!m_splitPlaced && m_split->width() > m_settings.libraryWidth) {
+        // The kept width of the library, once the splitter has a width to share (it shares sizes set
+        // earlier out in proportion).
+        m_split->setSizes({m_settings.libraryWidth, m_split->width() - m_settings.libraryWidth});
+        m_splitPlaced = true;
+    }
 }
 
 void CPageEcg::showEvent(QShowEvent* event)

@@ -120,4 +120,5 @@ private:
     QWidget* m_toolRow;
     QSplitter* m_split;
     QVBoxLayout* m_traceColumn;
+    bool m_splitPlaced = false;
 };

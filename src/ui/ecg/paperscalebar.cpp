@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int SpeedTitle = 4808;

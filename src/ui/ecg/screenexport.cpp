@@ -16,6 +16,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace ScreenExport {
 
@@ -62,12 +65,11 @@ QString headerOf(const EcgSheet::Content& content, const Source& source)
     return parts.join(QStringLiteral("   "));
 }
 
+// The printer prints the full page (no margins of its own): the page's picture covers the paper.
 void paintPage(QPainter& painter, QPrinter& printer, const QImage& page)
 {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(printer.paperRect(QPrinter::DevicePixel).toRect().translated(
-                          -printer.pageRect(QPrinter::DevicePixel).topLeft().toPoint()),
-                      page);
+    painter.drawImage(QRectF(QPointF(0, 0), printer.paperRect(QPrinter::DevicePixel).size()), page);
 }
 
 void prepare(QPrinter& printer)
