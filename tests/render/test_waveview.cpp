@@ -558,8 +558,9 @@ void TestWaveView::leadChoiceSetsTheRows()
     QCOMPARE(view.position(), 100);
     // Only the rows of the chosen leads hold traces.
     const QImage& image = view.waveImage();
+    // A trace may swing into the top of the row below its own; the lower half of a row is its own.
     const auto traced = [&](int row) {
-        for (int y = 120 * (row + 1); y < 120 * (row + 2); ++y) {
+        for (int y = 120 * (row + 1) + 60; y < 120 * (row + 2); ++y) {
             for (int x = 60; x < image.width(); ++x) {
                 if (isTrace(image, x, y)) {
                     return true;

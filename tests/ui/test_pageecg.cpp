@@ -461,11 +461,12 @@ void TestPageEcg::libraryRowsOpenRecordings()
     QCOMPARE(m_page->reader()->path(), older);
     QCOMPARE(m_page->sheet().header.left(2), QStringLiteral("陈梅"));
 
-    // A name, in any case, and a double click on its row.
-    library.filterField()->clear();
-    QTest::keyClicks(library.filterField(), QStringLiteral("李"));
+    // A name (typed through an input method: the test sets the text) and a double click on its row.
+    library.filterField()->setText(QStringLiteral("李"));
     QCOMPARE(library.visibleRows(), 1);
     const QRect row = list.visualRect(list.model()->index(0, 1));
+    // A double click as the window system delivers it: a click, then the second press as a double click.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
     QTRY_COMPARE(m_page->reader()->path(), newer);
 
@@ -478,7 +479,7 @@ void TestPageEcg::libraryRowsOpenRecordings()
     QTRY_VERIFY(showsData(*m_page));
 
     // Nothing is left by a filter that matches no name or date.
-    QTest::keyClicks(library.filterField(), QStringLiteral("王"));
+    library.filterField()->setText(QStringLiteral("王"));
     QCOMPARE(library.visibleRows(), 0);
     QTest::keyClick(library.filterField(), Qt::Key_Return);
     QCOMPARE(m_page->reader()->path(), older);

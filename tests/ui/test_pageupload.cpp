@@ -501,6 +501,8 @@ void TestPageUpload::doubleClickShowsTheRecording()
     QSignalSpy asked(&page, &CPageUpload::recordingOpenRequested);
     QAbstractItemView& list = *page.list();
     const QRect second = list.visualRect(list.model()->index(1, 0));
+    // A double click as the window system delivers it: a click, then the second press as a double click.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked.first().first().toString(), page.records().at(1).m_localPath);

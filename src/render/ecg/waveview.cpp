@@ -167,7 +167,8 @@ void WaveView::moveTo(qint64 position)
 
 double WaveView::pixelsPerSecond() const
 {
-    return m_data != nullptr ? double(m_layout.pixelsPerSample) * m_data->info().samplingRate : 0.0;
+    // A large square is 0.2 s at the standard speed.
+    return m_data != nullptr ? m_layout.pitch * 5.0 * m_scale.timeFactor() : 0.0;
 }
 
 double WaveView::pixelsPerMillivolt() const
