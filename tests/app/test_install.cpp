@@ -51,12 +51,11 @@ private Q_SLOTS:
     void filesInTheUsualPlaces_data()
     {
         QTest::addColumn<QString>("path");
-        for (const char* path :
-             {"bin/movira", "bin/movira-cli", "share/movira/log4cxx.properties", "share/movira/zelmarindlife.html",
-              "share/movira/ServiceAgreement.html", "share/movira/ServiceAgreement_en.html",
-              "share/movira/ServiceAgreement_zh-TW.html", "share/movira/ServiceAgreement.css",
-              "share/applications/movira.desktop", "share/icons/hicolor/256x256/apps/movira.png",
-              "share/mime/packages/movira.xml"}) {
+        for (const char* path : {"bin/movira", "bin/movira-cli", "share/movira/log4cxx.properties",
+                                 "share/movira/zelmarindlife.html", "share/movira/ServiceAgreement.html",
+                                 "share/movira/ServiceAgreement_en.html", "share/movira/ServiceAgreement_zh-TW.html",
+                                 "share/movira/ServiceAgreement.css", "share/applications/movira.desktop",
+                                 "share/icons/hicolor/256x256/apps/movira.png", "share/mime/packages/movira.xml"}) {
             QTest::newRow(path) << QString::fromLatin1(path);
         }
     }

@@ -327,4 +327,3 @@ void TestCatalogue::libraryOfAClosedDatabase()
 
 QTEST_GUILESS_MAIN(TestCatalogue)
 #include "test_catalogue.moc"
-

@@ -85,7 +85,8 @@ private Q_SLOTS:
         QSignalSpy received(&first, &InstanceChannel::received);
         std::future<bool> empty = sendLater(programDir, QString());
         QVERIFY(!settle(empty));
-        std::future<bool> oversized = sendLater(programDir, QString(InstanceChannel::MaxMessageBytes + 1, QLatin1Char('x')));
+        std::future<bool> oversized =
+            sendLater(programDir, QString(InstanceChannel::MaxMessageBytes + 1, QLatin1Char('x')));
         QVERIFY(!settle(oversized));
         QCOMPARE(received.size(), 0);
     }

@@ -11,10 +11,9 @@ class TestLeadChoice : public QObject
 private Q_SLOTS:
     void keysRoundTrip()
     {
-        const QList<LeadChoice> choices = {LeadChoice{}, LeadChoice{LeadChoice::Group::Limb},
-                                           LeadChoice{LeadChoice::Group::Chest},
-                                           LeadChoice{LeadChoice::Group::Single, EcgLeads::aVR},
-                                           LeadChoice{LeadChoice::Group::Single, EcgLeads::V6}};
+        const QList<LeadChoice> choices = {
+            LeadChoice{}, LeadChoice{LeadChoice::Group::Limb}, LeadChoice{LeadChoice::Group::Chest},
+            LeadChoice{LeadChoice::Group::Single, EcgLeads::aVR}, LeadChoice{LeadChoice::Group::Single, EcgLeads::V6}};
         for (const LeadChoice& choice : choices) {
             QCOMPARE(LeadChoice::fromKey(choice.key()), choice);
         }

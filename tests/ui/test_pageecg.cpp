@@ -1,3 +1,4 @@
+#include "core/common/programpaths.h"
 #include "core/ecg/dataprocess.h"
 #include "core/recording/datahead.h"
 #include "render/ecg/ecgstyle.h"
@@ -6,7 +7,6 @@
 #include "support/recordingprompter.h"
 #include "support/testpaths.h"
 #include "ui/ctrl/imgbutton.h"
-#include "core/common/programpaths.h"
 #include "ui/ecg/pageecg.h"
 #include "ui/ecg/paperscalebar.h"
 #include "ui/ecg/recordinglibrarypanel.h"
@@ -18,12 +18,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableView>
-#include <QToolButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 
 namespace {
@@ -448,7 +448,8 @@ void TestPageEcg::libraryRowsOpenRecordings()
     QTableView& list = *library.list();
     QCOMPARE(library.visibleRows(), 2);
     QCOMPARE(list.model()->index(0, CRecordingLibraryPanel::Subject).data().toString(), QStringLiteral("李雷"));
-    QCOMPARE(list.model()->index(1, CRecordingLibraryPanel::Duration).data().toString(), QStringLiteral("1天 01:01:01"));
+    QCOMPARE(list.model()->index(1, CRecordingLibraryPanel::Duration).data().toString(),
+             QStringLiteral("1天 01:01:01"));
     QCOMPARE(list.model()->index(0, CRecordingLibraryPanel::Upload).data().toString(), QStringLiteral("已上传"));
     QCOMPARE(list.model()->index(1, CRecordingLibraryPanel::Upload).data().toString(), QStringLiteral("未上传"));
     QVERIFY(list.model()->index(0, CRecordingLibraryPanel::Quality).data().toString().isEmpty());

@@ -513,4 +513,3 @@ void TestPageUpload::doubleClickShowsTheRecording()
 
 QTEST_MAIN(TestPageUpload)
 #include "test_pageupload.moc"
-

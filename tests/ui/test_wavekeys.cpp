@@ -9,10 +9,10 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 // The keys of the ECG view, pressed on the tab as a user does: they move through a two-minute

@@ -1,5 +1,6 @@
 #include "core/data/currentuser.h"
 #include "core/data/userinformation.h"
+#include "core/ecg/dataprocess.h"
 #include "platform/instancechannel.h"
 #include "support/ecgtestfile.h"
 #include "ui/ecg/pageecg.h"

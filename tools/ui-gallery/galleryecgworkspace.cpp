@@ -62,12 +62,15 @@ int renderEcgWorkspace(const QString& folder, const QString& prefix)
     CPageEcg page(boxes);
     page.resize(1400, 680);
     page.showLibrary(true);
-    page.library()->setRecords(libraryRows(path));
     openAndWait(page, path);
+    // After the page was shown: showing it reloads the library of the logged-in user (none here).
+    page.library()->setRecords(libraryRows(path));
     int written = save(page, fileOf(folder, QStringLiteral("ecg-library"), prefix)) ? 1 : 0;
 
     // The library folded away, the paper at 50 mm/s and 20 mm/mV, the limb leads, zoomed to 2x.
     page.showLibrary(false);
+    // The trace takes the room first: a new size lays the view out again from the top of the stack.
+    QApplication::processEvents();
     CPaperScaleBar& bar = *page.scaleBar();
     bar.speedBox()->setCurrentIndex(bar.speedBox()->findData(50.0));
     bar.gainBox()->setCurrentIndex(bar.gainBox()->findData(20.0));

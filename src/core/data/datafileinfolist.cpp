@@ -82,7 +82,8 @@ bool DataFileInfoList::GetUpLoadQueryData(int page)
     m_records.clear();
     const int p = std::max(0, std::min(m_pageCount, page));
     const QString sql = QStringLiteral("SELECT ") + CatalogueRow::columns()
-                        + QStringLiteral(" FROM LOCALDATAFILEINFO WHERE 1=1") + m_filterText + QStringLiteral(" ORDER by t_starttime desc ")
+                        + QStringLiteral(" FROM LOCALDATAFILEINFO WHERE 1=1") + m_filterText
+                        + QStringLiteral(" ORDER by t_starttime desc ")
                         + QStringLiteral(" LIMIT %1 OFFSET %2").arg(PageSize).arg(p * PageSize - PageSize);
     MLOG_INFO(sql);
     try {

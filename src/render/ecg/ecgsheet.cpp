@@ -75,6 +75,8 @@ QImage render(QSizeF pageMm, const Content& content)
     WaveView view;
     view.setPalette(EcgStyle::Paper);
     view.setFontFamily(content.fontFamily);
+    // Lead names 3 mm high, readable on paper as the header is.
+    view.setTextPixelSize(qRound(3 * PixelsPerMm * shrink));
     view.setPaperScale(scale);
     view.setLeadChoice(content.leads);
     view.setData(content.samples);

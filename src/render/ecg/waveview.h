@@ -29,6 +29,8 @@ public:
     void setData(const EcgSamples* samples) { m_data = samples; }
     const EcgSamples* data() const { return m_data; }
     void setFontFamily(const QString& family);
+    // The lead names and the corner text; EcgStyle::TextPixelSize unless told otherwise.
+    void setTextPixelSize(int pixels) { m_font.setPixelSize(pixels); }
     void setDayWord(const QString& word) { m_dayWord = word; }
 
     // Zoom step 10 ("1x"), position 0: the state of a freshly loaded or closed recording.

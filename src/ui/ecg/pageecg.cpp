@@ -6,11 +6,11 @@
 #include "core/data/recordinglibrary.h"
 #include "core/ecg/dataprocess.h"
 #include "core/ecg/timejump.h"
-#include "ui/ctrl/imgbutton.h"
-#include "ui/kui/uiresources.h"
 #include "paperscalebar.h"
 #include "recordinglibrarypanel.h"
 #include "screenexport.h"
+#include "ui/ctrl/imgbutton.h"
+#include "ui/kui/uiresources.h"
 #include "wavectrl.h"
 #include "wavekeys.h"
 

@@ -53,9 +53,8 @@ QString headerOf(const EcgSheet::Content& content, const Source& source)
     if (!source.subject.isEmpty()) {
         parts << source.subject;
     }
-    parts << info.fileName << from + QStringLiteral(" – ") + to
-          << QStringLiteral("%1 mm/s").arg(content.mmPerSecond) << QStringLiteral("%1 mm/mV").arg(content.mmPerMillivolt)
-          << source.leadsText;
+    parts << info.fileName << from + QStringLiteral(" – ") + to << QStringLiteral("%1 mm/s").arg(content.mmPerSecond)
+          << QStringLiteral("%1 mm/mV").arg(content.mmPerMillivolt) << source.leadsText;
     const double shrink = EcgSheet::shrinkToFit(pageMm(), content);
     if (shrink > 0 && shrink < 1) {
         QString note = text(ShrunkNote);
