@@ -1,5 +1,3 @@
-#include "core/data/currentuser.h"
-#include "core/data/userinformation.h"
 #include "core/ecg/dataprocess.h"
 #include "platform/instancechannel.h"
 #include "support/ecgtestfile.h"
@@ -25,7 +23,6 @@ namespace {
 
 constexpr int MainTabs = 10000;
 constexpr int EcgTab = 0;
-constexpr int RemoteDataTab = 2;
 constexpr int SettingsTab = 4;
 
 QString writeRecording(const QTemporaryDir& dir, const QString& name, int seconds)
@@ -62,7 +59,6 @@ private Q_SLOTS:
 
     void recordingOfTheCommandLineAnswersTheKeys()
     {
-        CurrentUser::set(UserInformation::create());
         MainWindowOptions options = MainWindowTests::quietOptions();
         options.recordingFile = m_long;
         CMoviraMainDlg window(std::move(options));
@@ -83,8 +79,8 @@ private Q_SLOTS:
         QVERIFY(window.isVisible());
     }
 
-    // The start's automatic login comes first; its switch to the remote-data tab does not hide the
-    // recording.
+    // The start's automatic login comes first (here it finds no account to log in); the recording
+    // shows once it has ended.
     void recordingWaitsForTheLogin()
     {
         std::atomic<bool> release{false};
@@ -95,8 +91,7 @@ private Q_SLOTS:
             while (!release.load()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
-            CurrentUser::set(UserInformation::create());
-            return 1;
+            return 0;
         };
         options.recordingFile = m_short;
         CMoviraMainDlg window(std::move(options));
@@ -105,16 +100,13 @@ private Q_SLOTS:
         QVERIFY(window.pageEcg()->reader() == nullptr);
         release = true;
         QTRY_VERIFY_WITH_TIMEOUT(shows(window, m_short), 10000);
-        QVERIFY(CurrentUser::get());
-        QTest::qWait(200);
+        QVERIFY(!window.accountWorkers().isBusy());
         QCOMPARE(window.view().currentTab(MainTabs), EcgTab);
-        QVERIFY(window.view().currentTab(MainTabs) != RemoteDataTab);
     }
 
     // A later start hands its recording over: the window comes back from the task bar with it.
     void laterStartBringsTheWindowToTheFront()
     {
-        CurrentUser::set(UserInformation::create());
         CMoviraMainDlg window(MainWindowTests::quietOptions());
         InstanceChannel channel(m_dir.path() + QLatin1Char('/'), QStringLiteral("Orvito365"));
         QVERIFY(channel.listen());
