@@ -73,6 +73,13 @@ CPaperScaleBar::CPaperScaleBar(QWidget* parent)
     }
     setRecordingLeads(EcgLeads::Flags{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
     setChoices(PaperScale::StandardSpeed, PaperScale::StandardGain, LeadChoice{});
+    for (QComboBox* box : {m_speed, m_gain, m_leads}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    }
+    // As wide as its longest text from the start, so that the row does not shift as the zoom changes.
+    QString widest = text(OnScreen);
+    widest.replace(QStringLiteral("%s"), QStringLiteral("250 mm/s, 100 mm/mV (1/5x)"));
+    m_onScreen->setMinimumWidth(m_onScreen->fontMetrics().horizontalAdvance(widest));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
