@@ -14,4 +14,8 @@ install(FILES
     ${CMAKE_SOURCE_DIR}/resources/pages/ServiceAgreement.css
     DESTINATION ${CMAKE_INSTALL_DATADIR}/movira)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/movira.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The recordings' file type, named by the desktop entry; the desktop's own update-mime-database run (a
+# package's trigger) builds its database from it.
+install(FILES ${CMAKE_SOURCE_DIR}/dist/movira-recording.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        RENAME movira.xml)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/movira.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)

@@ -51,11 +51,11 @@ private Q_SLOTS:
     void filesInTheUsualPlaces_data()
     {
         QTest::addColumn<QString>("path");
-        for (const char* path :
-             {"bin/movira", "bin/movira-cli", "share/movira/log4cxx.properties", "share/movira/zelmarindlife.html",
-              "share/movira/ServiceAgreement.html", "share/movira/ServiceAgreement_en.html",
-              "share/movira/ServiceAgreement_zh-TW.html", "share/movira/ServiceAgreement.css",
-              "share/applications/movira.desktop", "share/icons/hicolor/256x256/apps/movira.png"}) {
+        for (const char* path : {"bin/movira", "bin/movira-cli", "share/movira/log4cxx.properties",
+                                 "share/movira/zelmarindlife.html", "share/movira/ServiceAgreement.html",
+                                 "share/movira/ServiceAgreement_en.html", "share/movira/ServiceAgreement_zh-TW.html",
+                                 "share/movira/ServiceAgreement.css", "share/applications/movira.desktop",
+                                 "share/icons/hicolor/256x256/apps/movira.png", "share/mime/packages/movira.xml"}) {
             QTest::newRow(path) << QString::fromLatin1(path);
         }
     }
@@ -75,6 +75,39 @@ private Q_SLOTS:
         QCOMPARE(runLogged(validator, {installed(QStringLiteral("share/applications/movira.desktop"))}, &output), 0);
         // The validator passes entries with hints and warnings too; this one has none.
         QCOMPARE(output, QByteArray());
+    }
+
+    // A file manager offers the program for recordings: the entry names their type and takes the file.
+    void desktopEntryOpensRecordings()
+    {
+        QFile entry(installed(QStringLiteral("share/applications/movira.desktop")));
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        const QByteArray text = entry.readAll();
+        QVERIFY(text.contains("\nMimeType=application/x-movira-recording;\n"));
+        QVERIFY(text.contains("\nExec=movira %f\n"));
+    }
+
+    // The installed type is well-formed, and the desktop's MIME database built from it maps "*.rcd" to
+    // the recordings' type.
+    void recordingTypeIsKnownToTheMimeDatabase()
+    {
+        const QString package = installed(QStringLiteral("share/mime/packages/movira.xml"));
+        const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+        if (!xmllint.isEmpty()) {
+            QCOMPARE(runLogged(xmllint, {QStringLiteral("--noout"), package}), 0);
+        }
+        const QString update = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
+        if (update.isEmpty()) {
+            QSKIP("update-mime-database is absent (Debian package shared-mime-info)");
+        }
+        QTemporaryDir database;
+        QVERIFY(QDir().mkpath(database.filePath(QStringLiteral("mime/packages"))));
+        QVERIFY(QFile::copy(package, database.filePath(QStringLiteral("mime/packages/movira.xml"))));
+        QCOMPARE(runLogged(update, {database.filePath(QStringLiteral("mime"))}), 0);
+        QVERIFY(QFile::exists(database.filePath(QStringLiteral("mime/application/x-movira-recording.xml"))));
+        QFile globs(database.filePath(QStringLiteral("mime/globs2")));
+        QVERIFY(globs.open(QIODevice::ReadOnly));
+        QVERIFY(globs.readAll().contains(":application/x-movira-recording:*.rcd"));
     }
 
     // The installed program takes its logging configuration from share/movira/, not from bin/.

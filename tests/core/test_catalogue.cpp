@@ -1,6 +1,7 @@
 #include "core/data/datafileinfolist.h"
 #include "core/data/datafileinformation.h"
 #include "core/data/datafiletransfer.h"
+#include "core/data/recordinglibrary.h"
 #include "core/db/dbcontrol.h"
 #include "support/recordingfiles.h"
 
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void startTimeText();
     void texts_data();
     void texts();
+    void libraryOfOneUserNewestFirst();
+    void libraryOfAClosedDatabase();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -289,6 +292,37 @@ void TestCatalogue::texts()
     transfer.m_speed = static_cast<qint32>(value);
     QCOMPARE(record.SizeText(), size);
     QCOMPARE(transfer.SpeedText(), speed);
+}
+
+// The ECG tab's library: every row of the user (not one page), newest first, without rows in state 4
+// and without the rows of other users.
+void TestCatalogue::libraryOfOneUserNewestFirst()
+{
+    for (int index = 0; index < 20; ++index) {
+        addRow(QStringLiteral("1001"), index, index == 7 ? 4 : index % 3, QStringLiteral("/store/f%1.rcd").arg(index));
+    }
+    addRow(QStringLiteral("1002"), 30, 0);
+    const std::optional<QList<DataFileInformation>> records = RecordingLibrary::load(QStringLiteral("1001"));
+    QVERIFY(records.has_value());
+    QCOMPARE(records->size(), 19);
+    QCOMPARE(records->first().m_fileName, QStringLiteral("f19.rcd"));
+    QCOMPARE(records->first().m_startTime, startText(19));
+    QCOMPARE(records->first().m_duration, 600);
+    QCOMPARE(records->first().m_status, 1);
+    QCOMPARE(records->first().m_localPath, QStringLiteral("/store/f19.rcd"));
+    QCOMPARE(records->first().m_personName, QStringLiteral("P19"));
+    QCOMPARE(records->last().m_fileName, QStringLiteral("f00.rcd"));
+    for (const DataFileInformation& record : *records) {
+        QVERIFY(record.m_fileName != QStringLiteral("f07.rcd"));
+    }
+    // A user number is a bound value: text that would change the statement finds nothing.
+    QCOMPARE(RecordingLibrary::load(QStringLiteral("1001' OR '1'='1"))->size(), 0);
+}
+
+void TestCatalogue::libraryOfAClosedDatabase()
+{
+    DbControl::DBDeInit();
+    QVERIFY(!RecordingLibrary::load(QStringLiteral("1001")).has_value());
 }
 
 QTEST_GUILESS_MAIN(TestCatalogue)

@@ -131,6 +131,12 @@ private Q_SLOTS:
     void columnSpansMatchFullPolyline_data();
     void columnSpansMatchFullPolyline();
     void columnSpansAreTheRunsOfEachColumn();
+    void paperSpeedAndGain_data();
+    void paperSpeedAndGain();
+    void gainDrawsTallerTraces();
+    void leadChoiceSetsTheRows_data();
+    void leadChoiceSetsTheRows();
+    void moveToStaysInTheRecording();
 };
 
 void TestWaveView::scalesAtOneX()
@@ -435,3 +441,151 @@ void TestWaveView::columnSpansAreTheRunsOfEachColumn()
 
 QTEST_MAIN(TestWaveView)
 #include "test_waveview.moc"
+
+void TestWaveView::paperSpeedAndGain_data()
+{
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<double>("gain");
+    QTest::addColumn<double>("pixelsPerMm");
+    QTest::addColumn<int>("samplesPerScreen");
+    QTest::addColumn<double>("pixelsPerSecond");
+    QTest::addColumn<double>("pixelsPerMillivolt");
+    QTest::addColumn<int>("rowHeight");
+    // 1000 pixels at 500 Hz; at 4 pixels per mm the standard paper is the view of old.
+    QTest::newRow("standard") << 25.0 << 10.0 << 4.0 << 5000 << 100.0 << 40.0 << 120;
+    QTest::newRow("50 mm/s") << 50.0 << 10.0 << 4.0 << 2500 << 200.0 << 40.0 << 120;
+    QTest::newRow("12.5 mm/s") << 12.5 << 10.0 << 4.0 << 10000 << 50.0 << 40.0 << 120;
+    QTest::newRow("20 mm/mV") << 25.0 << 20.0 << 4.0 << 5000 << 100.0 << 80.0 << 240;
+    QTest::newRow("5 mm/mV") << 25.0 << 5.0 << 4.0 << 5000 << 100.0 << 20.0 << 60;
+    // 8 pixels per mm: 40 pixels per large square, 200 pixels a second.
+    QTest::newRow("fine screen") << 25.0 << 10.0 << 8.0 << 2500 << 200.0 << 80.0 << 240;
+}
+
+void TestWaveView::paperSpeedAndGain()
+{
+    QFETCH(double, speed);
+    QFETCH(double, gain);
+    QFETCH(double, pixelsPerMm);
+    QFETCH(int, samplesPerScreen);
+    QFETCH(double, pixelsPerSecond);
+    QFETCH(double, pixelsPerMillivolt);
+    QFETCH(int, rowHeight);
+    const auto recording = sineRecording(3, 100000);
+    WaveView view;
+    view.setData(recording.get());
+    view.reset();
+    view.relayout(QSize(1000, 600));
+    view.redrawAt(4321);
+    PaperScale scale;
+    scale.mmPerSecond = speed;
+    scale.mmPerMillivolt = gain;
+    scale.pixelsPerMm = pixelsPerMm;
+    view.setPaperScale(scale);
+    QCOMPARE(view.layout().samplesPerScreen, samplesPerScreen);
+    QCOMPARE(view.pixelsPerSecond(), pixelsPerSecond);
+    QCOMPARE(view.pixelsPerMillivolt(), pixelsPerMillivolt);
+    QCOMPARE(view.layout().rowHeight(), rowHeight);
+    // One sample step is 3300 / 4095 / 500 mV.
+    QCOMPARE(std::lround(view.layout().pixelsPerUnit / (3300.0 / 4095.0 / 500.0)), std::lround(pixelsPerMillivolt));
+    QCOMPARE(view.position(), 4321);
+}
+
+// The same sine drawn at twice the gain swings twice as far from its baseline.
+void TestWaveView::gainDrawsTallerTraces()
+{
+    const auto recording = sineRecording(1, 20000);
+    const auto swing = [&](double gain) {
+        WaveView view;
+        PaperScale scale;
+        scale.mmPerMillivolt = gain;
+        view.setPaperScale(scale);
+        view.setData(recording.get());
+        view.reset();
+        view.relayout(QSize(800, 1000));
+        view.redrawAt(0);
+        const QImage& image = view.waveImage();
+        int top = image.height();
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 60; x < image.width(); ++x) {
+                if (isTrace(image, x, y)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        return bottom - top;
+    };
+    const int standard = swing(10.0);
+    QVERIFY(standard > 20);
+    QVERIFY2(std::abs(swing(20.0) - 2 * standard) <= 2, qPrintable(QString::number(swing(20.0))));
+}
+
+void TestWaveView::leadChoiceSetsTheRows_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<int>("leads"); // displayed leads of the recording, the first ones in lead order
+    QTest::addColumn<QList<int>>("rows");
+    QTest::newRow("all") << "all" << 12 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    QTest::newRow("limb") << "limb" << 12 << QList<int>{0, 1, 2, 3, 4, 5};
+    QTest::newRow("chest") << "chest" << 12 << QList<int>{6, 7, 8, 9, 10, 11};
+    QTest::newRow("one lead") << "lead:V2" << 12 << QList<int>{7};
+    // A choice that would leave nothing shows what the recording has.
+    QTest::newRow("chest of a limb recording") << "chest" << 3 << QList<int>{0, 1, 2};
+    QTest::newRow("absent single lead") << "lead:V6" << 3 << QList<int>{0, 1, 2};
+}
+
+void TestWaveView::leadChoiceSetsTheRows()
+{
+    QFETCH(QString, choice);
+    QFETCH(int, leads);
+    QFETCH(QList<int>, rows);
+    const auto recording = sineRecording(leads, 20000);
+    WaveView view;
+    view.setData(recording.get());
+    view.reset();
+    view.relayout(QSize(600, 400));
+    view.redrawAt(100);
+    view.setLeadChoice(LeadChoice::fromKey(choice));
+    const std::vector<int> shown = view.leadRows();
+    QCOMPARE(QList<int>(shown.begin(), shown.end()), rows);
+    QCOMPARE(view.layout().imageHeight, std::max(int(rows.size()) * 120, 400) + 240);
+    // A new choice starts the view at its first row (all leads keep the view as laid out); the first
+    // row's baseline lies at its lead's fraction of the row.
+    const int offset = choice == QLatin1String("all") ? 0 : 120;
+    QCOMPARE(view.verticalOffset(), offset);
+    QCOMPARE(view.baselineY(0), 120 + 120 * EcgStyle::baselineFraction(rows.front()) - offset);
+    QCOMPARE(view.position(), 100);
+    // Only the rows of the chosen leads hold traces.
+    const QImage& image = view.waveImage();
+    // A trace may swing into the top of the row below its own; the lower half of a row is its own.
+    const auto traced = [&](int row) {
+        for (int y = 120 * (row + 1) + 60; y < 120 * (row + 2); ++y) {
+            for (int x = 60; x < image.width(); ++x) {
+                if (isTrace(image, x, y)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    for (int row = 0; row < int(rows.size()); ++row) {
+        QVERIFY2(traced(row), qPrintable(QString::number(row)));
+    }
+    QVERIFY(!traced(int(rows.size())));
+}
+
+void TestWaveView::moveToStaysInTheRecording()
+{
+    const auto recording = sineRecording(1, 20000);
+    WaveView view;
+    view.setData(recording.get());
+    view.reset();
+    view.relayout(QSize(1000, 300)); // 5000 samples a screen
+    view.moveTo(-10);
+    QCOMPARE(view.position(), 0);
+    view.moveTo(12345);
+    QCOMPARE(view.position(), 12345);
+    view.moveTo(1 << 30);
+    QCOMPARE(view.position(), 15000);
+}

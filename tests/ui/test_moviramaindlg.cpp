@@ -335,6 +335,11 @@ private Q_SLOTS:
         // The ECG tab opens files in the user's folder of this recorder.
         QCOMPARE(window.pageEcg()->recordingFolder(),
                  AppSettings::instance().dataRoot() + service.demoUser() + QStringLiteral("/QTR-1010000042/"));
+        // Before any recorder, the user's own folder, which holds the folders of all the user's recorders.
+        RecorderState::instance().setNumber(QString());
+        window.showLoggedIn();
+        QCOMPARE(window.pageEcg()->recordingFolder(),
+                 AppSettings::instance().dataRoot() + service.demoUser() + QLatin1Char('/'));
 
         // The heartbeat waits a minute between queries; logging out must not wait for that.
         QTest::mouseClick(window.view().item(Logout), Qt::LeftButton);

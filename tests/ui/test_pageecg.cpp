@@ -1,3 +1,4 @@
+#include "core/common/programpaths.h"
 #include "core/ecg/dataprocess.h"
 #include "core/recording/datahead.h"
 #include "render/ecg/ecgstyle.h"
@@ -7,15 +8,22 @@
 #include "support/testpaths.h"
 #include "ui/ctrl/imgbutton.h"
 #include "ui/ecg/pageecg.h"
+#include "ui/ecg/paperscalebar.h"
+#include "ui/ecg/recordinglibrarypanel.h"
 #include "ui/ecg/wavectrl.h"
 #include "ui/kui/uiresources.h"
 
+#include <QComboBox>
 #include <QDateTime>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 
 namespace {
@@ -58,9 +66,18 @@ private Q_SLOTS:
     void draggingMovesThePaper();
     void wheelWithoutRecordingMovesNothing();
     void wheelStopsAtTheBottomOfTheStack();
+    void libraryRowsOpenRecordings();
+    void libraryFoldsAwayAndStaysSo();
+    void paperControlsSetTheScale();
+    void goToOutsideTheRecordingSaysSo();
+    void exportWritesTheScreen_data();
+    void exportWritesTheScreen();
+    void exportThatCannotBeWrittenSaysSo();
 
 private:
     void openAndWait(const QString& path);
+    QString writeRecording(const QString& name, qint32 startTime, int seconds);
+    void rebuildPage();
 
     RecordingPrompter m_boxes;
     std::unique_ptr<CPageEcg> m_page;
@@ -69,6 +86,9 @@ private:
 
 void TestPageEcg::init()
 {
+    // Settings that a test changed (paper, leads, library) do not carry over to the next.
+    ProgramPaths::instance().setProgramDir(m_dir.path() + QLatin1Char('/'));
+    QFile::remove(ProgramPaths::instance().configDir() + QStringLiteral("MOVIRA.ini"));
     UiResources::instance().load(QStringLiteral("0"), QStringLiteral("zh_CN"));
     m_boxes.clear();
     m_page = std::make_unique<CPageEcg>(m_boxes);
@@ -385,6 +405,194 @@ void TestPageEcg::wheelStopsAtTheBottomOfTheStack()
     turn(100);
     QCOMPARE(wave.view().verticalOffset(), 0);
     QCOMPARE(wave.verticalScrollBar()->value(), 0);
+}
+
+QString TestPageEcg::writeRecording(const QString& name, qint32 startTime, int seconds)
+{
+    EcgTestFile file;
+    file.startTime = startTime;
+    file.endTime = startTime + seconds;
+    file.fill(500 * seconds, 8, [](int f, int c) { return (f + 37 * c) % 300 - 150; });
+    const QString path = m_dir.filePath(name);
+    return file.write(path) ? path : QString();
+}
+
+void TestPageEcg::rebuildPage()
+{
+    m_page = std::make_unique<CPageEcg>(m_boxes);
+    m_page->resize(1100, 700);
+    m_page->show();
+}
+
+// The library's rows, newest first as the catalogue gives them, narrowed by a name or a date, open
+// with Enter (in the list or in the filter) or a double click.
+void TestPageEcg::libraryRowsOpenRecordings()
+{
+    const QString older = writeRecording(QStringLiteral("older.rcd"), 1718000000, 30);
+    const QString newer = writeRecording(QStringLiteral("newer.rcd"), 1718100000, 30);
+    QVERIFY(!older.isEmpty() && !newer.isEmpty());
+    DataFileInformation first;
+    first.m_personName = QStringLiteral("李雷");
+    first.m_startTime = QStringLiteral("2024-06-11 11:46:40");
+    first.m_duration = 30;
+    first.m_status = 2;
+    first.m_localPath = newer;
+    DataFileInformation second;
+    second.m_personName = QStringLiteral("陈梅");
+    second.m_startTime = QStringLiteral("2024-06-10 08:13:20");
+    second.m_duration = 90061;
+    second.m_status = 0;
+    second.m_localPath = older;
+    CRecordingLibraryPanel& library = *m_page->library();
+    library.setRecords({first, second});
+    QTableView& list = *library.list();
+    QCOMPARE(library.visibleRows(), 2);
+    QCOMPARE(list.model()->index(0, CRecordingLibraryPanel::Subject).data().toString(), QStringLiteral("李雷"));
+    QCOMPARE(list.model()->index(1, CRecordingLibraryPanel::Duration).data().toString(),
+             QStringLiteral("1天 01:01:01"));
+    QCOMPARE(list.model()->index(0, CRecordingLibraryPanel::Upload).data().toString(), QStringLiteral("已上传"));
+    QCOMPARE(list.model()->index(1, CRecordingLibraryPanel::Upload).data().toString(), QStringLiteral("未上传"));
+    QVERIFY(list.model()->index(0, CRecordingLibraryPanel::Quality).data().toString().isEmpty());
+
+    // A date narrows the rows to that day; Enter in the field opens what is left.
+    QTest::keyClicks(library.filterField(), QStringLiteral("2024-06-10"));
+    QCOMPARE(library.visibleRows(), 1);
+    QTest::keyClick(library.filterField(), Qt::Key_Return);
+    QTRY_VERIFY(showsData(*m_page));
+    QCOMPARE(m_page->reader()->path(), older);
+    QCOMPARE(m_page->sheet().header.left(2), QStringLiteral("陈梅"));
+
+    // A name (typed through an input method: the test sets the text) and a double click on its row.
+    library.filterField()->setText(QStringLiteral("李"));
+    QCOMPARE(library.visibleRows(), 1);
+    const QRect row = list.visualRect(list.model()->index(0, 1));
+    // A double click as the window system delivers it: a click, then the second press as a double click.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    QTRY_COMPARE(m_page->reader()->path(), newer);
+
+    // Enter on a row chosen in the list.
+    library.filterField()->clear();
+    list.setCurrentIndex(list.model()->index(1, 0));
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_Return);
+    QTRY_COMPARE(m_page->reader()->path(), older);
+    QTRY_VERIFY(showsData(*m_page));
+
+    // Nothing is left by a filter that matches no name or date.
+    library.filterField()->setText(QStringLiteral("王"));
+    QCOMPARE(library.visibleRows(), 0);
+    QTest::keyClick(library.filterField(), Qt::Key_Return);
+    QCOMPARE(m_page->reader()->path(), older);
+}
+
+void TestPageEcg::libraryFoldsAwayAndStaysSo()
+{
+    auto* toggle = m_page->findChild<QToolButton*>(QStringLiteral("ecgLibraryToggle"));
+    QVERIFY(toggle && toggle->isChecked());
+    QVERIFY(m_page->library()->isVisible());
+    const int narrow = m_page->waveCtrl()->width();
+    toggle->click();
+    QVERIFY(!m_page->library()->isVisible());
+    // The trace takes the room.
+    QTRY_VERIFY(m_page->waveCtrl()->width() > narrow);
+    rebuildPage();
+    QVERIFY(!m_page->library()->isVisible());
+    QVERIFY(!m_page->findChild<QToolButton*>(QStringLiteral("ecgLibraryToggle"))->isChecked());
+    m_page->showLibrary(true);
+    rebuildPage();
+    QVERIFY(m_page->library()->isVisible());
+}
+
+// Speed and gain set separately, the leads chosen, and all of it kept for the next start.
+void TestPageEcg::paperControlsSetTheScale()
+{
+    openAndWait(writeRecording(QStringLiteral("scale.rcd"), 1718000000, 120));
+    CWaveCtrl& wave = *m_page->waveCtrl();
+    const int standard = wave.view().layout().samplesPerScreen;
+    const double perSecond = wave.view().pixelsPerSecond();
+    const double perMillivolt = wave.view().pixelsPerMillivolt();
+    CPaperScaleBar& bar = *m_page->scaleBar();
+    bar.speedBox()->setCurrentIndex(bar.speedBox()->findData(50.0));
+    QVERIFY(std::abs(wave.view().layout().samplesPerScreen - standard / 2) <= 1);
+    QCOMPARE(wave.view().pixelsPerSecond(), 2 * perSecond);
+    QCOMPARE(wave.view().pixelsPerMillivolt(), perMillivolt);
+    bar.gainBox()->setCurrentIndex(bar.gainBox()->findData(5.0));
+    QCOMPARE(wave.view().pixelsPerMillivolt(), perMillivolt / 2);
+    QCOMPARE(wave.view().pixelsPerSecond(), 2 * perSecond);
+    // The recording shows eight stored leads and four computed ones: twelve to choose from.
+    QCOMPARE(bar.leadBox()->count(), 3 + 1 + 12);
+    bar.leadBox()->setCurrentIndex(bar.leadBox()->findData(QStringLiteral("chest")));
+    QCOMPARE(wave.view().leadRows(), (std::vector<int>{6, 7, 8, 9, 10, 11}));
+    // Zoomed, the controls say what the screen shows.
+    button(*m_page, 3525)->click();
+    QCOMPARE(bar.onScreenLabel()->text(), QStringLiteral("屏幕上 100 mm/s, 10 mm/mV (2x)"));
+    button(*m_page, 3526)->click();
+    QVERIFY(bar.onScreenLabel()->text().isEmpty());
+
+    rebuildPage();
+    CPaperScaleBar& again = *m_page->scaleBar();
+    QCOMPARE(again.mmPerSecond(), 50.0);
+    QCOMPARE(again.mmPerMillivolt(), 5.0);
+    QCOMPARE(again.leads().key(), QStringLiteral("chest"));
+    openAndWait(m_dir.filePath(QStringLiteral("scale.rcd")));
+    QCOMPARE(m_page->waveCtrl()->view().leadRows(), (std::vector<int>{6, 7, 8, 9, 10, 11}));
+    QCOMPARE(m_page->waveCtrl()->view().pixelsPerSecond(), 2 * perSecond);
+}
+
+void TestPageEcg::goToOutsideTheRecordingSaysSo()
+{
+    openAndWait(writeRecording(QStringLiteral("goto.rcd"), 1718000000, 60));
+    m_page->waveCtrl()->moveTo(1000);
+    m_page->goTo(QStringLiteral("+2:00"));
+    QCOMPARE(m_boxes.warningIds(), QList<int>{4816});
+    QCOMPARE(m_boxes.requests().first().message.literal, QStringLiteral("“+2:00”不是记录内的时间。"));
+    QCOMPARE(m_page->waveCtrl()->view().position(), 1000);
+    // The clock time of the start plus 30 s.
+    m_page->goTo(QDateTime::fromSecsSinceEpoch(1718000030).toString(QStringLiteral("HH:mm:ss")));
+    QCOMPARE(m_page->waveCtrl()->view().position(), 15000);
+}
+
+void TestPageEcg::exportWritesTheScreen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("signature");
+    QTest::newRow("pdf") << "screen.pdf" << QByteArray("%PDF-");
+    QTest::newRow("png") << "screen.PNG" << QByteArray("\x89PNG\r\n\x1a\n");
+}
+
+void TestPageEcg::exportWritesTheScreen()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, signature);
+    openAndWait(writeRecording(QStringLiteral("export.rcd"), 1718000000, 60));
+    const QString path = m_dir.filePath(name);
+    QFile::remove(path);
+    m_page->exportScreen(path);
+    QCOMPARE(m_boxes.warningIds(), QList<int>{4823});
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.read(signature.size()) == signature);
+    QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+    const QString header = m_page->sheet().header;
+    QVERIFY2(header.contains(QStringLiteral("export.rcd")) && header.contains(QStringLiteral("25 mm/s"))
+                 && header.contains(QStringLiteral("10 mm/mV")) && header.contains(QStringLiteral("全部导联")),
+             qPrintable(header));
+}
+
+void TestPageEcg::exportThatCannotBeWrittenSaysSo()
+{
+    openAndWait(writeRecording(QStringLiteral("unwritable.rcd"), 1718000000, 60));
+    const QString path = m_dir.filePath(QStringLiteral("no such folder/screen.pdf"));
+    m_page->exportScreen(path);
+    QCOMPARE(m_boxes.warningIds(), QList<int>{4824});
+    QVERIFY(!QFile::exists(path));
+    // Nothing open: nothing to export.
+    m_boxes.clear();
+    m_page->closeRecording();
+    m_page->exportScreen(m_dir.filePath(QStringLiteral("empty.pdf")));
+    QCOMPARE(m_boxes.warningIds(), QList<int>{4824});
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("empty.pdf"))));
 }
 
 QTEST_MAIN(TestPageEcg)

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void stoppedUploadShowsNotUploaded();
     void finishedUploadShowsUploadedAtOnce();
     void reloadAskedDuringAQueryFollowsIt();
+    void doubleClickShowsTheRecording();
 
 private:
     void useService(ReferenceService& service);
@@ -531,6 +532,28 @@ void TestPageUpload::reloadAskedDuringAQueryFollowsIt()
     page.reloadShownPage();
     QTRY_COMPARE(page.list()->cellText(0, 4), QStringLiteral("已上传"));
     QTRY_COMPARE(page.loadingPage(), 0);
+}
+
+// A double click on a row asks for its recording in the ECG tab; a click on no row asks nothing.
+void TestPageUpload::doubleClickShowsTheRecording()
+{
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(!addRecording(i, 0).m_fileName.isEmpty());
+    CPageUpload page(m_boxes);
+    page.resize(1000, 600);
+    page.show();
+    searchAndWait(page);
+    QSignalSpy asked(&page, &CPageUpload::recordingOpenRequested);
+    QAbstractItemView& list = *page.list();
+    const QRect second = list.visualRect(list.model()->index(1, 0));
+    // A double click as the window system delivers it: a click, then the second press as a double click.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().first().toString(), page.records().at(1).m_localPath);
+    QVERIFY(asked.first().first().toString().endsWith(page.records().at(1).m_fileName));
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, list.viewport()->height() - 5));
+    QCOMPARE(asked.size(), 1);
 }
 
 QTEST_MAIN(TestPageUpload)

@@ -82,26 +82,39 @@ QByteArray ecgRecording()
     return recording();
 }
 
-int renderEcgTab(const QString& folder, const QString& prefix)
+QString writeEcgRecording(const QTemporaryDir& dir)
 {
-    QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("202606140830001.rcd"));
     QFile file(path);
     if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(recording()) < 0) {
-        return 0;
+        return {};
     }
-    file.close();
+    return path;
+}
 
-    KeptWarning boxes;
-    CPageEcg page(boxes);
+void openAndWait(CPageEcg& page, const QString& path)
+{
     page.setFontFamily(UiResources::instance().fontFace());
-    page.resize(1100, 580);
     page.show();
     page.openRecording(path);
     const QDeadlineTimer deadline(10000);
     while (page.waveCtrl()->view().data() == nullptr && !deadline.hasExpired()) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     }
+}
+
+int renderEcgTab(const QString& folder, const QString& prefix)
+{
+    QTemporaryDir dir;
+    const QString path = writeEcgRecording(dir);
+    if (path.isEmpty()) {
+        return 0;
+    }
+
+    KeptWarning boxes;
+    CPageEcg page(boxes);
+    page.resize(1100, 580);
+    openAndWait(page, path);
     int written = save(page, folder, prefix, QStringLiteral("ecg")) ? 1 : 0;
 
     // Looking at V1 and below, then zoomed to 3x: the same leads stay at the top of the view.

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -23,6 +24,9 @@ DesktopCommandLine::DesktopCommandLine()
                        QStringLiteral("DIR"))
 {
     m_parser.addOption(m_recorderFolder);
+    // A file manager opens a recording with the program by naming it here.
+    m_parser.addPositionalArgument(QStringLiteral("recording"), QStringLiteral("A recording (*.rcd) to show."),
+                                   QStringLiteral("[recording]"));
 }
 
 std::optional<int> DesktopCommandLine::answerWithoutDisplay(int& argc, char** argv)
@@ -60,4 +64,10 @@ void DesktopCommandLine::process(const QCoreApplication& application)
 QString DesktopCommandLine::recorderFolder() const
 {
     return m_parser.isSet(m_recorderFolder) ? QDir(m_parser.value(m_recorderFolder)).absolutePath() : QString();
+}
+
+QString DesktopCommandLine::recordingFile() const
+{
+    const QStringList named = m_parser.positionalArguments();
+    return named.isEmpty() ? QString() : QFileInfo(named.constFirst()).absoluteFilePath();
 }

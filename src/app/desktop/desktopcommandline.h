@@ -26,6 +26,8 @@ public:
 
     // The folder to present as a plugged-in recorder, absolute; empty when none was given.
     QString recorderFolder() const;
+    // The recording named to be shown, absolute; empty when none was named (the first is taken).
+    QString recordingFile() const;
 
 private:
     QCommandLineParser m_parser;

@@ -18,7 +18,8 @@ int main(int argc, char* argv[])
     CMoviraModule module;
     if (!commandLine.recorderFolder().isEmpty())
         module.setRecorderFolder(commandLine.recorderFolder());
+    module.setRecordingFile(commandLine.recordingFile());
     module.Init(ProgramPaths::executableDir());
-    // A refused second copy ends with 1, a normal run with 0.
+    // A refused second copy ends with 1, a normal run (or a recording handed to the running copy) with 0.
     return module.Main() == 1 ? 1 : 0;
 }

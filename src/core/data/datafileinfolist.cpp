@@ -2,6 +2,7 @@
 
 #include "core/common/appsettings.h"
 #include "core/common/log.h"
+#include "core/data/cataloguerow.h"
 #include "core/db/dbcontrol.h"
 
 #include <algorithm>
@@ -80,26 +81,16 @@ bool DataFileInfoList::GetUpLoadQueryData(int page)
 {
     m_records.clear();
     const int p = std::max(0, std::min(m_pageCount, page));
-    const QString sql = QStringLiteral("SELECT c_filename,c_prono,i_size,t_starttime,strftime('%s', t_stoptime)"
-                                       "-strftime('%s',t_starttime),i_istatus,c_filepath,PersonName "
-                                       "FROM LOCALDATAFILEINFO WHERE 1=1")
-                        + m_filterText + QStringLiteral(" ORDER by t_starttime desc ")
+    const QString sql = QStringLiteral("SELECT ") + CatalogueRow::columns()
+                        + QStringLiteral(" FROM LOCALDATAFILEINFO WHERE 1=1") + m_filterText
+                        + QStringLiteral(" ORDER by t_starttime desc ")
                         + QStringLiteral(" LIMIT %1 OFFSET %2").arg(PageSize).arg(p * PageSize - PageSize);
     MLOG_INFO(sql);
     try {
         DbStatement statement = DbControl::connection().compileStatement(sql);
         bindFilter(statement);
         for (DbQuery query = statement.execQuery(); !query.eof(); query.nextRow()) {
-            DataFileInformation record;
-            record.m_fileName = query.getStringField(0);
-            record.m_deviceNumber = query.getStringField(1);
-            record.m_size = query.getIntField(2);
-            record.m_startTime = query.getStringField(3);
-            record.m_duration = query.getIntField(4);
-            record.m_status = query.getIntField(5);
-            record.m_localPath = query.getStringField(6);
-            record.m_personName = query.getStringField(7);
-            m_records.append(record);
+            m_records.append(CatalogueRow::read(query));
         }
     } catch (const DbException&) {
         m_records.clear();

@@ -39,7 +39,12 @@ QString suggested(const QString& subjectName, const QString& startTime, const QS
 
 QString withPdfExtension(const QString& path)
 {
-    return path.endsWith(Extension, Qt::CaseInsensitive) ? path : path + Extension;
+    return withExtension(path, Extension);
+}
+
+QString withExtension(const QString& path, const QString& extension)
+{
+    return path.endsWith(extension, Qt::CaseInsensitive) ? path : path + extension;
 }
 
 } // namespace ReportFileName

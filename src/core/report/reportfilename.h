@@ -14,5 +14,7 @@ QString suggested(const QString& subjectName, const QString& startTime, const QS
 // The path with ".pdf" added unless it already ends so (in any case): a name typed without the
 // extension still gives a file that opens as a PDF.
 QString withPdfExtension(const QString& path);
+// The same for any extension given with its dot (".png").
+QString withExtension(const QString& path, const QString& extension);
 
 } // namespace ReportFileName

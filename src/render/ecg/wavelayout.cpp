@@ -5,7 +5,7 @@
 #include <algorithm>
 
 WaveLayout WaveLayout::compute(QSize client, int pitch, int rowSquares, int leadCount, qint32 samplingRate,
-                               double gainFactor)
+                               double gainFactor, double timeFactor, double gainRatio)
 {
     WaveLayout layout;
     layout.width = client.width();
@@ -15,11 +15,11 @@ WaveLayout WaveLayout::compute(QSize client, int pitch, int rowSquares, int lead
     const int row = rowSquares * pitch;
     layout.imageHeight = std::max(leadCount * row, layout.height) + 2 * row;
     if (samplingRate > 0) {
-        layout.samplesPerScreen = static_cast<int>(samplingRate * 0.2 / pitch * layout.width);
-        layout.pixelsPerSample = static_cast<float>(pitch * 5.0 / samplingRate);
+        layout.samplesPerScreen = static_cast<int>(samplingRate * 0.2 / pitch * layout.width / timeFactor);
+        layout.pixelsPerSample = static_cast<float>(pitch * 5.0 / samplingRate * timeFactor);
     }
     // One sample step is 3300 / 4095 / 500 mV (12-bit converter over 3.3 V, gain 500) times the gain.
-    layout.pixelsPerUnit = static_cast<float>(2 * pitch * 3300.0 / 4095.0 / 500.0 * gainFactor);
+    layout.pixelsPerUnit = static_cast<float>(2 * pitch * 3300.0 / 4095.0 / 500.0 * gainFactor * gainRatio);
     return layout;
 }
 

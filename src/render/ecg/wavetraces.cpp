@@ -221,7 +221,7 @@ std::pair<int, int> draw(QImage& image, const EcgSamples& samples, const WaveLay
     std::pair<int, int> band{INT_MAX, INT_MIN};
     int row = 0;
     for (int lead = 0; lead < EcgLeads::Count; ++lead) {
-        if (!info.displays(lead)) {
+        if (!layout.shows(lead)) {
             continue;
         }
         ++row;

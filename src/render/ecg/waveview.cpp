@@ -10,12 +10,17 @@
 #include <algorithm>
 
 namespace {
-constexpr int RowSquares = 6;
+
+int countOf(const EcgLeads::Flags& flags)
+{
+    return static_cast<int>(std::count_if(flags.begin(), flags.end(), [](std::uint8_t flag) { return flag != 0; }));
 }
+
+} // namespace
 
 WaveView::WaveView()
     : m_zoomStep(ZoomSteps::Default)
-    , m_pitch(ZoomSteps::DefaultPitch)
+    , m_pitch(m_scale.pitch(ZoomSteps::Default))
 {
     m_font.setPixelSize(EcgStyle::TextPixelSize);
     m_font.setHintingPreference(QFont::PreferFullHinting);
@@ -30,7 +35,7 @@ void WaveView::reset()
 {
     m_position = 0;
     m_zoomStep = ZoomSteps::Default;
-    m_pitch = ZoomSteps::pitch(m_zoomStep);
+    m_pitch = m_scale.pitch(m_zoomStep);
     m_zoomLabel = ZoomSteps::label(m_zoomStep);
 }
 
@@ -63,7 +68,7 @@ void WaveView::relayout(QSize client)
         m_points.clear();
         m_zoomStep = ZoomSteps::Default;
         m_zoomLabel.clear();
-        m_pitch = ZoomSteps::DefaultPitch;
+        m_pitch = m_scale.pitch(ZoomSteps::Default);
         m_position = 0;
         m_layout = WaveLayout{};
         m_layout.width = client.width();
@@ -71,8 +76,10 @@ void WaveView::relayout(QSize client)
         return;
     }
     const EcgRecordingInfo& info = m_data->info();
-    m_layout =
-        WaveLayout::compute(client, m_pitch, RowSquares, info.displayedLeadCount, info.samplingRate, info.gainFactor);
+    const EcgLeads::Flags shown = m_leads.shownOf(info.displayed);
+    m_layout = WaveLayout::compute(client, m_pitch, m_scale.rowSquares(), countOf(shown), info.samplingRate,
+                                   info.gainFactor, m_scale.timeFactor(), m_scale.gainRatio());
+    m_layout.shown = shown;
     m_wave = QImage(client.width(), m_layout.imageHeight, QImage::Format_ARGB32_Premultiplied);
     m_wave.fill(Qt::transparent);
     m_dirty = {0, -1};
@@ -104,18 +111,93 @@ bool WaveView::setZoomStep(int step)
     if (step == m_zoomStep) {
         return true;
     }
-    // The lead row at the top of the view before the zoom (the first lead when the empty row above the
+    m_zoomStep = step;
+    m_zoomLabel = ZoomSteps::label(step);
+    relayoutKeepingTopRow();
+    return true;
+}
+
+void WaveView::relayoutKeepingTopRow()
+{
+    // The lead row at the top of the view before the change (the first lead when the empty row above the
     // stack is in view, the last one when only the row below it is) is at the top after it, so the leads
     // that were looked at stay on screen as far as they fit, instead of the view going back to the top.
-    const int rows = m_data != nullptr ? m_data->info().displayedLeadCount : 0;
+    const int rows = m_data != nullptr ? countOf(m_layout.shown) : 0;
     const int topRow = std::clamp(m_verticalOffset / std::max(1, m_layout.rowHeight()), 1, std::max(1, rows));
-    m_zoomStep = step;
-    m_pitch = ZoomSteps::pitch(step);
-    m_zoomLabel = ZoomSteps::label(step);
+    m_pitch = m_scale.pitch(m_zoomStep);
     relayout(QSize(m_layout.width, m_layout.height));
     setVerticalOffset(topRow * m_layout.rowHeight());
     redrawAt(m_position);
-    return true;
+}
+
+void WaveView::setPaperScale(const PaperScale& scale)
+{
+    if (scale == m_scale) {
+        return;
+    }
+    m_scale = scale;
+    m_pitch = m_scale.pitch(m_zoomStep);
+    if (m_data != nullptr && !m_wave.isNull()) {
+        relayoutKeepingTopRow();
+        moveTo(m_position);
+    }
+}
+
+void WaveView::setLeadChoice(const LeadChoice& choice)
+{
+    if (choice == m_leads) {
+        return;
+    }
+    m_leads = choice;
+    if (m_data != nullptr && !m_wave.isNull()) {
+        // Another set of rows: the view starts again at the first of them.
+        relayout(QSize(m_layout.width, m_layout.height));
+        setVerticalOffset(m_layout.rowHeight());
+        redrawAt(m_position);
+    }
+}
+
+void WaveView::moveTo(qint64 position)
+{
+    if (m_data == nullptr) {
+        return;
+    }
+    redrawAt(static_cast<int>(std::clamp<qint64>(position, 0, lastPosition())));
+}
+
+double WaveView::pixelsPerSecond() const
+{
+    // A large square is 0.2 s at the standard speed.
+    return m_data != nullptr ? m_layout.pitch * 5.0 * m_scale.timeFactor() : 0.0;
+}
+
+double WaveView::pixelsPerMillivolt() const
+{
+    // Two large squares per millivolt at the standard gain.
+    return 2.0 * m_layout.pitch * m_scale.gainRatio();
+}
+
+std::vector<int> WaveView::leadRows() const
+{
+    std::vector<int> rows;
+    for (int lead = 0; lead < EcgLeads::Count; ++lead) {
+        if (m_layout.shows(lead)) {
+            rows.push_back(lead);
+        }
+    }
+    return rows;
+}
+
+double WaveView::baselineY(int row) const
+{
+    const std::vector<int> rows = leadRows();
+    if (row < 0 || row >= static_cast<int>(rows.size())) {
+        return 0.0;
+    }
+    // Row d (from 1) of the waveform image has its top at d row heights; the image is scrolled up by
+    // the vertical offset.
+    const double top = double(m_layout.rowHeight()) * (row + 1);
+    return top + m_layout.rowHeight() * EcgStyle::baselineFraction(rows[std::size_t(row)]) - m_verticalOffset;
 }
 
 void WaveView::pageLeft()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "leadchoice.h"
+#include "paperscale.h"
 #include "wavelayout.h"
 #include "wavetraces.h"
 
@@ -27,6 +29,8 @@ public:
     void setData(const EcgSamples* samples) { m_data = samples; }
     const EcgSamples* data() const { return m_data; }
     void setFontFamily(const QString& family);
+    // The lead names and the corner text; EcgStyle::TextPixelSize unless told otherwise.
+    void setTextPixelSize(int pixels) { m_font.setPixelSize(pixels); }
     void setDayWord(const QString& word) { m_dayWord = word; }
 
     // Zoom step 10 ("1x"), position 0: the state of a freshly loaded or closed recording.
@@ -40,6 +44,15 @@ public:
     bool setZoomStep(int step);
     void pageLeft();
     void pageRight();
+    // Shows the screen from a sample position, kept within 0..lastPosition() (no effect without data).
+    void moveTo(qint64 position);
+    // The paper's speed, gain and pixels per millimetre, and the leads shown. Both keep the position and
+    // the lead row at the top of the view; a view that has not been laid out yet takes them at its
+    // first relayout.
+    void setPaperScale(const PaperScale& scale);
+    const PaperScale& paperScale() const { return m_scale; }
+    void setLeadChoice(const LeadChoice& choice);
+    const LeadChoice& leadChoice() const { return m_leads; }
     // One playback tick (ten pixels' worth of samples); false when the end was reached.
     bool advance();
     // Moves the paper by dx, dy pixels (dragging: positive dx shows later samples).
@@ -61,6 +74,13 @@ public:
     // The offset that shows the bottom of the waveform image at the bottom of the view; scrolling
     // further would show only empty paper. 0 without data.
     int lastVerticalOffset() const;
+    // The scale as laid out: horizontal pixels per second of recording, vertical pixels per millivolt.
+    double pixelsPerSecond() const;
+    double pixelsPerMillivolt() const;
+    // The leads drawn, top to bottom (one row each), and the y of a row's baseline in the view's
+    // coordinates (after the vertical offset); rows count from 0.
+    std::vector<int> leadRows() const;
+    double baselineY(int row) const;
     const QImage& gridImage() const { return m_grid; }
     const QImage& waveImage() const { return m_wave; }
     void setDetail(WaveTraces::Detail detail) { m_detail = detail; }
@@ -68,7 +88,12 @@ public:
     void setPalette(const EcgStyle::Palette& palette) { m_palette = palette; }
 
 private:
+    // Relayout at the same size, with the lead row that was at the top of the view at the top again.
+    void relayoutKeepingTopRow();
+
     const EcgSamples* m_data = nullptr;
+    PaperScale m_scale;
+    LeadChoice m_leads;
     QFont m_font;
     EcgStyle::Palette m_palette = EcgStyle::Screen;
     QString m_dayWord;

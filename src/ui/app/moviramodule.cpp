@@ -7,6 +7,7 @@
 #include "core/common/uitext.h"
 #include "core/db/dbcontrol.h"
 #include "core/service/serviceconfig.h"
+#include "platform/instancechannel.h"
 #include "platform/singleinstance.h"
 #include "platform/updater.h"
 #include "ui/kui/uiresources.h"
@@ -41,12 +42,23 @@ bool CMoviraModule::Init(const QString& programDir)
 int CMoviraModule::Main()
 {
     // One running copy per set of data: an installed program is shared by users, each with their own.
-    m_instance = std::make_unique<SingleInstance>(ProgramPaths::instance().dataDir(), QStringLiteral("Orvito365"));
+    const QString instanceName = QStringLiteral("Orvito365");
+    m_instance = std::make_unique<SingleInstance>(ProgramPaths::instance().dataDir(), instanceName);
+    m_channel = std::make_unique<InstanceChannel>(ProgramPaths::instance().dataDir(), instanceName);
     if (!m_instance->isFirst()) {
         m_instance.reset();
+        // A recording to show goes to the copy that runs; only when it cannot take it is this start refused.
+        if (!m_recordingFile.isEmpty() && m_channel->send(m_recordingFile)) {
+            MLOG_INFO(QStringLiteral("记录已交给运行中的程序，%1").arg(m_recordingFile));
+            return kLeave;
+        }
         m_notice(QStringLiteral("程序已经在运行中，不能重复启动！!"), QStringLiteral("提示"));
         return 1;
     }
+    if (!m_channel->listen())
+        MLOG_DEBUG(QStringLiteral("无法接收其他启动交来的记录"));
+    QObject::connect(m_channel.get(), &InstanceChannel::received, m_channel.get(),
+                     [this](const QString& path) { showHandedRecording(path); });
     MLOG_INFO(QStringLiteral("初始化数据库"));
     DbControl::DBInit(ProgramPaths::instance().dataDir() + QStringLiteral("movira.db"));
     for (;;) {
@@ -82,6 +94,8 @@ MainWindowOptions CMoviraModule::windowOptions() const
     MainWindowOptions options;
     options.recorderFolder = m_recorderFolder;
     options.autoLogin = m_windowsBuilt <= 1;
+    if (m_windowsBuilt <= 1)
+        options.recordingFile = m_recordingFile;
     return options;
 }
 
@@ -89,8 +103,18 @@ int CMoviraModule::runMainWindow(MainWindowOptions options)
 {
     CMoviraMainDlg window(std::move(options));
     UserInfoHook::install(window);
+    setWindow(&window);
     window.show();
-    return window.runModal();
+    const int code = window.runModal();
+    setWindow(nullptr);
+    return code;
+}
+
+void CMoviraModule::showHandedRecording(const QString& path)
+{
+    MLOG_INFO(QStringLiteral("收到其他启动交来的记录，%1").arg(path));
+    if (m_window)
+        m_window->openRecordingFromOutside(path);
 }
 
 void CMoviraModule::showNotice(const QString& text, const QString& caption)

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+class CMoviraMainDlg;
+class InstanceChannel;
 class SingleInstance;
 struct MainWindowOptions;
 
@@ -28,10 +30,14 @@ public:
     void setNotice(Notice notice) { m_notice = std::move(notice); }
     // A folder each main window presents as a plugged-in recorder (see MainWindowOptions).
     void setRecorderFolder(const QString& folder) { m_recorderFolder = folder; }
+    // A recording to show once the first main window is up; when another copy runs, it is handed to
+    // that copy instead, and this one ends as after a normal run.
+    void setRecordingFile(const QString& path) { m_recordingFile = path; }
 
     // programDir is the executable's folder; false when it is unknown (the remaining steps still run).
     bool Init(const QString& programDir);
-    // 1 when another copy runs in this program directory, 2 after a normal run.
+    // 1 when another copy runs in this program directory, 2 after a normal run (or after the recording
+    // to show was handed to the running copy).
     int Main();
     // Reads the configuration and loads the string table, skins, style and font of its language.
     void _InitUIResource();
@@ -46,12 +52,19 @@ public:
     static constexpr int kRebuild = 1;
     static constexpr int kLeave = 2;
 
+    // Recordings handed over by later starts go to the window on screen (none between two windows).
+    void setWindow(CMoviraMainDlg* window) { m_window = window; }
+
 private:
-    static int runMainWindow(MainWindowOptions options);
+    int runMainWindow(MainWindowOptions options);
     static void showNotice(const QString& text, const QString& caption);
+    void showHandedRecording(const QString& path);
 
     QString m_programDir;
     std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<InstanceChannel> m_channel;
+    CMoviraMainDlg* m_window = nullptr;
+    QString m_recordingFile;
     WindowRunner m_runWindow;
     Notice m_notice;
     QString m_recorderFolder;

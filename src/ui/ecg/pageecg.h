@@ -1,5 +1,9 @@
 #pragma once
 
+#include "render/ecg/ecgsheet.h"
+#include "ui/ecg/ecgviewsettings.h"
+#include "ui/main/mainpage.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -7,15 +11,23 @@
 
 class CDataProcess;
 class CImgButton;
+class CPaperScaleBar;
+class CRecordingLibraryPanel;
 class CWaveCtrl;
+class CWaveKeys;
 class Prompter;
 class QFileDialog;
 class QLabel;
+class QLineEdit;
+class QSplitter;
+class QToolButton;
+class QVBoxLayout;
 
 // The ECG tab: open, close, run/stop, page left/right, enlarge, narrow, the summary line and the
 // waveform window. Owns the reader of the open recording. Items carry their numeric ids as object
-// names (3520..3527, 3000).
-class CPageEcg : public QWidget
+// names (3520..3527, 3000). Below the header, a row of the library button, the paper controls, the
+// go-to field and print/export; beside the trace, the user's library of stored recordings (folding).
+class CPageEcg : public QWidget, public MainPage
 {
     Q_OBJECT
 
@@ -53,9 +65,28 @@ public:
 
     CWaveCtrl* waveCtrl() const { return m_wave; }
     const CDataProcess* reader() const { return m_reader.get(); }
+    CWaveKeys* waveKeys() const { return m_keys; }
+    CRecordingLibraryPanel* library() const { return m_library; }
+    CPaperScaleBar* scaleBar() const { return m_scaleBar; }
+    QLineEdit* goToField() const { return m_goTo; }
+    // The column beside the library that holds the trace; strips above or below it go in here.
+    QVBoxLayout* traceColumn() const { return m_traceColumn; }
+
+    // MainPage: the library of the user who is logged in now, or none.
+    void reload() override;
+    void clear() override;
+    // Opens or folds away the library (kept for the next start).
+    void showLibrary(bool shown);
+    // The go-to field's text: jumps there, or says that it is no time of the recording.
+    void goTo(const QString& typed);
+    // What print and export are given: the sheet of the screen as it is now.
+    EcgSheet::Content sheet() const;
+    // Exports the screen to a file (PDF, or PNG by the name) and says how it went.
+    void exportScreen(const QString& path);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     CImgButton* addButton(Item id, const QString& skin);
@@ -67,10 +98,27 @@ private:
     void openFailed();
     QString summaryText() const;
     QString initialFolder() const;
+    QWidget* createToolRow();
+    QToolButton* addToolButton(QWidget* parent, const QString& name, int textId, int tipId);
+    void applyScale();
+    void saveSettings();
+    void printScreen();
+    void askExport();
+    void notice(int textId, const QString& value);
 
     Prompter& m_boxes;
     std::unique_ptr<CDataProcess> m_reader;
     CWaveCtrl* m_wave;
     QLabel* m_summary;
     QString m_recordingFolder;
+    EcgViewSettings m_settings;
+    CWaveKeys* m_keys;
+    CRecordingLibraryPanel* m_library;
+    CPaperScaleBar* m_scaleBar;
+    QLineEdit* m_goTo = nullptr;
+    QToolButton* m_libraryButton = nullptr;
+    QWidget* m_toolRow;
+    QSplitter* m_split;
+    QVBoxLayout* m_traceColumn;
+    bool m_splitPlaced = false;
 };

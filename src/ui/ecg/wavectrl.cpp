@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QWheelEvent>
@@ -15,6 +16,8 @@ CWaveCtrl::CWaveCtrl(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Everything is painted from the off-screen images: no background erase.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // The keys move through the recording (CWaveKeys); a click on the paper gives them to the view.
+    setFocusPolicy(Qt::StrongFocus);
     horizontalScrollBar()->setSingleStep(LineStep);
     verticalScrollBar()->setSingleStep(LineStep);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &CWaveCtrl::horizontalMoved);
@@ -83,6 +86,40 @@ void CWaveCtrl::pageRight()
     viewport()->update();
 }
 
+void CWaveCtrl::moveTo(qint64 position)
+{
+    m_view.moveTo(position);
+    viewChanged();
+}
+
+void CWaveCtrl::setPaperScale(PaperScale scale)
+{
+    scale.pixelsPerMm = screenPixelsPerMm();
+    m_view.setPaperScale(scale);
+    viewChanged();
+}
+
+void CWaveCtrl::setLeadChoice(const LeadChoice& choice)
+{
+    m_view.setLeadChoice(choice);
+    viewChanged();
+}
+
+void CWaveCtrl::viewChanged()
+{
+    setBars();
+    viewport()->update();
+}
+
+double CWaveCtrl::screenPixelsPerMm() const
+{
+    const QScreen* shownOn = screen();
+    if (shownOn == nullptr || shownOn->physicalSize().isEmpty()) {
+        return PaperScale::FallbackPixelsPerMm;
+    }
+    return PaperScale::pixelsPerMmOf(shownOn->physicalDotsPerInchX());
+}
+
 void CWaveCtrl::setPlaying(bool playing)
 {
     m_playing = playing;
@@ -102,6 +139,10 @@ void CWaveCtrl::paintEvent(QPaintEvent* /*event*/)
 void CWaveCtrl::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    // The window may have moved to a screen of another size: its millimetres are taken here.
+    PaperScale scale = m_view.paperScale();
+    scale.pixelsPerMm = screenPixelsPerMm();
+    m_view.setPaperScale(scale);
     relayout();
     redrawAt(m_view.position());
 }

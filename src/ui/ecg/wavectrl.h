@@ -30,6 +30,11 @@ public:
     void setZoomStep(int step);
     void pageLeft();
     void pageRight();
+    // Shows the screen from a sample position (clamped to the recording).
+    void moveTo(qint64 position);
+    // Paper speed and gain; the millimetre is always this window's screen's.
+    void setPaperScale(PaperScale scale);
+    void setLeadChoice(const LeadChoice& choice);
     void setPlaying(bool playing);
     bool playing() const { return m_playing; }
     void setDayWord(const QString& word) { m_view.setDayWord(word); }
@@ -52,6 +57,9 @@ private:
     void horizontalMoved(int value);
     void verticalMoved(int value);
     void setBars();
+    // Redraws the viewport after the view changed its position or scale.
+    void viewChanged();
+    double screenPixelsPerMm() const;
 
     WaveView m_view;
     QBasicTimer m_timer;

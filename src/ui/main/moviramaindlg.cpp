@@ -2,6 +2,7 @@
 
 #include "core/common/appsettings.h"
 #include "core/common/log.h"
+#include "core/common/pathcomponent.h"
 #include "core/common/programpaths.h"
 #include "core/data/currentuser.h"
 #include "core/db/dbcontrol.h"
@@ -21,6 +22,7 @@
 #include "ui/main/footerprogress.h"
 #include "ui/main/guigate.h"
 #include "ui/main/mainpage.h"
+#include "ui/main/outsiderecordings.h"
 #include "ui/main/recorderwatch.h"
 #include "ui/main/registrationflow.h"
 #include "ui/main/uploadhandoff.h"
@@ -183,6 +185,9 @@ void CMoviraMainDlg::createPages()
     m_pageEcg = new CPageEcg(*m_boxes);
     m_pageEcg->setFontFamily(AppSettings::instance().fontFace());
     view().hostWidget(EcgArea, m_pageEcg);
+    addPage(m_pageEcg);
+    m_outside = new OutsideRecordings([this] { return m_accounts.isBusy(); },
+                                      [this](const QString& path) { showRecording(path); }, this);
 
     m_pageUpload = new CPageUpload(*m_prompter);
     m_pageUpload->setSubjectQuestion(&CFileRenameDlg::ask);
@@ -191,6 +196,7 @@ void CMoviraMainDlg::createPages()
     addPage(m_pageUpload);
     // Recordings the import queues for upload go through the page, which shows them.
     m_uploads->setTarget(m_pageUpload);
+    connect(m_pageUpload, &CPageUpload::recordingOpenRequested, this, &CMoviraMainDlg::showRecording);
 
     m_pageDownload = new CPageDownload(*m_boxes);
     view().hostWidget(DownloadArea, m_pageDownload);
@@ -233,6 +239,7 @@ void CMoviraMainDlg::startSession(const MainWindowOptions& options)
         m_volumes->addSimulatedVolume(options.recorderFolder);
     if (options.startupRecorderRead)
         QTimer::singleShot(kStartupRecorderReadMs, this, &CMoviraMainDlg::readRecorder);
+    openRecordingFromOutside(options.recordingFile);
 }
 
 CMoviraMainDlg::~CMoviraMainDlg()
@@ -440,12 +447,32 @@ void CMoviraMainDlg::updateRecordingFolder()
 {
     const QString user = CurrentUser::userNumber();
     const QString recorder = RecorderState::instance().number();
-    if (user.isEmpty() || recorder.isEmpty()) {
+    if (!PathComponent::isSafe(user)) {
         m_pageEcg->setRecordingFolder(QString());
         return;
     }
-    m_pageEcg->setRecordingFolder(AppSettings::instance().dataRoot() + user + QLatin1Char('/') + recorder
-                                  + QLatin1Char('/'));
+    // The folder of the recorder last seen; before any recorder this session, the user's own folder
+    // (which holds those of all the user's recorders).
+    const QString userFolder = AppSettings::instance().dataRoot() + user + QLatin1Char('/');
+    m_pageEcg->setRecordingFolder(PathComponent::isSafe(recorder) ? userFolder + recorder + QLatin1Char('/')
+                                                                  : userFolder);
+}
+
+void CMoviraMainDlg::openRecordingFromOutside(const QString& path)
+{
+    m_outside->hand(path);
+}
+
+void CMoviraMainDlg::showRecording(const QString& path)
+{
+    if (m_ending)
+        return;
+    view().selectTab(MainTabs, 0);
+    m_pageEcg->openRecording(path);
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
 }
 
 void CMoviraMainDlg::onItemClicked(int id)

@@ -24,6 +24,7 @@ class GuiGate;
 class GuiPrompter;
 class ImportEngine;
 class MainPage;
+class OutsideRecordings;
 class QPlainTextEdit;
 class QTextBrowser;
 class RecorderVolumeWatcher;
@@ -47,6 +48,8 @@ struct MainWindowOptions
     std::unique_ptr<UrlOpener> urlOpener;
     // The analysis of a recording for its quality summary; empty: the program's own.
     BackgroundAnalysis::Analyse analyse;
+    // A recording to show in the ECG tab once the window is up and no login is under way; empty for none.
+    QString recordingFile;
 };
 
 // The application's one top-level window (layout 103): the header with the account and window
@@ -84,6 +87,10 @@ public:
     void logout();
     void readRecorder();
     void showDevice();
+    // Shows a recording in the ECG tab and brings the window to the front: at once, or after a login
+    // under way (a recording named on the command line or handed over by a later start).
+    void openRecordingFromOutside(const QString& path);
+    void showRecording(const QString& path);
 
     // The close button and the system close command: ends the window with `code` (see above).
     void requestEnd(int code);
@@ -157,6 +164,7 @@ private:
     CPageUpload* m_pageUpload = nullptr;
     QPlainTextEdit* m_deviceField = nullptr;
     QTextBrowser* m_lifeBrowser = nullptr;
+    OutsideRecordings* m_outside = nullptr;
     int m_lastTab = 0;
     bool m_ending = false;
     int m_endCode = Leave;

@@ -108,6 +108,10 @@ CPageUpload::CPageUpload(Prompter& boxes, QWidget* parent)
     m_quality = new UploadQualityColumn(*m_list, this);
     m_view->hostWidget(List, m_list);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CPageUpload::onSelectionChanged);
+    connect(m_list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.row() >= 0 && index.row() < records().size() && !records()[index.row()].m_localPath.isEmpty())
+            Q_EMIT recordingOpenRequested(records()[index.row()].m_localPath);
+    });
 
     m_view->setItemCheck(Other, true);
     m_view->setItemCheck(NotUploaded, true);

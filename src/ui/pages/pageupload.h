@@ -112,6 +112,8 @@ protected:
 Q_SIGNALS:
     // An event of the running upload has been shown (code as TransferObserver).
     void transferEventHandled(int code, int percent);
+    // A row was double-clicked: its recording is to be shown in the ECG tab.
+    void recordingOpenRequested(const QString& path);
 
 private:
     // CPagerNotify

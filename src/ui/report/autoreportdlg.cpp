@@ -1,5 +1,6 @@
 #include "ui/report/autoreportdlg.h"
 
+#include "core/common/partfile.h"
 #include "core/common/uitext.h"
 #include "core/data/currentuser.h"
 #include "core/data/reportinformation.h"
@@ -13,7 +14,6 @@
 #include "ui/report/scrollwnd.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -22,9 +22,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
-
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -132,23 +129,11 @@ bool CAutoReportDlg::printDocument(QPrinter& printer) const
 
 bool CAutoReportDlg::exportPdf(const QString& path) const
 {
-    // Written beside its place and renamed there once complete: a job that fails half way leaves no
-    // truncated report, and a file it was to replace stays as it was.
-    const QString part = path + QStringLiteral(".part");
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(part);
-    std::error_code error;
-    if (printDocument(printer)) {
-        std::filesystem::rename(std::filesystem::path(part.toStdU16String()),
-                                std::filesystem::path(path.toStdU16String()), error);
-        if (!error) {
-            return true;
-        }
-    }
-    QFile::remove(part);
-    return false;
+    printer.setOutputFileName(PartFile::partOf(path));
+    return PartFile::commit(path, printDocument(printer));
 }
 
 void CAutoReportDlg::onPrint()

@@ -1,0 +1,134 @@
+#include "recordinglibrarypanel.h"
+
+#include "core/common/durationtext.h"
+#include "ui/ctrl/codetables.h"
+#include "ui/kui/uiresources.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int FilterHint = 4801;
+constexpr int FirstColumnTitle = 4802;
+constexpr int DayWord = 3016;
+// Where a row keeps its path, and the text the filter searches (the subject's name and the start).
+constexpr int PathRole = Qt::UserRole + 1;
+constexpr int FilterRole = Qt::UserRole + 2;
+
+QString text(int id)
+{
+    return UiResources::instance().text(id);
+}
+
+} // namespace
+
+CRecordingLibraryPanel::CRecordingLibraryPanel(QWidget* parent)
+    : QWidget(parent)
+    , m_filter(new QLineEdit(this))
+    , m_list(new QTableView(this))
+    , m_model(new QStandardItemModel(0, ColumnCount, this))
+    , m_shown(new QSortFilterProxyModel(this))
+{
+    setObjectName(QStringLiteral("ecgLibrary"));
+    m_filter->setObjectName(QStringLiteral("ecgLibraryFilter"));
+    m_filter->setPlaceholderText(text(FilterHint));
+    m_filter->setClearButtonEnabled(true);
+    m_list->setObjectName(QStringLiteral("ecgLibraryList"));
+    for (int column = 0; column < ColumnCount; ++column) {
+        m_model->setHeaderData(column, Qt::Horizontal, text(FirstColumnTitle + column));
+    }
+    m_shown->setSourceModel(m_model);
+    m_shown->setFilterRole(FilterRole);
+    m_shown->setFilterKeyColumn(Subject);
+    m_shown->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    m_list->setModel(m_shown);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->verticalHeader()->hide();
+    m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 8);
+    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_list->setWordWrap(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(m_filter);
+    layout->addWidget(m_list);
+
+    connect(m_filter, &QLineEdit::textChanged, m_shown, &QSortFilterProxyModel::setFilterFixedString);
+    // Enter in the field opens the row chosen in the list, or the first one the filter left.
+    connect(m_filter, &QLineEdit::returnPressed, this, [this] {
+        const QModelIndex current = m_list->currentIndex();
+        openRow(current.isValid() ? current.row() : 0);
+    });
+    // Activation is Enter on a row and a double click (the platform's own gesture).
+    connect(m_list, &QTableView::activated, this, [this](const QModelIndex& index) { openRow(index.row()); });
+}
+
+void CRecordingLibraryPanel::setRecords(const QList<DataFileInformation>& records)
+{
+    m_filter->setPlaceholderText(text(FilterHint));
+    m_model->removeRows(0, m_model->rowCount());
+    const QString dayWord = text(DayWord);
+    for (const DataFileInformation& record : records) {
+        QList<QStandardItem*> row;
+        row.append(new QStandardItem(record.m_personName));
+        row.append(new QStandardItem(record.m_startTime));
+        row.append(new QStandardItem(DurationText::withDays(record.m_duration, dayWord)));
+        row.append(new QStandardItem(text(CodeTables::recordingStatus(record.m_status))));
+        row.append(new QStandardItem());
+        row[Subject]->setData(record.m_localPath, PathRole);
+        row[Subject]->setData(record.m_personName + QLatin1Char('\n') + record.m_startTime, FilterRole);
+        row[Start]->setToolTip(record.m_localPath);
+        m_model->appendRow(row);
+    }
+    m_list->resizeColumnsToContents();
+}
+
+void CRecordingLibraryPanel::showUnreadable(const QString& message)
+{
+    m_filter->setPlaceholderText(message);
+}
+
+void CRecordingLibraryPanel::setQuality(const QString& path, const QString& verdict)
+{
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->item(row, Subject)->data(PathRole).toString() == path) {
+            m_model->item(row, Quality)->setText(verdict);
+        }
+    }
+}
+
+int CRecordingLibraryPanel::visibleRows() const
+{
+    return m_shown->rowCount();
+}
+
+QString CRecordingLibraryPanel::pathAt(int visibleRow) const
+{
+    return m_shown->index(visibleRow, Subject).data(PathRole).toString();
+}
+
+QString CRecordingLibraryPanel::subjectOf(const QString& path) const
+{
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->item(row, Subject)->data(PathRole).toString() == path) {
+            return m_model->item(row, Subject)->text();
+        }
+    }
+    return {};
+}
+
+void CRecordingLibraryPanel::openRow(int visibleRow)
+{
+    const QString path = pathAt(visibleRow);
+    if (!path.isEmpty()) {
+        Q_EMIT openRequested(path);
+    }
+}

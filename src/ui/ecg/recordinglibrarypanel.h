@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/data/datafileinformation.h"
+
+#include <QList>
+#include <QWidget>
+
+class QLineEdit;
+class QSortFilterProxyModel;
+class QStandardItemModel;
+class QTableView;
+
+// The ECG tab's library: the user's stored recordings (subject, start, duration, upload state and the
+// signal quality once known), newest first as given, narrowed by a name or date typed in the field
+// above. Enter or a double click on a row (or Enter in the field, for the first row left) asks to
+// open it.
+class CRecordingLibraryPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum Column : int
+    {
+        Subject,
+        Start,
+        Duration,
+        Upload,
+        Quality,
+        ColumnCount
+    };
+
+    explicit CRecordingLibraryPanel(QWidget* parent = nullptr);
+
+    void setRecords(const QList<DataFileInformation>& records);
+    // Says in the filter field that the catalogue could not be read.
+    void showUnreadable(const QString& message);
+    // The quality verdict of a stored recording, shown in its row when the local analysis has one.
+    void setQuality(const QString& path, const QString& verdict);
+    // The rows left by the filter; the path of one of them.
+    int visibleRows() const;
+    QString pathAt(int visibleRow) const;
+    // The subject's name of a stored recording; empty when the library does not hold it.
+    QString subjectOf(const QString& path) const;
+
+    QLineEdit* filterField() const { return m_filter; }
+    QTableView* list() const { return m_list; }
+
+Q_SIGNALS:
+    void openRequested(const QString& path);
+
+private:
+    void openRow(int visibleRow);
+
+    QLineEdit* m_filter;
+    QTableView* m_list;
+    QStandardItemModel* m_model;
+    QSortFilterProxyModel* m_shown;
+};
