@@ -13,8 +13,8 @@ namespace EcgAnalysisCache {
 namespace {
 
 constexpr quint32 Magic = 0x4143564D; // "MVCA" in the file
-// Raised whenever the layout below or the meaning of a field changes: older files are then analysed
-// again instead of misread.
+// Raised whenever the layout below, the meaning of a field or the analysis that fills them (detector,
+// quality thresholds) changes: older files are then analysed again instead of misread or trusted.
 constexpr quint32 FormatVersion = 1;
 constexpr int ChecksumBytes = 32; // SHA-256 of everything before it
 
