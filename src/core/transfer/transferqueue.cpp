@@ -246,12 +246,19 @@ bool TransferQueue::tryUpload(const QueuedTransfer& entry)
         failedTry(entry, TransportFailure::None, LocalFailure::Changed);
         return false;
     }
+    if (isStopping()) {
+        return false;
+    }
     QString message;
     if (m_uploads.start(entry.record, entry.subject, message) != 1) {
         // The registration failed: on the HTTP port when it did not reach the service.
         failedTry(entry, m_uploads.transfer().m_failure.load(), LocalFailure::None, message,
                   ServiceConfig::instance().values().httpPort());
         return false;
+    }
+    // A stop that came while the upload started found nothing to stop yet.
+    if (isStopping()) {
+        m_uploads.stop();
     }
     m_uploads.wait();
     const int final = m_finalEvent.load();
@@ -263,6 +270,9 @@ bool TransferQueue::tryUpload(const QueuedTransfer& entry)
 
 bool TransferQueue::tryDownload(const QueuedTransfer& entry)
 {
+    if (isStopping()) {
+        return false;
+    }
     switch (m_downloads.start(entry.record)) {
     case DownloadController::Start::AlreadyLocal:
         return true;
@@ -270,6 +280,9 @@ bool TransferQueue::tryDownload(const QueuedTransfer& entry)
         return false;
     case DownloadController::Start::Started:
         break;
+    }
+    if (isStopping()) {
+        m_downloads.stop();
     }
     m_downloads.wait();
     const int final = m_finalEvent.load();
@@ -356,6 +369,18 @@ int TransferQueue::pendingCount() const
         pending += entry.refused ? 0 : 1;
     }
     return pending;
+}
+
+bool TransferQueue::isStopping() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_stopping;
+}
+
+bool TransferQueue::isMoving() const
+{
+    const std::lock_guard lock(m_mutex);
+    return !m_runningKey.isEmpty();
 }
 
 QString TransferQueue::lastReason() const

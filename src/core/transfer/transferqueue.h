@@ -88,6 +88,8 @@ public:
     QList<Row> rows() const;
     // Entries not refused: the running one and those waiting for their turn or a retry.
     int pendingCount() const;
+    // A transfer is on its way right now.
+    bool isMoving() const;
     // The reason of the last failed try, for the command-line tool's exit.
     QString lastReason() const;
     // The running transfer's speed and remaining time (current while a progress event is handled).
@@ -123,6 +125,7 @@ private:
     void transferEvent(int code, int percent) override;
     void refused(const QString&) override {}
     static QString key(const QueuedTransfer& entry);
+    bool isStopping() const;
     void changed();
 
     const TransferDirection m_direction;

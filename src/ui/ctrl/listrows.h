@@ -15,6 +15,9 @@ struct UploadListRow
     QString duration;
     int status = -1;
     QString name;
+    // The transfer queue's word on the row (waiting, retrying with its reason); shown instead of the
+    // status while set.
+    QString queueNote;
 };
 
 // A recording held by the service (download list).

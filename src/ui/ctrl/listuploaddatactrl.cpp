@@ -30,7 +30,8 @@ QString CListUpLoadDataCtrl::cellText(int row, int column) const
     case 3:
         return r.duration;
     case 4:
-        return UiResources::instance().text(CodeTables::recordingStatus(r.status));
+        return r.queueNote.isEmpty() ? UiResources::instance().text(CodeTables::recordingStatus(r.status))
+                                     : r.queueNote;
     case 5:
         return r.name;
     default:
