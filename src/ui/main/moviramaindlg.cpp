@@ -18,6 +18,7 @@
 #include "ui/kui/uiresources.h"
 #include "ui/main/footerprogress.h"
 #include "ui/pages/transferqueuebridge.h"
+#include "core/transfer/queuereconciler.h"
 #include "ui/main/guigate.h"
 #include "ui/main/mainpage.h"
 #include "ui/main/recorderwatch.h"
@@ -428,6 +429,8 @@ void CMoviraMainDlg::loggedIn()
     readRecorder();
     view().selectTab(MainTabs, kRemoteDataTab);
     view().selectTab(RemoteTabs, 0);
+    // Rows a program that died left "uploading" go back into the queue before the pages list them.
+    QueueReconciler::reconcile(CurrentUser::userNumber(), AppSettings::instance().dataRoot());
     for (MainPage* page : std::as_const(m_pages))
         page->reload();
     m_heartbeat.start(CurrentUser::get());

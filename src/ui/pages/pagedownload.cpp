@@ -87,14 +87,6 @@ CPageDownload::~CPageDownload()
     m_queue->shutDown();
 }
 
-void CPageDownload::reload()
-{
-    const QString user = CurrentUser::userNumber();
-    if (!user.isEmpty())
-        m_queue->open(user);
-    search();
-}
-
 bool CPageDownload::transferRunning() const
 {
     return m_queue->isMoving();
@@ -134,6 +126,10 @@ void CPageDownload::onItemClicked(int id)
 
 void CPageDownload::search()
 {
+    // The first search after a login opens the user's queue.
+    const QString user = CurrentUser::userNumber();
+    if (!m_queue->isOpen() && !user.isEmpty())
+        m_queue->open(user);
     m_fromTime = m_paging.fromTime();
     m_toTime = m_paging.toTime();
     m_paging.search();
@@ -176,9 +172,10 @@ void CPageDownload::updateButtons()
     bool startable = false;
     bool queuedSelected = false;
     for (const DataFileInformation& record : selectedRecords()) {
-        const bool queued = TransferQueueBridge::find(queue, record).has_value();
-        queuedSelected = queuedSelected || queued;
-        startable = startable || !queued;
+        const std::optional<TransferQueue::Row> queued = TransferQueueBridge::find(queue, record);
+        queuedSelected = queuedSelected || queued.has_value();
+        // A refused one may be queued again.
+        startable = startable || !queued || queued->state == TransferQueue::State::Refused;
     }
     const bool pending = std::any_of(queue.begin(), queue.end(), [](const TransferQueue::Row& row) {
         return row.state != TransferQueue::State::Refused;
@@ -236,6 +233,7 @@ void CPageDownload::onTransferEvent(int code, int percent)
     }
     default: // finished (the catalogue row is there), failed or stopped: the queue tells what comes next
         m_view->showItem(Progress, false);
+        m_view->showItem(Status, false);
         break;
     }
 }

@@ -42,8 +42,8 @@ public:
     explicit CPageDownload(Prompter& prompter, QWidget* parent = nullptr);
     ~CPageDownload() override;
 
-    // MainPage: a login opens the user's queue and searches, a logout resets the page.
-    void reload() override;
+    // MainPage: a login searches (the first search opens the user's queue), a logout resets the page.
+    void reload() override { search(); }
     void clear() override;
     bool transferRunning() const override;
     void stopTransfer() override;

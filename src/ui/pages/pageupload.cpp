@@ -176,9 +176,6 @@ void CPageUpload::onItemClicked(int id)
 
 void CPageUpload::reload()
 {
-    const QString user = CurrentUser::userNumber();
-    if (!user.isEmpty() && !m_closing)
-        m_queue->open(user);
     search();
 }
 
@@ -195,6 +192,9 @@ void CPageUpload::search()
     m_records.m_fromTime = from;
     m_records.m_toTime = to;
     m_records.m_userNumber = CurrentUser::userNumber();
+    // The first search after a login opens the user's queue.
+    if (!m_queue->isOpen() && !m_records.m_userNumber.isEmpty() && !m_closing)
+        m_queue->open(m_records.m_userNumber);
     m_list->clearSelection();
     startQuery(1);
 }
@@ -298,9 +298,11 @@ void CPageUpload::updateButtons()
     bool queuedSelected = false;
     const QList<TransferQueue::Row> queue = m_queue->rows();
     for (const DataFileInformation& record : selectedRecords()) {
-        const bool queued = TransferQueueBridge::find(queue, record).has_value();
-        queuedSelected = queuedSelected || queued;
-        uploadable = uploadable || (!queued && record.m_status < 2);
+        const std::optional<TransferQueue::Row> queued = TransferQueueBridge::find(queue, record);
+        queuedSelected = queuedSelected || queued.has_value();
+        // A refused one may be queued again.
+        const bool free = !queued || queued->state == TransferQueue::State::Refused;
+        uploadable = uploadable || (free && record.m_status < 2);
     }
     const bool pending = std::any_of(queue.begin(), queue.end(), [](const TransferQueue::Row& row) {
         return row.state != TransferQueue::State::Refused;
@@ -439,6 +441,7 @@ void CPageUpload::handleTransferEvent(int code, int percent)
 {
     switch (code) {
     case TransferEvent::Started:
+        showRunningStatus(1);
         m_view->setItemAttribute(Progress, QStringLiteral("value"), QString::number(percent));
         m_view->showItem(Progress, true);
         m_view->showItem(Status, true);
@@ -454,12 +457,47 @@ void CPageUpload::handleTransferEvent(int code, int percent)
         break;
     }
     default: // finished, failed or stopped: the queue tells what comes next
+        showRunningStatus(code == TransferEvent::Finished ? 2 : 0);
         m_view->showItem(Progress, false);
+        m_view->showItem(Status, false);
         reloadShownPage();
         break;
     }
     updateButtons();
     Q_EMIT transferEventHandled(code, percent);
+}
+
+void CPageUpload::showRunningStatus(int status)
+{
+    // Taken when the upload starts: a cancelled one has left the queue by its final event.
+    if (status == 1) {
+        const std::optional<TransferQueue::Row> running = runningRow();
+        m_running = running ? running->entry.record : DataFileInformation();
+    }
+    // The catalogue already holds the status; the row shows it without waiting for the reload.
+    for (qsizetype row = 0; row < m_records.m_records.size(); ++row) {
+        DataFileInformation& record = m_records.m_records[row];
+        if (!m_running.m_fileName.isEmpty() && record.m_fileName == m_running.m_fileName
+            && record.m_deviceNumber == m_running.m_deviceNumber) {
+            // A stopped re-upload of an uploaded row keeps its status.
+            if (status == 1)
+                m_statusBeforeUpload = record.m_status;
+            const int shown = status == 0 && m_statusBeforeUpload > 1 ? m_statusBeforeUpload : status;
+            record.m_status = shown;
+            m_rows[row].status = shown;
+            m_rows[row].queueNote.clear();
+            m_list->viewport()->update();
+        }
+    }
+}
+
+std::optional<TransferQueue::Row> CPageUpload::runningRow() const
+{
+    for (const TransferQueue::Row& row : m_queue->rows()) {
+        if (row.state == TransferQueue::State::Running)
+            return row;
+    }
+    return std::nullopt;
 }
 
 void CPageUpload::entryEnded(const QString& fileName, int ending, const QString& reason, qint64 retryInMs)
@@ -475,8 +513,7 @@ void CPageUpload::entryEnded(const QString& fileName, int ending, const QString&
         break;
     case Ending::Refused:
         m_view->showItem(Status, false);
-        m_boxes.warn(Prompter::Text::of(fileName + QLatin1Char('\n') + reason), Prompter::Text::ofId(kTitleError),
-                     Prompter::Text::ofId(Prompter::kButtonOk), 0);
+        ListPageParts::warn(m_boxes, kUploadFailed, fileName + QLatin1Char('\n') + reason);
         break;
     }
     showQueueNotes();

@@ -3,6 +3,7 @@
 #include "core/data/datafileinfolist.h"
 #include "core/data/subjectinfo.h"
 #include "core/import/uploadqueue.h"
+#include "core/transfer/transferqueue.h"
 #include "ui/ctrl/listrows.h"
 #include "ui/ctrl/pagernotify.h"
 #include "ui/main/mainpage.h"
@@ -118,6 +119,9 @@ private:
     void setClock();
     void queueRows(const QList<DataFileInformation>& rows, const SubjectInfo& subject);
     void handleTransferEvent(int code, int percent);
+    // Shows the running row's status as the catalogue now holds it.
+    void showRunningStatus(int status);
+    std::optional<TransferQueue::Row> runningRow() const;
     void entryEnded(const QString& fileName, int ending, const QString& reason, qint64 retryInMs);
     // The queue's word on each shown row.
     void showQueueNotes();
@@ -142,6 +146,10 @@ private:
     // Counts the queries started, so that the result of one that a reset overtook is dropped.
     int m_queryGeneration = 0;
     int m_selectedRow = -1;
+    // The running upload's recording, and its status before the upload began (a stopped re-upload
+    // goes back to it).
+    DataFileInformation m_running;
+    int m_statusBeforeUpload = 0;
     // Counts down the waits of retrying rows.
     QTimer m_noteTimer;
     // Set when the program is being left (read by the import thread).

@@ -1,7 +1,6 @@
 #include "ui/pages/transferqueuebridge.h"
 
 #include "core/common/appsettings.h"
-#include "core/transfer/queuereconciler.h"
 #include "core/transfer/transferreason.h"
 #include "ui/kui/uiresources.h"
 #include "ui/main/guigate.h"
@@ -42,11 +41,7 @@ TransferQueueBridge::~TransferQueueBridge()
 void TransferQueueBridge::open(const QString& userNumber)
 {
     close();
-    const QString dataFolder = AppSettings::instance().dataRoot();
-    if (m_direction == TransferDirection::Upload) {
-        QueueReconciler::reconcile(userNumber, dataFolder);
-    }
-    m_queue = std::make_unique<TransferQueue>(m_direction, userNumber, dataFolder,
+    m_queue = std::make_unique<TransferQueue>(m_direction, userNumber, AppSettings::instance().dataRoot(),
                                               static_cast<TransferQueue::Observer&>(*this), m_clock);
     m_queue->start();
     Q_EMIT rowsChanged();

@@ -20,7 +20,7 @@ public:
     TransferQueueBridge(TransferDirection direction, QObject* parent);
     ~TransferQueueBridge() override;
 
-    // After a login: puts right what an interrupted upload left behind, then runs the user's queue.
+    // After a login: runs the user's queue.
     void open(const QString& userNumber);
     // Logout: the running transfer stops after its chunk; the entries stay for the next login.
     void close();
