@@ -62,6 +62,8 @@ void TransferQueueBridge::close()
 void TransferQueueBridge::shutDown()
 {
     m_gate->close();
+    // The window may be going away with its pages: nobody is told any more.
+    blockSignals(true);
     close();
 }
 
