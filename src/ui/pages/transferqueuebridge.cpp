@@ -12,7 +12,6 @@ namespace {
 constexpr int kWaitingUpload = 4740;
 constexpr int kWaitingDownload = 4741;
 constexpr int kQueueWaiting = 4742;
-constexpr int kRetrying = 4744;
 constexpr int kMovingNow = 4746;
 
 QString filled(int id, const QString& value)
@@ -154,8 +153,8 @@ QString TransferQueueBridge::noteOf(const TransferQueue::Row& row) const
     case TransferQueue::State::Running:
         return QString();
     case TransferQueue::State::Retrying:
-        return UiResources::instance().text(kRetrying) + QStringLiteral(" (") + retryText(row.retryAtMs - m_clock.nowMs())
-               + QStringLiteral("): ") + row.reason;
+        // The reason is long; the page's status line and the footer carry it.
+        return retryText(row.retryAtMs - m_clock.nowMs());
     case TransferQueue::State::Refused:
         return row.reason;
     }

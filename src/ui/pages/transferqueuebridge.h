@@ -41,7 +41,7 @@ public:
     std::optional<TransferQueue::Row> rowOf(const DataFileInformation& record) const { return find(rows(), record); }
     static std::optional<TransferQueue::Row> find(const QList<TransferQueue::Row>& rows,
                                                   const DataFileInformation& record);
-    // What a list shows for a queued row: waiting, retrying in n s with the reason, or the reason of a
+    // What a list shows for a queued row: waiting, retrying in n s, or the reason of a
     // refusal; empty for the running one (its status and progress say it).
     QString noteOf(const TransferQueue::Row& row) const;
     // The footer's line: how many wait, and the file on its way with its percentage; empty when idle.
