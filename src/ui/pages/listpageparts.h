@@ -19,5 +19,9 @@ QString durationText(qint64 seconds);
 void warn(Prompter& prompter, int stringId);
 // The same box with why it happened on a line of its own under the text (only the text when empty).
 void warn(Prompter& prompter, int stringId, const QString& reason);
+// What a page shows when one try of a queued transfer ended (ending as TransferQueue::Observer::Ending):
+// a retry's reason and wait on the status item, a refusal in the warning box under failedTextId.
+void showTryEnded(LayoutView& view, int statusItem, Prompter& prompter, int failedTextId, const QString& fileName,
+                  int ending, const QString& reason, qint64 retryInMs);
 
 } // namespace ListPageParts

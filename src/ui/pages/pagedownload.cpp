@@ -4,7 +4,6 @@
 #include "core/common/prompter.h"
 #include "core/data/currentuser.h"
 #include "core/transfer/transferjob.h"
-#include "core/transfer/transferreason.h"
 #include "ui/ctrl/listdownloaddatactrl.h"
 #include "ui/kui/layoutview.h"
 #include "ui/kui/uiresources.h"
@@ -240,20 +239,7 @@ void CPageDownload::onTransferEvent(int code, int percent)
 
 void CPageDownload::entryEnded(const QString& fileName, int ending, const QString& reason, qint64 retryInMs)
 {
-    using Ending = TransferQueue::Observer::Ending;
-    switch (static_cast<Ending>(ending)) {
-    case Ending::Done:
-        m_view->showItem(Status, false);
-        break;
-    case Ending::Retrying:
-        m_view->setItemText(Status, fileName + QStringLiteral(": ") + reason + QLatin1Char(' ') + retryText(retryInMs));
-        m_view->showItem(Status, true);
-        break;
-    case Ending::Refused:
-        m_view->showItem(Status, false);
-        ListPageParts::warn(m_prompter, kDownloadFailed, fileName + QLatin1Char('\n') + reason);
-        break;
-    }
+    ListPageParts::showTryEnded(*m_view, Status, m_prompter, kDownloadFailed, fileName, ending, reason, retryInMs);
     updateButtons();
 }
 

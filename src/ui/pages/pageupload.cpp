@@ -8,7 +8,6 @@
 #include "core/recorder/clockfile.h"
 #include "core/recorder/recorderstate.h"
 #include "core/transfer/transferjob.h"
-#include "core/transfer/transferreason.h"
 #include "ui/ctrl/listuploaddatactrl.h"
 #include "ui/ctrl/pagerctrlex.h"
 #include "ui/ctrl/searchedit.h"
@@ -502,20 +501,7 @@ std::optional<TransferQueue::Row> CPageUpload::runningRow() const
 
 void CPageUpload::entryEnded(const QString& fileName, int ending, const QString& reason, qint64 retryInMs)
 {
-    using Ending = TransferQueue::Observer::Ending;
-    switch (static_cast<Ending>(ending)) {
-    case Ending::Done:
-        m_view->showItem(Status, false);
-        break;
-    case Ending::Retrying:
-        m_view->setItemText(Status, fileName + QStringLiteral(": ") + reason + QLatin1Char(' ') + retryText(retryInMs));
-        m_view->showItem(Status, true);
-        break;
-    case Ending::Refused:
-        m_view->showItem(Status, false);
-        ListPageParts::warn(m_boxes, kUploadFailed, fileName + QLatin1Char('\n') + reason);
-        break;
-    }
+    ListPageParts::showTryEnded(*m_view, Status, m_boxes, kUploadFailed, fileName, ending, reason, retryInMs);
     showQueueNotes();
 }
 
