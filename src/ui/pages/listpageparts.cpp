@@ -7,7 +7,11 @@
 #include "ui/kui/layoutview.h"
 #include "ui/kui/uiresources.h"
 
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ListPageParts {
 
@@ -44,6 +48,20 @@ void warn(Prompter& prompter, int stringId, const QString& reason)
             ? Prompter::Text::ofId(stringId)
             : Prompter::Text::filled(stringId, UiResources::instance().text(stringId) + QLatin1Char('\n') + reason);
     prompter.warn(message, Prompter::Text::ofId(Prompter::kTitleNotice), Prompter::Text::ofId(Prompter::kButtonOk), 0);
+}
+
+QList<DataFileInformation> selectedRecords(const QAbstractItemView& list, const QList<DataFileInformation>& records)
+{
+    QList<int> rows;
+    for (const QModelIndex& index : list.selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    QList<DataFileInformation> selected;
+    for (int row : std::as_const(rows)) {
+        if (row >= 0 && row < records.size())
+            selected.append(records.at(row));
+    }
+    return selected;
 }
 
 void showTryEnded(LayoutView& view, int statusItem, Prompter& prompter, int failedTextId, const QString& fileName,

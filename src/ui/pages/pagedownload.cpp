@@ -146,16 +146,7 @@ void CPageDownload::showLoadedRows()
 
 QList<DataFileInformation> CPageDownload::selectedRecords() const
 {
-    QList<int> rows;
-    for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
-        rows.append(index.row());
-    std::sort(rows.begin(), rows.end());
-    QList<DataFileInformation> records;
-    for (int row : std::as_const(rows)) {
-        if (row >= 0 && row < m_records.size())
-            records.append(m_records.at(row));
-    }
-    return records;
+    return ListPageParts::selectedRecords(*m_list, m_records);
 }
 
 void CPageDownload::onRowSelected(int row)

@@ -318,16 +318,7 @@ void CPageUpload::enableUploadButtons(bool uploadEnabled, bool cancelEnabled)
 
 QList<DataFileInformation> CPageUpload::selectedRecords() const
 {
-    QList<int> rows;
-    for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
-        rows.append(index.row());
-    std::sort(rows.begin(), rows.end());
-    QList<DataFileInformation> records;
-    for (int row : std::as_const(rows)) {
-        if (row >= 0 && row < m_records.m_records.size())
-            records.append(m_records.m_records.at(row));
-    }
-    return records;
+    return ListPageParts::selectedRecords(*m_list, m_records.m_records);
 }
 
 bool CPageUpload::isUploading() const
