@@ -7,8 +7,11 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +29,10 @@ private Q_SLOTS:
     void uploadAllPending();
     void downloadFromALyingPeerFails_data();
     void downloadFromALyingPeerFails();
+    void rowLeftUploadingIsPending();
+    void dropsAreRetried();
+    void retryTimeRunsOut();
+    void killedRunsAreResumed();
 
 private:
     // The service's transfer endpoint for the next commands.
@@ -40,6 +47,14 @@ private:
     // The row's status, -1 when there is none.
     int status(const QString& fileName);
     QString storePath(const QString& fileName) const;
+    // Sets the row's status directly, as a program that died in the middle of its work leaves it.
+    void setStatus(const QString& fileName, int status);
+    // Restarts the service (same storage, accounts and tokens) with the given failure switches.
+    void restartService(const QStringList& switches);
+    // How often each recording appears in the service's list, by file name.
+    QMap<QString, int> listedOnService();
+    // The bytes the service assembled for the recording equal the local file's.
+    bool arrivedWhole(const QString& fileName);
 
     ReferenceService m_service;
     QTemporaryDir m_programDir;
@@ -263,6 +278,145 @@ void TestCliTransfer::downloadFromALyingPeerFails()
     QCOMPARE(peer.requests().size(), requests);
     QVERIFY(!QFile::exists(storePath(name)));
     QCOMPARE(status(name), -1);
+}
+
+void TestCliTransfer::setStatus(const QString& fileName, int status)
+{
+    DbControl::DBInit(QDir(m_programDir.path()).filePath(QStringLiteral("movira.db")));
+    DataFileInformation record;
+    record.m_fileName = fileName;
+    record.m_deviceNumber = m_service.demoDevice();
+    QCOMPARE(record.UpDateLoadStatus(status, QString(), m_service.demoUser()), 1);
+    DbControl::DBDeInit();
+}
+
+void TestCliTransfer::restartService(const QStringList& switches)
+{
+    m_service.stop();
+    QVERIFY2(m_service.start(false, switches), qPrintable(m_service.error()));
+    useTransferPort(m_service.tcpPort());
+}
+
+QMap<QString, int> TestCliTransfer::listedOnService()
+{
+    QByteArray out;
+    QMap<QString, int> listed;
+    if (run({QStringLiteral("remote"), QStringLiteral("list")}, {}, &out) != 0) {
+        return listed;
+    }
+    for (const QByteArray& line : out.split('\n')) {
+        if (!line.isEmpty()) {
+            ++listed[QString::fromUtf8(line.split('\t').value(1))];
+        }
+    }
+    return listed;
+}
+
+bool TestCliTransfer::arrivedWhole(const QString& fileName)
+{
+    QByteArray out;
+    if (run({QStringLiteral("remote"), QStringLiteral("list")}, {}, &out) != 0) {
+        return false;
+    }
+    for (const QByteArray& line : out.split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.value(1) == fileName.toUtf8()) {
+            QFile assembled(m_service.dataDir() + QStringLiteral("/recordings/recording-")
+                            + QString::fromLatin1(fields.first().toHex()) + QStringLiteral(".rcd"));
+            QFile local(storePath(fileName));
+            return assembled.open(QIODevice::ReadOnly) && local.open(QIODevice::ReadOnly)
+                   && assembled.readAll() == local.readAll();
+        }
+    }
+    return false;
+}
+
+// A run killed during an upload left the row "上传中": the next run takes it up again.
+void TestCliTransfer::rowLeftUploadingIsPending()
+{
+    const QString name = QStringLiteral("20240604080000_01.rcd");
+    QVERIFY(!addRecording(name, 720720 + 3).isEmpty());
+    setStatus(name, 1);
+    QByteArray out;
+    QCOMPARE(run({QStringLiteral("upload"), QStringLiteral("--all-pending")}, {}, &out), 0);
+    QVERIFY2(out.contains((name + QStringLiteral("\tfinished\n")).toUtf8()), out.constData());
+    QCOMPARE(status(name), 2);
+    QVERIFY(arrivedWhole(name));
+}
+
+// Every connection drops at its third chunk: the command tries again after a wait, says so, and the
+// recording arrives whole.
+void TestCliTransfer::dropsAreRetried()
+{
+    restartService({QStringLiteral("--drop-every-connection-at-chunk"), QStringLiteral("3")});
+    const QString name = QStringLiteral("20240605080000_01.rcd");
+    QVERIFY(!addRecording(name, 3 * 720720 + 9).isEmpty());
+    QByteArray out;
+    QByteArray err;
+    const int exit = run({QStringLiteral("upload"), name, QStringLiteral("--device"), m_service.demoDevice()}, {},
+                         &out, &err);
+    restartService({});
+    QCOMPARE(exit, 0);
+    QCOMPARE(out, (name + QStringLiteral("\tfinished\n")).toUtf8());
+    QVERIFY2(err.contains(QStringLiteral("后重试").toUtf8()), err.constData());
+    QCOMPARE(status(name), 2);
+    QVERIFY(arrivedWhole(name));
+}
+
+// With the service out of reach the command gives up when its retry time is over, with the reason.
+void TestCliTransfer::retryTimeRunsOut()
+{
+    const QString name = QStringLiteral("20240606080000_01.rcd");
+    QVERIFY(!addRecording(name, 5000).isEmpty());
+    useTransferPort(1);
+    QByteArray out;
+    QByteArray err;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(run({QStringLiteral("upload"), name, QStringLiteral("--device"), m_service.demoDevice(),
+                  QStringLiteral("--retry-for"), QStringLiteral("3")},
+                 {}, &out, &err),
+             1);
+    QVERIFY(clock.elapsed() < 30000);
+    QVERIFY2(err.contains("127.0.0.1:1"), err.constData());
+    QCOMPARE(status(name), 0);
+    QCOMPARE(run({QStringLiteral("upload"), QStringLiteral("--all-pending"), QStringLiteral("--retry-for"),
+                  QStringLiteral("soon")}),
+             2);
+}
+
+// The command killed at random moments of its uploads, then run again: each recording arrives once and
+// whole, and no row stays "上传中".
+void TestCliTransfer::killedRunsAreResumed()
+{
+    restartService({QStringLiteral("--delay-ms"), QStringLiteral("100")});
+    const QStringList names{QStringLiteral("20240607080000_01.rcd"), QStringLiteral("20240607090000_01.rcd"),
+                            QStringLiteral("20240607100000_01.rcd")};
+    for (const QString& name : names) {
+        QVERIFY(!addRecording(name, 3 * 720720 + name.size()).isEmpty());
+    }
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo("kill seed %u", seed);
+    QRandomGenerator random(seed);
+    for (int trial = 0; trial < 4; ++trial) {
+        QProcess cli;
+        cli.start(QStringLiteral(MOVIRA_CLI_PATH), {QStringLiteral("--program-dir"), m_programDir.path(),
+                                                    QStringLiteral("upload"), QStringLiteral("--all-pending")});
+        QVERIFY(cli.waitForStarted());
+        QTest::qWait(int(random.bounded(300, 1500)));
+        cli.kill();
+        cli.waitForFinished();
+    }
+    QByteArray out;
+    const int exit = run({QStringLiteral("upload"), QStringLiteral("--all-pending")}, {}, &out);
+    restartService({});
+    QCOMPARE(exit, 0);
+    const QMap<QString, int> listed = listedOnService();
+    for (const QString& name : names) {
+        QCOMPARE(status(name), 2);
+        QCOMPARE(listed.value(name), 1);
+        QVERIFY(arrivedWhole(name));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliTransfer)

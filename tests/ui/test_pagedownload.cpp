@@ -222,7 +222,8 @@ void TestPageDownload::downloadAddsADownloadedRowWithTheSameBytes()
     QCOMPARE(page.records().at(row).m_localPath, record.m_localPath);
     QCOMPARE(LocalRecordings::sha256Of(record.m_localPath), original);
     QVERIFY(!page.view().isItemVisible(CPageDownload::Progress));
-    QVERIFY(page.view().isItemEnabled(CPageDownload::Start));
+    // The queue's change reaches the buttons through the event loop.
+    QTRY_VERIFY(page.view().isItemEnabled(CPageDownload::Start));
     QVERIFY(!page.view().isItemEnabled(CPageDownload::Cancel));
 
     // Now on this PC: a second start is refused and starts nothing.
@@ -286,17 +287,20 @@ void TestPageDownload::failedDownloadLeavesTheCatalogueAsItWas()
     click(page, CPageDownload::Start);
     QTRY_VERIFY_WITH_TIMEOUT(!page.isDownloading(), kWaitMs);
 
-    QCOMPARE(prompter.warningIds(), (QList<int>{4016}));
-    // The service answered every exchange with its failure flag: the box says that it was the service.
+    QTRY_COMPARE(prompter.warningIds(), (QList<int>{4016}));
+    // The service answered every exchange with its failure flag: the box names the recording and says
+    // that the service has no data for it (a refusal: not tried again).
     QCOMPARE(prompter.requests().constFirst().message.literal,
-             UiResources::instance().text(4016) + QLatin1Char('\n') + UiText::text(4000));
+             UiResources::instance().text(4016) + QLatin1Char('\n') + chosen.m_fileName + QLatin1Char('\n')
+                 + UiText::text(4733));
     QCOMPARE(LocalRecordings::catalogueStatus(m_user, chosen.m_fileName), -1);
     QVERIFY(!QFileInfo::exists(chosen.m_localPath));
     // The list is not reloaded after a transfer.
     QCOMPARE(page.list().itemCount(), rows);
     QCOMPARE(page.list().cellText(0, 0), chosen.m_fileName);
     QVERIFY(page.view().isItemEnabled(CPageDownload::Start));
-    QVERIFY(!page.view().isItemEnabled(CPageDownload::Cancel));
+    // The refused download stays in the queue with its reason until it is queued again or cancelled.
+    QVERIFY(page.view().isItemEnabled(CPageDownload::Cancel));
 }
 
 void TestPageDownload::resetEmptiesThePage()

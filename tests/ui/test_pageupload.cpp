@@ -334,10 +334,10 @@ void TestPageUpload::uploadsSelectedRowsOneAfterAnother()
     QVERIFY(page.isUploading());
     QVERIFY(page.view().isItemEnabled(Item::Cancel));
     QVERIFY(!page.view().isItemEnabled(Item::Upload));
-    // While it runs, no row offers another upload; the running one offers its cancel.
+    // While they are queued, no selected row offers another upload; each offers its cancel.
     page.list()->clearSelection();
     selectRows(page, {1});
-    QCOMPARE(buttonStates(page), QStringLiteral("000"));
+    QCOMPARE(buttonStates(page), QStringLiteral("001"));
     selectRows(page, {0});
     QCOMPARE(buttonStates(page), QStringLiteral("001"));
 
@@ -493,10 +493,17 @@ void TestPageUpload::stoppedUploadShowsNotUploaded()
         QTRY_COMPARE(page.loadingPage(), 0);
         QCOMPARE(page.list()->cellText(0, 4), QStringLiteral("未上传"));
     }
-    // As the next start of the program lists it.
     CPageUpload next(m_boxes);
     searchAndWait(next);
-    QCOMPARE(next.list()->cellText(0, 4), QStringLiteral("未上传"));
+    if (leaving) {
+        // Left with the upload queued: the next start takes it up again and finishes it.
+        QTRY_COMPARE_WITH_TIMEOUT(catalogueStatus(record.m_fileName), 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!next.isUploading(), 20000);
+    } else {
+        // Cancelled, it left the queue: the next start lists it as not uploaded and leaves it so.
+        QCOMPARE(next.list()->cellText(0, 4), QStringLiteral("未上传"));
+        QVERIFY(!next.isUploading());
+    }
     QVERIFY(m_boxes.requests().isEmpty());
 }
 

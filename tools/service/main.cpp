@@ -72,12 +72,15 @@ int main(int argc, char** argv)
     const QCommandLineOption dropOption(QStringLiteral("drop-after-chunks"),
                                         QStringLiteral("close the connection, unanswered, on the K-th upload chunk"),
                                         QStringLiteral("K"));
+    const QCommandLineOption dropEachOption(
+        QStringLiteral("drop-every-connection-at-chunk"),
+        QStringLiteral("close every connection, unanswered, on its own K-th upload chunk"), QStringLiteral("K"));
     const QCommandLineOption failOption(QStringLiteral("fail-flag"),
                                         QStringLiteral("answer every transfer request with failure flag 1"));
     const QCommandLineOption delayOption(QStringLiteral("delay-ms"), QStringLiteral("wait before each transfer answer"),
                                          QStringLiteral("ms"));
     parser.addOptions(
-        {portOption, tcpPortOption, dataOption, idleOption, exchangeOption, maxConnectionsOption, seedOption, dropOption,
+        {portOption, tcpPortOption, dataOption, idleOption, exchangeOption, maxConnectionsOption, seedOption, dropOption, dropEachOption,
          failOption, delayOption});
     parser.process(app);
 
@@ -115,9 +118,12 @@ int main(int argc, char** argv)
     bool dropOk = true;
     bool delayOk = true;
     const int dropAfter = parser.isSet(dropOption) ? parser.value(dropOption).toInt(&dropOk) : -1;
+    bool dropEachOk = true;
+    const int dropEach = parser.isSet(dropEachOption) ? parser.value(dropEachOption).toInt(&dropEachOk) : -1;
     const int delayMs = parser.isSet(delayOption) ? parser.value(delayOption).toInt(&delayOk) : 0;
-    if (!dropOk || (parser.isSet(dropOption) && dropAfter < 1) || !delayOk || delayMs < 0) {
-        err << "movira-service: bad --drop-after-chunks or --delay-ms" << Qt::endl;
+    if (!dropOk || (parser.isSet(dropOption) && dropAfter < 1) || !dropEachOk
+        || (parser.isSet(dropEachOption) && dropEach < 1) || !delayOk || delayMs < 0) {
+        err << "movira-service: bad --drop-after-chunks, --drop-every-connection-at-chunk or --delay-ms" << Qt::endl;
         return 2;
     }
     ServiceStore store;
@@ -150,6 +156,7 @@ int main(int argc, char** argv)
     TransferServer transfer(transferStore, store.transferFolder());
     transfer.setPolicy(policy);
     transfer.faults().dropAfterChunks = dropAfter;
+    transfer.faults().dropEachConnectionAt = dropEach;
     transfer.faults().failFlag = parser.isSet(failOption);
     transfer.faults().delayMs = delayMs;
     if (!transfer.listen(static_cast<quint16>(tcpPort))) {

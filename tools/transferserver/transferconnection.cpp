@@ -180,6 +180,9 @@ std::optional<QByteArray> TransferConnection::answerRequest(const QByteArray& he
                 faults.dropAfterChunks = -1;
                 return std::nullopt;
             }
+            if (++m_chunksOnConnection == faults.dropEachConnectionAt.load()) {
+                return std::nullopt;
+            }
         }
         const std::optional<QByteArray> reply = handleUpload(dataId, request);
         replyBody = reply ? std::optional(compressed(*reply)) : std::nullopt;

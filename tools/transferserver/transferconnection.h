@@ -15,6 +15,8 @@ class TransferStore;
 struct TransferFaults
 {
     std::atomic<int> dropAfterChunks{-1}; // close the connection, unanswered, on the K-th chunk from now
+    // Close every connection, unanswered, on its own K-th chunk (-1: never): a network that keeps dropping.
+    std::atomic<int> dropEachConnectionAt{-1};
     std::atomic<bool> failFlag{false};    // answer every request with flag 1
     std::atomic<int> delayMs{0};          // wait before each answer
 };
@@ -101,6 +103,7 @@ private:
     QByteArray m_received;
     QByteArray m_answer;
     qsizetype m_sent = 0;
+    int m_chunksOnConnection = 0;
     bool m_endAfterAnswer = false;
     bool m_first = true;
     QByteArray m_tokenField;

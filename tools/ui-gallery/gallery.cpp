@@ -177,7 +177,13 @@ int render(const QString& folder, const QString& prefix)
         const QString start = QStringLiteral("2026-06-1%1 08:30:00").arg(i % 10);
         const QString duration = QStringLiteral("%1:15:00").arg(20 + i);
         const QString size = QStringLiteral("%1.%2 MB").arg(30 + i * 7).arg(i * 11 % 100, 2, 10, QLatin1Char('0'));
-        uploads.append({file, size, start, duration, i % 7, names[i % 5]});
+        // Two rows in the transfer queue: one waiting for its turn, one waiting for its next try.
+        QString queueNote;
+        if (i == 1)
+            queueNote = UiResources::instance().text(4740);
+        else if (i == 2)
+            queueNote = UiResources::instance().text(4732).replace(QLatin1String("%s"), QStringLiteral("30 s"));
+        uploads.append({file, size, start, duration, i % 7, names[i % 5], queueNote});
         downloads.append(
             {file, size, start, duration, QStringLiteral("2026-06-2%1 10:05:00").arg(i % 10), names[i % 5]});
         reports.append({5 + i % 3, file, start, duration, QStringLiteral("2026-06-2%1 10:05:00").arg(i % 10),

@@ -2,18 +2,24 @@
 #include "commands.h"
 #include "usages.h"
 
+#include "core/common/appsettings.h"
 #include "core/data/datafileinfolist.h"
-#include "core/transfer/downloadcontroller.h"
+#include "core/transfer/queuereconciler.h"
 #include "core/transfer/transferjob.h"
-#include "core/transfer/uploadcontroller.h"
+#include "core/transfer/transferqueue.h"
+#include "core/transfer/transferreason.h"
 
 namespace {
 
-// Progress on stderr, and how the transfer ended.
-class CliTransferPage : public UploadController::Page
+// How long a command keeps retrying a transfer that fails on its connection, unless told otherwise.
+constexpr qint64 kDefaultRetrySeconds = 600;
+
+// Progress on stderr, the end of each try: a line per recording moved or refused on stdout, the reason
+// of every failed try on stderr.
+class CliQueueObserver : public TransferQueue::Observer
 {
 public:
-    explicit CliTransferPage(CliContext& context)
+    explicit CliQueueObserver(CliContext& context)
         : m_context(context)
     {
     }
@@ -22,32 +28,35 @@ public:
     {
         if (code == TransferEvent::Progress) {
             printProgress(m_context, percent);
-        } else if (code != TransferEvent::Started) {
-            m_final = code;
         }
     }
-    void refused(const QString& message) override { m_context.err << message << Qt::endl; }
+    void queueChanged() override {}
+    void entryEnded(const QueuedTransfer& entry, Ending ending, const QString& reason, qint64 retryInMs) override
+    {
+        const QString name =
+            entry.direction == TransferDirection::Upload ? entry.record.m_fileName : entry.record.m_localPath;
+        switch (ending) {
+        case Ending::Done:
+            m_context.out << name << QStringLiteral("\tfinished") << Qt::endl;
+            break;
+        case Ending::Retrying:
+            m_context.err << name << QStringLiteral(": ") << reason << QLatin1Char(' ') << retryText(retryInMs)
+                          << Qt::endl;
+            break;
+        case Ending::Refused:
+            ++m_refused;
+            m_context.out << name << QStringLiteral("\tfailed") << Qt::endl;
+            m_context.err << name << QStringLiteral(": ") << reason << Qt::endl;
+            break;
+        }
+    }
 
-    // TransferEvent::Finished, Failed, or the stop state; 0 before the final event.
-    int final() const { return m_final; }
-    void clear() { m_final = 0; }
+    int refused() const { return m_refused; }
 
 private:
     CliContext& m_context;
-    int m_final = 0;
+    int m_refused = 0;
 };
-
-QString outcomeText(int final)
-{
-    switch (final) {
-    case TransferEvent::Finished:
-        return QStringLiteral("finished");
-    case TransferEvent::Failed:
-        return QStringLiteral("failed");
-    default:
-        return QStringLiteral("stopped");
-    }
-}
 
 // Every catalogued recording of the user that the status filter lets through, newest first.
 QList<DataFileInformation> catalogued(const QString& user, DataFileInfoList::StatusFilter status)
@@ -63,6 +72,30 @@ QList<DataFileInformation> catalogued(const QString& user, DataFileInfoList::Sta
     return records;
 }
 
+// --retry-for SECONDS: how long failed connections are tried again; nothing on a bad value.
+std::optional<qint64> takeRetrySeconds(QStringList& args)
+{
+    const std::optional<QString> text = takeOption(args, QStringLiteral("--retry-for"));
+    if (!text) {
+        return kDefaultRetrySeconds;
+    }
+    bool ok = false;
+    const qint64 seconds = text->toLongLong(&ok);
+    return ok && seconds >= 0 ? std::optional(seconds) : std::nullopt;
+}
+
+// Runs the queue until it is idle or the retry time is up; the command's exit.
+int runQueue(CliContext& context, TransferQueue& queue, QueueClock& clock, const CliQueueObserver& observer,
+             qint64 retrySeconds)
+{
+    const bool idle = queue.runUntilIdle(clock.nowMs() + retrySeconds * 1000);
+    context.out.flush();
+    if (!idle) {
+        return operationFailed(context, queue.lastReason());
+    }
+    return observer.refused() == 0 ? CliExit::Ok : CliExit::Failed;
+}
+
 } // namespace
 
 int runUpload(CliContext& context, QStringList args)
@@ -71,8 +104,9 @@ int runUpload(CliContext& context, QStringList args)
     const std::optional<QString> userOption = takeOption(args, QStringLiteral("--user"));
     const QString device = takeOption(args, QStringLiteral("--device")).value_or(QString());
     const SubjectInfo subject = takeSubject(args);
+    const std::optional<qint64> retrySeconds = takeRetrySeconds(args);
     const bool oneFile = !all && args.size() == 1 && !device.isEmpty();
-    if (!(oneFile || (all && args.isEmpty() && device.isEmpty()))) {
+    if (!retrySeconds || !(oneFile || (all && args.isEmpty() && device.isEmpty()))) {
         return usageError(context, CliUsage::Upload);
     }
     const std::shared_ptr<UserInformation> account = cliAutoLogin(context);
@@ -84,42 +118,40 @@ int runUpload(CliContext& context, QStringList args)
     if (userOption && *userOption != user) {
         return operationFailed(context, QStringLiteral("logged in as %1, not %2").arg(user, *userOption));
     }
-    QList<DataFileInformation> records;
+    const QString dataFolder = AppSettings::instance().dataRoot();
+    // Rows an interrupted run left "uploading" go back into the queue first.
+    QueueReconciler::reconcile(user, dataFolder);
+    CliQueueObserver observer(context);
+    SteadyQueueClock clock;
+    TransferQueue queue(TransferDirection::Upload, user, dataFolder, observer, clock);
     if (all) {
-        records = catalogued(user, DataFileInfoList::StatusFilter::NotUploaded);
-    } else {
-        for (const DataFileInformation& record : catalogued(user, DataFileInfoList::StatusFilter::All)) {
-            if (record.m_fileName == args.at(0) && record.m_deviceNumber == device) {
-                records.append(record);
+        for (const DataFileInformation& record : catalogued(user, DataFileInfoList::StatusFilter::NotUploaded)) {
+            QueuedTransfer entry{TransferDirection::Upload, user, record, subject, false, QString()};
+            // A recording queued already keeps its subject; one that was refused is tried once more.
+            const std::optional<QueuedTransfer> queued = TransferQueueTable::find(entry);
+            if (!queued || queued->refused) {
+                queue.add(record, queued ? queued->subject : subject);
             }
         }
-        if (records.isEmpty()) {
+    } else {
+        bool found = false;
+        for (const DataFileInformation& record : catalogued(user, DataFileInfoList::StatusFilter::All)) {
+            if (record.m_fileName == args.at(0) && record.m_deviceNumber == device) {
+                found = queue.add(record, subject);
+            }
+        }
+        if (!found) {
             return operationFailed(
                 context, QStringLiteral("%1 of %2 is not in the catalogue of user %3").arg(args.at(0), device, user));
         }
     }
-    CliTransferPage page(context);
-    UploadController uploads(page, [user] { return user; });
-    int failures = 0;
-    for (const DataFileInformation& record : records) {
-        page.clear();
-        QString message;
-        if (uploads.start(record, subject, message) != 1) {
-            context.err << record.m_fileName << ": " << message << Qt::endl;
-            ++failures;
-            continue;
-        }
-        uploads.wait();
-        context.out << record.m_fileName << '\t' << outcomeText(page.final()) << '\n';
-        failures += page.final() == TransferEvent::Finished ? 0 : 1;
-    }
-    context.out.flush();
-    return failures == 0 ? CliExit::Ok : CliExit::Failed;
+    return runQueue(context, queue, clock, observer, *retrySeconds);
 }
 
 int runDownload(CliContext& context, QStringList args)
 {
-    if (args.size() != 1) {
+    const std::optional<qint64> retrySeconds = takeRetrySeconds(args);
+    if (!retrySeconds || args.size() != 1) {
         return usageError(context, CliUsage::Download);
     }
     const std::shared_ptr<UserInformation> user = cliAutoLogin(context);
@@ -143,21 +175,15 @@ int runDownload(CliContext& context, QStringList args)
     if (!found) {
         return operationFailed(context, QStringLiteral("%1 is not in the remote list").arg(args.at(0)));
     }
-    CliTransferPage page(context);
-    DownloadController downloads(page, [user] { return user->userNumber(); });
-    switch (downloads.start(*found)) {
-    case DownloadController::Start::AlreadyLocal:
+    if (found->IsDownLoadOver(user->userNumber()) == 1) {
         return operationFailed(context, QStringLiteral("您选择下载的数据,本地计算机已经存在"));
-    case DownloadController::Start::Busy:
-        return operationFailed(context, QStringLiteral("a download is already running"));
-    case DownloadController::Start::Started:
-        break;
     }
-    downloads.wait();
-    context.out << found->m_localPath << '\t' << outcomeText(page.final()) << Qt::endl;
-    const QString reason = downloads.transfer().failureText();
-    if (page.final() == TransferEvent::Failed && !reason.isEmpty()) {
-        context.err << reason << Qt::endl;
+    CliQueueObserver observer(context);
+    SteadyQueueClock clock;
+    TransferQueue queue(TransferDirection::Download, user->userNumber(), AppSettings::instance().dataRoot(), observer,
+                        clock);
+    if (!queue.add(*found)) {
+        return operationFailed(context, QStringLiteral("the transfer queue cannot be written"));
     }
-    return page.final() == TransferEvent::Finished ? CliExit::Ok : CliExit::Failed;
+    return runQueue(context, queue, clock, observer, *retrySeconds);
 }

@@ -57,7 +57,7 @@ inline const QString Report = ReportShow + QStringLiteral(" | ") + ReportPdf + Q
 inline const QString Upload = QStringLiteral(
     "upload FILE-NAME --device D [--user N] | upload --all-pending [--user N]   [--subject-name NAME] "
     "[--subject-age AGE] [--subject-location TEXT] [--subject-telephone TEL] [--subject-service-type CODE] "
-    "[--subject-sex CODE] [--subject-id-card ID] [--subject-remarks TEXT]");
-inline const QString Download = QStringLiteral("download DS");
+    "[--subject-sex CODE] [--subject-id-card ID] [--subject-remarks TEXT]   [--retry-for SECONDS]");
+inline const QString Download = QStringLiteral("download DS [--retry-for SECONDS]");
 
 } // namespace CliUsage

@@ -76,6 +76,7 @@ TransferJob DataFileTransfer::transferJob(const DataFileInformation& row)
     job.speed = &m_speed;
     job.remainingTime = &m_remaining;
     job.failure = &m_failure;
+    job.localFailure = &m_localFailure;
     // The observer is taken now: the page may reset the transfer while it handles the final event.
     TransferObserver* observer = m_observer;
     job.notify = [observer](int code, int percent) {
@@ -98,6 +99,7 @@ void DataFileTransfer::startThread(int (*procedure)(TransferJob&), TransferJob j
     m_speed = 0;
     m_remaining = 0;
     m_failure = TransportFailure::None;
+    m_localFailure = LocalFailure::None;
     m_thread = std::jthread([procedure, job = std::move(job)]() mutable { procedure(job); });
 }
 
@@ -118,7 +120,11 @@ int DataFileTransfer::UpLoad(DataFileInformation& row, QString& message, const S
     registration.gender = subject.sex;
     registration.remarks = subject.remarks;
     QString dataId;
-    if (registration.Register(dataId, message) != 1) {
+    TransportFailure failure = TransportFailure::None;
+    const int registered = registration.Register(dataId, message, &failure);
+    m_failure = failure;
+    m_localFailure = LocalFailure::None;
+    if (registered != 1) {
         return 0;
     }
     row.m_dataId = dataId;

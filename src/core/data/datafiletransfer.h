@@ -2,6 +2,7 @@
 
 #include "core/data/subjectinfo.h"
 #include "core/service/transportfailure.h"
+#include "core/transfer/transferjob.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -11,7 +12,6 @@
 
 class DataFileInformation;
 class TransferObserver;
-struct TransferJob;
 
 // What runs the transfer of one recording: its thread, its state and progress, and the observer the
 // thread reports to. The catalogue row of the recording stays with the caller; a transfer takes what
@@ -56,7 +56,10 @@ public:
     std::atomic<qint32> m_transferState{0}; // 0 idle, 3 running, any other value asks a running transfer to stop
     std::atomic<qint64> m_speed{0};         // bytes per second
     std::atomic<qint64> m_remaining{0};     // seconds
-    std::atomic<TransportFailure> m_failure{TransportFailure::None}; // before a download's failure event
+    // Why the last transfer failed, written before its failure event (or by UpLoad when the registration
+    // did not reach the service): on the connection, or on this PC.
+    std::atomic<TransportFailure> m_failure{TransportFailure::None};
+    std::atomic<LocalFailure> m_localFailure{LocalFailure::None};
 
 private:
     TransferJob transferJob(const DataFileInformation& row);

@@ -11,7 +11,8 @@ enum StringId
     kTimedOut = 4092,
     kBadReply = 4093,
     kSizeDisagrees = 4095,
-    kNotARecording = 4096
+    kNotARecording = 4096,
+    kDropped = 4730
 };
 
 } // namespace
@@ -33,6 +34,8 @@ QString TransportFailureText(TransportFailure failure, const QString& host, int 
         return UiText::filled(kSizeDisagrees, endpoint);
     case TransportFailure::NotARecording:
         return UiText::filled(kNotARecording, endpoint);
+    case TransportFailure::Dropped:
+        return UiText::filled(kDropped, endpoint);
     case TransportFailure::ServiceError:
         break;
     }

@@ -14,9 +14,11 @@ enum class TransportFailure
     TimedOut,
     // Ended by the user; nothing to tell them.
     Cancelled,
-    // The service answered with a failure (an HTTP status other than 2xx, a transfer flag other than 0)
-    // or dropped the connection.
+    // The service answered with a failure (an HTTP status other than 2xx, a transfer flag other than 0).
     ServiceError,
+    // The connection broke after it was made: reset, closed by the peer before its reply was complete,
+    // or a send or receive error. Worth another try, unlike an answer that says no.
+    Dropped,
     // The reply contradicts its own framing or the request: fewer bytes than announced, not a zlib
     // stream where one must start, data of another size than asked for.
     BadReply,

@@ -17,7 +17,7 @@ QString wireTime(qint64 seconds)
 
 } // namespace
 
-int UploadRegistration::Register(QString& dataId, QString& message) const
+int UploadRegistration::Register(QString& dataId, QString& message, TransportFailure* failure) const
 {
     MLOG_INFO(QStringLiteral("用户上传数据通讯"));
     std::optional<ServiceRequest> request = ServiceRequest::withToken(QStringLiteral("/api/datahashidnew"));
@@ -38,6 +38,9 @@ int UploadRegistration::Register(QString& dataId, QString& message) const
             .optional("ii", remarks);
     }
     const ServiceReply reply = ServiceReply::fetch(request);
+    if (failure != nullptr) {
+        *failure = reply.transportFailure();
+    }
     if (reply.outcome() == ServiceReply::Outcome::TransportFailed) {
         MLOG_DEBUG(QStringLiteral("采集文件信息上传失败！"));
         message = QStringLiteral("采集文件信息上传失败");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/service/transportfailure.h"
+
 #include <QString>
 
 // Registers a recording with the service before its upload (/api/datahashidnew); the data identifier
@@ -22,6 +24,7 @@ struct UploadRegistration
     QString remarks;
 
     // 1 with dataId set (also when the service already knew the recording, en 2); 0 with message set,
-    // also for a reply without a data identifier.
-    int Register(QString& dataId, QString& message) const;
+    // also for a reply without a data identifier. `failure` (may be null) tells a request that did not
+    // reach the service or got no reply (a transport failure) from a refusal (None).
+    int Register(QString& dataId, QString& message, TransportFailure* failure = nullptr) const;
 };

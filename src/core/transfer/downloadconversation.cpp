@@ -16,11 +16,15 @@ using namespace TransferProtocol;
 
 namespace {
 
-int failed(TransferJob& job, const QString& logText, TransportFailure why = TransportFailure::None)
+int failed(TransferJob& job, const QString& logText, TransportFailure why = TransportFailure::None,
+           LocalFailure local = LocalFailure::None)
 {
     MLOG_DEBUG(logText);
     if (job.failure != nullptr) {
         job.failure->store(why);
+    }
+    if (job.localFailure != nullptr) {
+        job.localFailure->store(local);
     }
     job.notify(TransferEvent::Failed, 0);
     return 0;
@@ -105,7 +109,8 @@ int runDownloadConversation(TransferJob& job)
     const QString partPath = downloadPartPath(job.localPath);
     LocalFile file;
     if (!file.openForAppending(partPath)) {
-        return failed(job, QStringLiteral("打开文件失败,%1,错误码=%2").arg(partPath).arg(file.lastErrno()));
+        return failed(job, QStringLiteral("打开文件失败,%1,错误码=%2").arg(partPath).arg(file.lastErrno()),
+                      TransportFailure::None, localFailureOf(file.lastErrno(), false));
     }
     MLOG_INFO(QStringLiteral("打开文件成功,%1").arg(partPath));
     qint64 length = file.seekToEnd();
@@ -142,7 +147,8 @@ int runDownloadConversation(TransferJob& job)
                                            .arg(expected));
         }
         if (!file.writeAll(reply.get(), replyLength)) {
-            return failed(job, QStringLiteral("写文件失败,%1,错误码=%2").arg(partPath).arg(file.lastErrno()));
+            return failed(job, QStringLiteral("写文件失败,%1,错误码=%2").arg(partPath).arg(file.lastErrno()),
+                          TransportFailure::None, localFailureOf(file.lastErrno(), false));
         }
         length = file.seekToEnd();
         if (length < 0) {
@@ -163,7 +169,8 @@ int runDownloadConversation(TransferJob& job)
     }
     // The page catalogues the recording on Finished: its bytes must be on the disk by then.
     if (!file.sync()) {
-        return failed(job, QStringLiteral("写文件失败,%1,错误码=%2").arg(partPath).arg(file.lastErrno()));
+        return failed(job, QStringLiteral("写文件失败,%1,错误码=%2").arg(partPath).arg(file.lastErrno()),
+                      TransportFailure::None, localFailureOf(file.lastErrno(), false));
     }
     if (!readsAsRecording(partPath)) {
         discard(partPath);
@@ -171,7 +178,8 @@ int runDownloadConversation(TransferJob& job)
     }
     if (!FileIo::rename(partPath, job.localPath)) {
         const int error = errno;
-        return failed(job, QStringLiteral("重命名文件失败,%1,错误码=%2").arg(job.localPath).arg(error));
+        return failed(job, QStringLiteral("重命名文件失败,%1,错误码=%2").arg(job.localPath).arg(error),
+                      TransportFailure::None, localFailureOf(error, false));
     }
     job.notify(TransferEvent::Finished, 0);
     return 1;

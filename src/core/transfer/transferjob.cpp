@@ -1,5 +1,7 @@
 #include "core/transfer/transferjob.h"
 
+#include <cerrno>
+
 TransferRate computeRate(qint64 movedBytes, qint64 elapsedMs, qint64 remainingBytes)
 {
     TransferRate rate;
@@ -10,4 +12,22 @@ TransferRate computeRate(qint64 movedBytes, qint64 elapsedMs, qint64 remainingBy
         rate.remainingTime = remainingBytes / rate.speed;
     }
     return rate;
+}
+
+LocalFailure localFailureOf(int error, bool reading)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return LocalFailure::Missing;
+    case ENOSPC:
+    case EDQUOT:
+        return LocalFailure::DiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return reading ? LocalFailure::Unreadable : LocalFailure::NotWritable;
+    default:
+        return reading ? LocalFailure::Unreadable : LocalFailure::NotWritable;
+    }
 }

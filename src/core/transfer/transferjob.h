@@ -25,6 +25,21 @@ constexpr int Running = 3;
 constexpr int StopRequested = 4;
 } // namespace TransferState
 
+// What went wrong on this PC, as far as a person can act on it: the recording to send is gone, changed
+// since it was catalogued, or unreadable; the folder to write to is full or not writable.
+enum class LocalFailure
+{
+    None,
+    Missing,
+    Changed,
+    Unreadable,
+    DiskFull,
+    NotWritable
+};
+
+// The local failure that a failed file call's errno means (reading: the file to send; else the file written).
+LocalFailure localFailureOf(int error, bool reading);
+
 // What one transfer thread needs: where to connect, what to move, and where to report. The record that
 // owns the atomics outlives the thread (its owner joins the thread before destroying it).
 struct TransferJob
@@ -41,9 +56,11 @@ struct TransferJob
     std::atomic<int>* state = nullptr;            // TransferState
     std::atomic<qint64>* speed = nullptr;         // bytes per second, written before each progress event
     std::atomic<qint64>* remainingTime = nullptr; // seconds, likewise
-    // Download only: why the connection failed, written before the failure event (None when the cause
-    // was local: the file); may be null.
+    // Why the connection failed, written before the failure event (None when the cause was local: the
+    // file); may be null.
     std::atomic<TransportFailure>* failure = nullptr;
+    // Why the local file failed, written before the failure event; may be null.
+    std::atomic<LocalFailure>* localFailure = nullptr;
 
     // Called on the transfer thread and waited for (code from TransferEvent, percent with Progress).
     std::function<void(int code, int percent)> notify;

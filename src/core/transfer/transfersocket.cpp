@@ -171,7 +171,7 @@ bool TransferSocket::sendAll(const char* data, int length)
             }
         } else {
             m_lastError = QStringLiteral("send: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-            m_lastFailure = TransportFailure::ServiceError;
+            m_lastFailure = TransportFailure::Dropped;
             return false;
         }
     }
@@ -192,7 +192,7 @@ int TransferSocket::receiveSome(char* data, int length)
         }
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
             m_lastError = QStringLiteral("receive: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-            m_lastFailure = TransportFailure::ServiceError;
+            m_lastFailure = TransportFailure::Dropped;
             return -1;
         }
         if (!waitReady(m_fd, POLLIN, m_ioTimeoutMs, m_exchangeEnd)) {
@@ -239,6 +239,12 @@ int TransferSocket::receiveBody(char* body, int bodyLength, char* reply, int cap
     int state = Z_OK;
     while (state != Z_STREAM_END && received < bodyLength) {
         const int n = receiveSome(body + received, bodyLength - received);
+        if (n == 0 && m_lastFailure == TransportFailure::None) {
+            // The peer closed before the body it announced was complete: the connection broke, the
+            // reply itself may have been honest.
+            m_lastFailure = TransportFailure::Dropped;
+            m_lastError = QStringLiteral("connection closed after %1 of %2 reply body bytes").arg(received).arg(bodyLength);
+        }
         if (n <= 0) {
             break;
         }
@@ -344,7 +350,7 @@ int TransferSocket::sendAndReceive(int bodyLength, char* reply, int* replyLength
     const int headerBytes = receiveUpTo(header, HeaderSize);
     if (headerBytes != HeaderSize) {
         return fail(replyLength, headerBytes < 0 ? QString() : QStringLiteral("connection closed in a reply header"),
-                    TransportFailure::ServiceError);
+                    TransportFailure::Dropped);
     }
     // The length comes from the peer: it must fit the body area before a single byte is received into it.
     const std::uint32_t replyBodyLength = readLe32(header + LengthOffset);

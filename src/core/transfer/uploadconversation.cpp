@@ -32,11 +32,27 @@ public:
     int run();
 
 private:
-    int failed(const QString& logText)
+    int failed(const QString& logText, TransportFailure transport = TransportFailure::None,
+               LocalFailure local = LocalFailure::None)
     {
         MLOG_DEBUG(logText);
+        if (m_job.failure != nullptr) {
+            m_job.failure->store(transport);
+        }
+        if (m_job.localFailure != nullptr) {
+            m_job.localFailure->store(local);
+        }
         m_job.notify(TransferEvent::Failed, 0);
         return 0;
+    }
+
+    // A failed exchange: the socket's reason goes to the log before the protocol's own text. A reply
+    // that carries no usable bitmap counts as one that does not answer the request.
+    int exchangeFailed()
+    {
+        MLOG_DEBUG(m_socket.lastError());
+        const TransportFailure why = m_socket.lastFailure();
+        return failed(QStringLiteral("tcp连接失败"), why == TransportFailure::None ? TransportFailure::BadReply : why);
     }
 
     // Keeps the bitmap of a reply; false when the reply cannot carry one that fits.
@@ -74,26 +90,27 @@ int UploadRun::run()
 {
     m_socket.setTimeouts(m_job.connectTimeoutMs, m_job.ioTimeoutMs);
     if (m_socket.Connect(m_job.host, m_job.port, m_job.token) != 1) {
-        return failed(QStringLiteral("tcp连接失败"));
+        return failed(QStringLiteral("tcp连接失败"), TransportFailure::Unreachable);
     }
     const QByteArray status = buildRequest(m_job.dataId, KindRecording, m_job.size, 0);
     int replyLength = BodySizeLimit;
     if (m_socket.Exchange(Command::Upload, status.constData(), int(status.size()), m_reply.get(), &replyLength) != 1
         || !takeBitmap(replyLength)) {
-        return failed(QStringLiteral("tcp连接失败"));
+        return exchangeFailed();
     }
 
     LocalFile file;
     if (!file.openForReading(m_job.localPath)) {
-        return failed(QStringLiteral("打开文件失败,%1,错误码=%2").arg(m_job.localPath).arg(file.lastErrno()));
+        return failed(QStringLiteral("打开文件失败,%1,错误码=%2").arg(m_job.localPath).arg(file.lastErrno()),
+                      TransportFailure::None, localFailureOf(file.lastErrno(), true));
     }
     MLOG_INFO(QStringLiteral("打开文件成功,%1").arg(m_job.localPath));
     const qint64 fileLength = file.seekToEnd();
     if (fileLength < 0) {
-        return failed(QStringLiteral("移动文件指针失败"));
+        return failed(QStringLiteral("移动文件指针失败"), TransportFailure::None, LocalFailure::Unreadable);
     }
     if (fileLength == 0) {
-        return failed(QStringLiteral("数据文件大小为0"));
+        return failed(QStringLiteral("数据文件大小为0"), TransportFailure::None, LocalFailure::Changed);
     }
 
     m_job.notify(TransferEvent::Started, 0);
@@ -112,15 +129,15 @@ int UploadRun::run()
             compressor.prefetch(neededFrom(chunk, depth));
             const ChunkCompressor::Chunk prepared = compressor.take(chunk);
             if (prepared.readErrno != 0 || prepared.body.isEmpty()) {
-                return failed(QStringLiteral("读取文件失败,%1,错误码=%2").arg(m_job.localPath).arg(prepared.readErrno));
+                return failed(QStringLiteral("读取文件失败,%1,错误码=%2").arg(m_job.localPath).arg(prepared.readErrno),
+                              TransportFailure::None, LocalFailure::Unreadable);
             }
             replyLength = BodySizeLimit;
             if (m_socket.ExchangeCompressed(Command::Upload, prepared.body.constData(), int(prepared.body.size()),
                                             m_reply.get(), &replyLength)
                     != 1
                 || !takeBitmap(replyLength)) {
-                MLOG_DEBUG(m_socket.lastError());
-                return failed(QStringLiteral("tcp连接失败"));
+                return exchangeFailed();
             }
             sent += prepared.bytesRead;
             const qint64 remaining = qMax<qint64>(0, fileLength - skipped - sent);

@@ -15,6 +15,9 @@ struct UploadListRow
     QString duration;
     int status = -1;
     QString name;
+    // The transfer queue's word on the row (waiting, retrying with its reason); shown instead of the
+    // status while set.
+    QString queueNote;
 };
 
 // The quality column of a local recording: what the local analysis found, if anything yet.

@@ -53,7 +53,7 @@ QString CListUpLoadDataCtrl::cellText(int row, int column) const
     case 3:
         return r.duration;
     case 4:
-        return text(CodeTables::recordingStatus(r.status));
+        return r.queueNote.isEmpty() ? text(CodeTables::recordingStatus(r.status)) : r.queueNote;
     case 5:
         return r.name;
     case kQualityColumn: {

@@ -17,4 +17,7 @@ public:
     // its current chunk (the next start resumes it), and the window waits until it has.
     virtual bool transferRunning() const { return false; }
     virtual void stopTransfer() {}
+    // Transfers queued and not yet done: leaving or logging out asks once, and they resume at the next
+    // start after the login.
+    virtual int queuedTransfers() const { return 0; }
 };

@@ -20,6 +20,8 @@
 #include "ui/kui/layoutview.h"
 #include "ui/kui/uiresources.h"
 #include "ui/main/footerprogress.h"
+#include "ui/pages/transferqueuebridge.h"
+#include "core/transfer/queuereconciler.h"
 #include "ui/main/guigate.h"
 #include "ui/main/mainpage.h"
 #include "ui/main/outsiderecordings.h"
@@ -67,6 +69,7 @@ enum Item : int
     OptionsArea = 5110,
     UploadArea = 12170,
     Progress = 3001,
+    QueueSummary = 3002,
     DeviceButton = 6101,
     DeviceField = 6102,
     LifeHost = 7000,
@@ -83,6 +86,7 @@ constexpr int kStartupRecorderReadMs = 300;
 constexpr int kStopImportQuestion = 4110;
 constexpr int kImportStopping = 4111;
 constexpr int kStopUploadQuestion = 4124;
+constexpr int kQueuedWorkQuestion = 4743;
 // How often an ending window looks whether its import or its workers have ended.
 constexpr int kEndPollMs = 100;
 
@@ -201,6 +205,11 @@ void CMoviraMainDlg::createPages()
     m_pageDownload = new CPageDownload(*m_boxes);
     view().hostWidget(DownloadArea, m_pageDownload);
     addPage(m_pageDownload);
+    // The footer names the queues' work while there is some.
+    for (TransferQueueBridge* queue : {&m_pageUpload->queue(), &m_pageDownload->queue()}) {
+        connect(queue, &TransferQueueBridge::rowsChanged, this, &CMoviraMainDlg::showQueueSummary);
+        connect(queue, &TransferQueueBridge::eventArrived, this, &CMoviraMainDlg::showQueueSummary);
+    }
     m_pageReport = new CPageReport(*m_boxes);
     m_pageReport->setReportDialog(&CAutoReportDlg::showReport);
     view().hostWidget(ReportArea, m_pageReport);
@@ -270,9 +279,7 @@ void CMoviraMainDlg::requestEnd(int code)
     if (RecorderState::instance().importInProgress()) {
         if (!m_boxes->confirm(Prompter::Text::ofId(kStopImportQuestion), Prompter::Text::ofId(Prompter::kTitleNotice)))
             return;
-    } else if (transferRunning()
-               && !m_boxes->confirm(Prompter::Text::ofId(kStopUploadQuestion),
-                                    Prompter::Text::ofId(Prompter::kTitleNotice))) {
+    } else if (!confirmQueuedWork()) {
         return;
     }
     m_ending = true;
@@ -308,6 +315,34 @@ void CMoviraMainDlg::continueEnd()
     }
     m_endPoll.stop();
     endDialog(m_endCode);
+}
+
+bool CMoviraMainDlg::confirmQueuedWork()
+{
+    if (queuedTransfers() > 0)
+        return m_boxes->confirm(Prompter::Text::ofId(kQueuedWorkQuestion), Prompter::Text::ofId(Prompter::kTitleNotice));
+    return !transferRunning()
+           || m_boxes->confirm(Prompter::Text::ofId(kStopUploadQuestion), Prompter::Text::ofId(Prompter::kTitleNotice));
+}
+
+int CMoviraMainDlg::queuedTransfers() const
+{
+    int queued = 0;
+    for (const MainPage* page : std::as_const(m_pages))
+        queued += page->queuedTransfers();
+    return queued;
+}
+
+void CMoviraMainDlg::showQueueSummary()
+{
+    QStringList lines;
+    for (const TransferQueueBridge* queue : {&m_pageUpload->queue(), &m_pageDownload->queue()}) {
+        const QString summary = queue->summary();
+        if (!summary.isEmpty())
+            lines.append(summary);
+    }
+    view().setItemText(QueueSummary, lines.join(QStringLiteral("    ")));
+    view().showItem(QueueSummary, !lines.isEmpty());
 }
 
 bool CMoviraMainDlg::transferRunning() const
@@ -412,6 +447,8 @@ void CMoviraMainDlg::loggedIn()
     readRecorder();
     view().selectTab(MainTabs, kRemoteDataTab);
     view().selectTab(RemoteTabs, 0);
+    // Rows a program that died left "uploading" go back into the queue before the pages list them.
+    QueueReconciler::reconcile(CurrentUser::userNumber(), AppSettings::instance().dataRoot());
     for (MainPage* page : std::as_const(m_pages))
         page->reload();
     m_heartbeat.start(CurrentUser::get());
@@ -419,6 +456,8 @@ void CMoviraMainDlg::loggedIn()
 
 void CMoviraMainDlg::logout()
 {
+    if (queuedTransfers() > 0 && !confirmQueuedWork())
+        return;
     view().selectTab(MainTabs, 0);
     for (MainPage* page : std::as_const(m_pages))
         page->clear();

@@ -140,6 +140,10 @@ private:
     void showImportStopping();
     void continueEnd();
     bool transferRunning() const;
+    int queuedTransfers() const;
+    // Leaving or logging out with transfers queued or running asks once; true to go on.
+    bool confirmQueuedWork();
+    void showQueueSummary();
 
     GuiGate* m_gate;
     std::unique_ptr<GuiPrompter> m_boxes;

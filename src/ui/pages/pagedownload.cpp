@@ -2,19 +2,20 @@
 
 #include "core/common/appsettings.h"
 #include "core/common/prompter.h"
-#include "core/transfer/downloadcontroller.h"
+#include "core/data/currentuser.h"
 #include "core/transfer/transferjob.h"
 #include "ui/ctrl/listdownloaddatactrl.h"
 #include "ui/kui/layoutview.h"
 #include "ui/kui/uiresources.h"
-#include "ui/main/guigate.h"
 #include "ui/pages/listpageparts.h"
+#include "ui/pages/transferqueuebridge.h"
+
+#include <QItemSelectionModel>
 
 namespace {
 
 constexpr int kLayout = 171;
 constexpr int kTransferStatus = 3017;
-constexpr int kDownloadRunning = 4014;
 constexpr int kAlreadyLocal = 4015;
 constexpr int kDownloadFailed = 4016;
 constexpr int kQueryFailed = 4025;
@@ -51,9 +52,8 @@ CPageDownload::CPageDownload(Prompter& prompter, QWidget* parent)
     , m_prompter(prompter)
     , m_view(ListPageParts::addPageView(*this, kLayout))
     , m_list(new CListDownLoadDataCtrl)
-    , m_gate(new GuiGate(this))
     , m_remote(AppSettings::instance().dataRoot())
-    , m_downloads(std::make_unique<DownloadController>(static_cast<TransferObserver&>(*this)))
+    , m_queue(new TransferQueueBridge(TransferDirection::Download, this))
     , m_paging(this, *m_view, {StartTime, EndTime, List, Pager, kQueryFailed}, m_list, prompter,
                {[this](int page) -> ListQueryThread::Query {
                     return [this, page, from = m_fromTime, to = m_toTime] {
@@ -69,17 +69,41 @@ CPageDownload::CPageDownload(Prompter& prompter, QWidget* parent)
 {
     m_list->insertDefaultColumns();
     m_list->setRows(&m_rows);
+    // Several recordings can be downloaded with one command: they join the queue.
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->enableItem(Start, false);
     m_view->enableItem(Cancel, false);
     connect(m_view, &LayoutView::itemClicked, this, &CPageDownload::onItemClicked);
     connect(m_list, &CListViewVirtualOwner::rowSelectionChanged, this, &CPageDownload::onRowSelected);
+    connect(m_queue, &TransferQueueBridge::eventArrived, this, &CPageDownload::onTransferEvent);
+    connect(m_queue, &TransferQueueBridge::tryEnded, this, &CPageDownload::entryEnded);
+    connect(m_queue, &TransferQueueBridge::rowsChanged, this, &CPageDownload::updateButtons);
 }
 
 CPageDownload::~CPageDownload()
 {
-    // The download thread may be waiting for this thread: it is released before the download stops.
-    m_gate->close();
-    m_downloads.reset();
+    // The download thread may be waiting for this thread: it is let go before the queue joins it.
+    m_queue->shutDown();
+}
+
+bool CPageDownload::transferRunning() const
+{
+    return m_queue->isMoving();
+}
+
+void CPageDownload::stopTransfer()
+{
+    m_queue->shutDown();
+}
+
+int CPageDownload::queuedTransfers() const
+{
+    return m_queue->pendingCount();
+}
+
+bool CPageDownload::isDownloading() const
+{
+    return m_queue->isMoving() || m_queue->pendingCount() > 0;
 }
 
 void CPageDownload::onItemClicked(int id)
@@ -92,7 +116,7 @@ void CPageDownload::onItemClicked(int id)
         startDownload();
         break;
     case Cancel:
-        m_downloads->stop();
+        cancelDownloads();
         break;
     default:
         break;
@@ -101,6 +125,10 @@ void CPageDownload::onItemClicked(int id)
 
 void CPageDownload::search()
 {
+    // The first search after a login opens the user's queue.
+    const QString user = CurrentUser::userNumber();
+    if (!m_queue->isOpen() && !user.isEmpty())
+        m_queue->open(user);
     m_fromTime = m_paging.fromTime();
     m_toTime = m_paging.toTime();
     m_paging.search();
@@ -116,106 +144,100 @@ void CPageDownload::showLoadedRows()
     m_view->enableItem(Start, false);
 }
 
-bool CPageDownload::isCurrent(int row) const
+QList<DataFileInformation> CPageDownload::selectedRecords() const
 {
-    if (row < 0 || row >= m_records.size())
-        return false;
-    const DataFileInformation& record = m_records.at(row);
-    const DataFileInformation& current = m_downloads->current();
-    return record.m_fileName == current.m_fileName && record.m_deviceNumber == current.m_deviceNumber;
+    return ListPageParts::selectedRecords(*m_list, m_records);
 }
 
 void CPageDownload::onRowSelected(int row)
 {
-    if (row < 0) {
-        m_selected = -1;
-        m_view->enableItem(Start, false);
-        m_view->enableItem(Cancel, false);
-        return;
-    }
     m_selected = row;
-    if (!m_downloading) {
-        m_view->enableItem(Start, true);
-        m_view->enableItem(Cancel, false);
-    } else if (isCurrent(row)) {
-        m_view->enableItem(Start, false);
-        m_view->enableItem(Cancel, true);
+    updateButtons();
+}
+
+void CPageDownload::updateButtons()
+{
+    // Start offers itself for rows not queued; cancel for queued rows, or for the whole queue.
+    const QList<TransferQueue::Row> queue = m_queue->rows();
+    bool startable = false;
+    bool queuedSelected = false;
+    for (const DataFileInformation& record : selectedRecords()) {
+        const std::optional<TransferQueue::Row> queued = TransferQueueBridge::find(queue, record);
+        queuedSelected = queuedSelected || queued.has_value();
+        // A refused one may be queued again.
+        startable = startable || !queued || queued->state == TransferQueue::State::Refused;
     }
+    const bool pending = std::any_of(queue.begin(), queue.end(), [](const TransferQueue::Row& row) {
+        return row.state != TransferQueue::State::Refused;
+    });
+    m_view->enableItem(Start, startable);
+    m_view->enableItem(Cancel, queuedSelected || pending);
 }
 
 void CPageDownload::startDownload()
 {
-    if (m_downloading) {
-        ListPageParts::warn(m_prompter, kDownloadRunning);
-        return;
+    bool alreadyLocal = false;
+    for (const DataFileInformation& record : selectedRecords()) {
+        if (record.IsDownLoadOver(CurrentUser::userNumber()) == 1) {
+            alreadyLocal = true;
+            continue;
+        }
+        if (!m_queue->add(record))
+            ListPageParts::warn(m_prompter, kDownloadFailed);
     }
-    if (m_selected < 0 || m_selected >= m_records.size())
-        return;
-    switch (m_downloads->start(m_records.at(m_selected))) {
-    case DownloadController::Start::AlreadyLocal:
+    if (alreadyLocal)
         ListPageParts::warn(m_prompter, kAlreadyLocal);
-        return;
-    case DownloadController::Start::Busy:
-        // The previous download is still handing over its final event.
-        ListPageParts::warn(m_prompter, kDownloadRunning);
-        return;
-    case DownloadController::Start::Started:
-        break;
-    }
-    m_downloading = true;
-    m_view->enableItem(Start, false);
-    m_view->enableItem(Cancel, true);
+    updateButtons();
 }
 
-void CPageDownload::transferEvent(int code, int percent)
+void CPageDownload::cancelDownloads()
 {
-    m_gate->run([this, code, percent] { onTransferEvent(code, percent); });
+    bool removed = false;
+    const QList<TransferQueue::Row> queue = m_queue->rows();
+    for (const DataFileInformation& record : selectedRecords()) {
+        if (TransferQueueBridge::find(queue, record)) {
+            m_queue->remove(record);
+            removed = true;
+        }
+    }
+    if (!removed)
+        m_queue->removeAll();
+    updateButtons();
 }
 
 void CPageDownload::onTransferEvent(int code, int percent)
 {
     switch (code) {
-    case TransferEvent::Failed:
-        ListPageParts::warn(m_prompter, kDownloadFailed, m_downloads->transfer().failureText());
-        endDownload();
-        break;
-    case TransferEvent::Finished:
-        // The controller has added the catalogue row ("已下载") before this event.
-        endDownload();
-        break;
     case TransferEvent::Started:
         m_view->setItemAttribute(Progress, QStringLiteral("value"), QString::number(percent));
         m_view->showItem(Progress, true);
         m_view->showItem(Status, true);
-        m_view->enableItem(Start, false);
-        m_view->enableItem(Cancel, true);
+        m_view->setItemText(Status, QString());
         break;
     case TransferEvent::Progress: {
-        const DataFileTransfer& transfer = m_downloads->transfer();
+        const DataFileTransfer& transfer = m_queue->transfer();
         m_view->setItemText(
             Status, transferStatusText(transfer.SpeedText(), ListPageParts::durationText(transfer.m_remaining.load())));
         m_view->setItemAttribute(Progress, QStringLiteral("value"), QString::number(percent));
         break;
     }
-    default:
-        // Stopped on request.
-        endDownload();
+    default: // finished (the catalogue row is there), failed or stopped: the queue tells what comes next
+        m_view->showItem(Progress, false);
+        m_view->showItem(Status, false);
         break;
     }
 }
 
-void CPageDownload::endDownload()
+void CPageDownload::entryEnded(const QString& fileName, int ending, const QString& reason, qint64 retryInMs)
 {
-    m_downloading = false;
-    m_view->showItem(Progress, false);
-    m_view->showItem(Status, false);
-    m_view->enableItem(Start, true);
-    m_view->enableItem(Cancel, false);
+    ListPageParts::showTryEnded(*m_view, Status, m_prompter, kDownloadFailed, fileName, ending, reason, retryInMs);
+    updateButtons();
 }
 
 void CPageDownload::clear()
 {
-    m_downloads->stop();
+    // The queue stays in the database and goes on at the user's next login.
+    m_queue->close();
     m_paging.reset();
     m_rows.clear();
     m_records.clear();

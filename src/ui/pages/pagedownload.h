@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/data/datafileinfolist.h"
-#include "core/transfer/transferobserver.h"
 #include "ui/ctrl/listrows.h"
 #include "ui/main/mainpage.h"
 #include "ui/pages/remotelistpaging.h"
@@ -13,16 +12,16 @@
 
 class CListDownLoadDataCtrl;
 class CPagerCtrlEx;
-class DownloadController;
-class GuiGate;
+class TransferQueueBridge;
 class LayoutView;
 class Prompter;
 
 // The "下载数据" page (layout 171): pages through the recordings the logged-in user holds on the
-// service, 14 rows at a time, and downloads one of them into the local store. The list query runs on
-// the page's query thread, the download on the download controller's thread; both report back on the
-// GUI thread. A download keeps running while other tabs are shown; destroying the page stops it.
-class CPageDownload : public QWidget, public MainPage, private TransferObserver
+// service, 14 rows at a time, and downloads the selected ones into the local store. The list query
+// runs on the page's query thread, the downloads in the user's download queue (TransferQueue); both
+// report back on the GUI thread. Downloads keep running while other tabs are shown; destroying the page
+// stops the running one, and the queue goes on at the next login.
+class CPageDownload : public QWidget, public MainPage
 {
     Q_OBJECT
 public:
@@ -43,9 +42,12 @@ public:
     explicit CPageDownload(Prompter& prompter, QWidget* parent = nullptr);
     ~CPageDownload() override;
 
-    // MainPage: a login searches, a logout resets the page.
+    // MainPage: a login searches (the first search opens the user's queue), a logout resets the page.
     void reload() override { search(); }
     void clear() override;
+    bool transferRunning() const override;
+    void stopTransfer() override;
+    int queuedTransfers() const override;
 
     // The search button: the times of the two fields, then page 1.
     void search();
@@ -54,26 +56,26 @@ public:
     CListDownLoadDataCtrl& list() const { return *m_list; }
     CPagerCtrlEx& pager() const { return m_paging.pager(); }
     bool isQueryRunning() const { return m_paging.isQueryRunning(); }
-    bool isDownloading() const { return m_downloading; }
+    // A download runs or waits in the queue.
+    bool isDownloading() const;
+    TransferQueueBridge& queue() const { return *m_queue; }
     // The recordings of the shown page.
     const QList<DataFileInformation>& records() const { return m_records; }
 
 private:
-    // On the download thread: carried to the GUI thread, which the thread waits for.
-    void transferEvent(int code, int percent) override;
     void onTransferEvent(int code, int percent);
+    void entryEnded(const QString& fileName, int ending, const QString& reason, qint64 retryInMs);
     void onItemClicked(int id);
     void onRowSelected(int row);
     void showLoadedRows();
     void startDownload();
-    void endDownload();
-    // The record of the current download: same file name and recorder number.
-    bool isCurrent(int row) const;
+    void cancelDownloads();
+    void updateButtons();
+    QList<DataFileInformation> selectedRecords() const;
 
     Prompter& m_prompter;
     LayoutView* m_view;
     CListDownLoadDataCtrl* m_list;
-    GuiGate* m_gate;
 
     // The query thread's: the page reads it only in the query's result.
     DataFileInfoList m_remote;
@@ -83,8 +85,7 @@ private:
     QList<DataFileInformation> m_records;
     QList<DownloadListRow> m_rows;
     int m_selected = -1;
-    bool m_downloading = false;
 
-    std::unique_ptr<DownloadController> m_downloads;
+    TransferQueueBridge* m_queue;
     RemoteListPaging m_paging; // last: its query thread ends before the list it writes goes
 };

@@ -13,8 +13,8 @@
 #include "ui/ctrl/searchedit.h"
 #include "ui/kui/layoutview.h"
 #include "ui/kui/uiresources.h"
-#include "ui/main/guigate.h"
 #include "ui/pages/listpageparts.h"
+#include "ui/pages/transferqueuebridge.h"
 #include "ui/pages/uploadlistquery.h"
 #include "ui/pages/uploadqualitycolumn.h"
 
@@ -26,8 +26,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -38,13 +36,12 @@ constexpr int kEndHint = 3015;
 constexpr int kTransferStatus = 3017;
 constexpr int kFileMissing = 4011;
 constexpr int kUploadFailed = 4012;
-constexpr int kOneAtATime = 4013;
 constexpr int kQueryFailed = 4120;
 constexpr int kClockSet = 4121;
 constexpr int kClockFailed = 4122;
 constexpr int kTitleError = 4123;
-// How often a waiting upload looks whether the running one has ended.
-constexpr std::chrono::milliseconds kAutoUploadPoll{100};
+// How often the wait of a retrying row is counted down on the screen.
+constexpr int kNoteRefreshMs = 1000;
 // Only a general user may upload without the subject's data.
 constexpr int kGeneralUser = 4;
 
@@ -83,9 +80,8 @@ CPageUpload::CPageUpload(Prompter& boxes, QWidget* parent)
     : QWidget(parent)
     , m_boxes(boxes)
     , m_view(new LayoutView(this))
-    , m_gate(new GuiGate(this))
     , m_query(std::make_unique<UploadListQuery>(this))
-    , m_uploads(std::make_unique<UploadController>(static_cast<UploadController::Page&>(*this)))
+    , m_queue(new TransferQueueBridge(TransferDirection::Upload, this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -117,8 +113,11 @@ CPageUpload::CPageUpload(Prompter& boxes, QWidget* parent)
     m_view->setItemCheck(NotUploaded, true);
     enableUploadButtons(false, false);
     connect(m_view, &LayoutView::itemClicked, this, &CPageUpload::onItemClicked);
-    m_queueTimer.setSingleShot(true);
-    connect(&m_queueTimer, &QTimer::timeout, this, &CPageUpload::startNextQueued);
+    connect(m_queue, &TransferQueueBridge::eventArrived, this, &CPageUpload::handleTransferEvent);
+    connect(m_queue, &TransferQueueBridge::tryEnded, this, &CPageUpload::entryEnded);
+    connect(m_queue, &TransferQueueBridge::rowsChanged, this, &CPageUpload::showQueueNotes);
+    m_noteTimer.setInterval(kNoteRefreshMs);
+    connect(&m_noteTimer, &QTimer::timeout, this, &CPageUpload::showQueueNotes);
 }
 
 CSearchEdit* CPageUpload::addSearchField(Item id, int hintId)
@@ -149,10 +148,8 @@ bool CPageUpload::eventFilter(QObject* watched, QEvent* event)
 
 CPageUpload::~CPageUpload()
 {
-    // The transfer thread may be waiting for this thread: release it before the controller stops and
-    // joins it.
-    m_gate->close();
-    m_uploads.reset();
+    // The transfer thread may be waiting for this thread: it is let go before the queue joins it.
+    m_queue->shutDown();
 }
 
 void CPageUpload::setBackgroundAnalysis(BackgroundAnalysis* analysis)
@@ -205,6 +202,9 @@ void CPageUpload::search()
     m_records.m_fromTime = from;
     m_records.m_toTime = to;
     m_records.m_userNumber = CurrentUser::userNumber();
+    // The first search after a login opens the user's queue.
+    if (!m_queue->isOpen() && !m_records.m_userNumber.isEmpty() && !m_closing)
+        m_queue->open(m_records.m_userNumber);
     m_list->clearSelection();
     startQuery(1);
 }
@@ -256,6 +256,7 @@ void CPageUpload::queryDone(const UploadListPage& result)
     m_list->setItemCount(int(m_rows.size()));
     m_view->enableItem(QuickUpload, false);
     m_view->enableItem(Upload, false);
+    showQueueNotes();
     if (m_pendingPage != 0)
         startQuery(std::exchange(m_pendingPage, 0));
 }
@@ -271,7 +272,8 @@ bool CPageUpload::OnPageChanged(int page, int)
 
 void CPageUpload::clear()
 {
-    stopUploads();
+    // The queue stays in the database and goes on at the user's next login.
+    m_queue->close();
     m_start->setFieldText(QString());
     m_start->setHint(text(kStartHint));
     m_end->setFieldText(QString());
@@ -294,29 +296,30 @@ void CPageUpload::clear()
 
 void CPageUpload::onSelectionChanged(const QItemSelection& selected)
 {
-    if (m_list->selectionModel()->selectedRows().isEmpty()) {
-        enableUploadButtons(false, false);
-        return;
-    }
     const QModelIndexList rows = selected.indexes();
-    if (rows.isEmpty())
-        return;
-    const int row = rows.last().row();
-    if (row < 0 || row >= m_records.m_records.size())
-        return;
-    m_selectedRow = row;
-    const DataFileInformation& record = m_records.m_records.at(row);
-    if (!isUploading() && record.m_status < 2) {
-        enableUploadButtons(true, false);
-    } else if (isUploading() && isCurrentRecord(record)) {
-        enableUploadButtons(false, true);
-    }
+    if (!rows.isEmpty())
+        m_selectedRow = rows.last().row();
+    updateButtons();
 }
 
-bool CPageUpload::isCurrentRecord(const DataFileInformation& record) const
+void CPageUpload::updateButtons()
 {
-    const DataFileInformation& current = m_uploads->current();
-    return record.m_fileName == current.m_fileName && record.m_deviceNumber == current.m_deviceNumber;
+    // Upload offers itself for rows not uploaded and not queued; cancel for queued rows, or for the
+    // whole queue when nothing queued is selected.
+    bool uploadable = false;
+    bool queuedSelected = false;
+    const QList<TransferQueue::Row> queue = m_queue->rows();
+    for (const DataFileInformation& record : selectedRecords()) {
+        const std::optional<TransferQueue::Row> queued = TransferQueueBridge::find(queue, record);
+        queuedSelected = queuedSelected || queued.has_value();
+        // A refused one may be queued again.
+        const bool free = !queued || queued->state == TransferQueue::State::Refused;
+        uploadable = uploadable || (free && record.m_status < 2);
+    }
+    const bool pending = std::any_of(queue.begin(), queue.end(), [](const TransferQueue::Row& row) {
+        return row.state != TransferQueue::State::Refused;
+    });
+    enableUploadButtons(uploadable, queuedSelected || pending);
 }
 
 void CPageUpload::enableUploadButtons(bool uploadEnabled, bool cancelEnabled)
@@ -328,21 +331,22 @@ void CPageUpload::enableUploadButtons(bool uploadEnabled, bool cancelEnabled)
 
 QList<DataFileInformation> CPageUpload::selectedRecords() const
 {
-    QList<int> rows;
-    for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
-        rows.append(index.row());
-    std::sort(rows.begin(), rows.end());
-    QList<DataFileInformation> records;
-    for (int row : std::as_const(rows)) {
-        if (row >= 0 && row < m_records.m_records.size())
-            records.append(m_records.m_records.at(row));
-    }
-    return records;
+    return ListPageParts::selectedRecords(*m_list, m_records.m_records);
 }
 
 bool CPageUpload::isUploading() const
 {
-    return m_uploads->isBusy();
+    return m_queue->isMoving() || m_queue->pendingCount() > 0;
+}
+
+bool CPageUpload::transferRunning() const
+{
+    return m_queue->isMoving();
+}
+
+int CPageUpload::queuedTransfers() const
+{
+    return m_queue->pendingCount();
 }
 
 void CPageUpload::warn(int textId, int titleId)
@@ -353,10 +357,6 @@ void CPageUpload::warn(int textId, int titleId)
 
 void CPageUpload::uploadClicked()
 {
-    if (isUploading()) {
-        warn(kOneAtATime, Prompter::kTitleNotice);
-        return;
-    }
     const QList<DataFileInformation> rows = selectedRecords();
     if (rows.isEmpty())
         return;
@@ -367,48 +367,27 @@ void CPageUpload::uploadClicked()
     QPointer<CPageUpload> page(this);
     m_subjectQuestion(window(), rows.first().m_personName, m_quality->uploadWarning(rows),
                       [page, rows](std::optional<SubjectInfo> subject) {
-                          if (page)
-                              page->subjectAnswered(rows, subject);
+                          if (page && subject)
+                              page->queueRows(rows, *subject);
                       });
 }
 
-void CPageUpload::subjectAnswered(const QList<DataFileInformation>& rows, const std::optional<SubjectInfo>& subject)
+void CPageUpload::queueRows(const QList<DataFileInformation>& rows, const SubjectInfo& subject)
 {
-    if (!subject)
-        return;
-    m_queued = rows;
-    m_queuedSubject = *subject;
-    startNextQueued();
-    reloadShownPage();
-    m_view->enableItem(QuickUpload, false);
-    m_view->enableItem(Upload, false);
-    m_view->enableItem(Cancel, true);
-}
-
-void CPageUpload::startNextQueued()
-{
-    // The controller frees its slot just after the final event, and an upload of the import may take
-    // the turn: the queue looks again a little later.
-    if (!m_queued.isEmpty() && isUploading()) {
-        m_queueTimer.start(kAutoUploadPoll);
-        return;
-    }
-    while (!m_queued.isEmpty()) {
-        const DataFileInformation record = m_queued.takeFirst();
+    bool missing = false;
+    for (const DataFileInformation& record : rows) {
         // A row whose local file has gone loses its catalogue row; the reload shows that.
-        if (record.CheckLocalValid(CurrentUser::userNumber()) != 1)
+        if (record.CheckLocalValid(CurrentUser::userNumber()) != 1) {
+            missing = true;
             continue;
-        QString message;
-        if (m_uploads->start(record, m_queuedSubject, message) == 1)
-            return;
-        if (isUploading()) {
-            m_queued.prepend(record);
-            m_queueTimer.start(kAutoUploadPoll);
-            return;
         }
-        m_boxes.warn(Prompter::Text::of(message), Prompter::Text::ofId(kTitleError),
-                     Prompter::Text::ofId(Prompter::kButtonOk), 0);
+        if (!m_queue->add(record, subject))
+            warn(kUploadFailed, Prompter::kTitleNotice);
     }
+    if (missing)
+        warn(kFileMissing, Prompter::kTitleNotice);
+    reloadShownPage();
+    updateButtons();
 }
 
 void CPageUpload::quickUploadClicked()
@@ -418,47 +397,40 @@ void CPageUpload::quickUploadClicked()
         uploadClicked();
         return;
     }
-    if (isUploading()) {
-        warn(kOneAtATime, Prompter::kTitleNotice);
-        return;
-    }
-    if (m_selectedRow < 0 || m_selectedRow >= m_records.m_records.size())
-        return;
-    const DataFileInformation record = m_records.m_records.at(m_selectedRow);
-    if (record.CheckLocalValid(user->userNumber()) != 1) {
-        warn(kFileMissing, Prompter::kTitleNotice);
-        reloadShownPage();
-        return;
-    }
-    QString message;
-    if (m_uploads->start(record, SubjectInfo(), message) != 1) {
-        warn(kUploadFailed, Prompter::kTitleNotice);
-        return;
-    }
-    enableUploadButtons(false, true);
+    queueRows(selectedRecords(), SubjectInfo());
 }
 
 void CPageUpload::stopUploads()
 {
-    m_queued.clear();
-    m_queueTimer.stop();
-    m_uploads->stop();
+    bool removed = false;
+    for (const DataFileInformation& record : selectedRecords()) {
+        if (m_queue->rowOf(record)) {
+            m_queue->remove(record);
+            removed = true;
+        }
+    }
+    if (!removed)
+        m_queue->removeAll();
+    updateButtons();
 }
 
 void CPageUpload::stopTransfer()
 {
     m_closing = true;
-    m_gate->close();
-    stopUploads();
+    m_queue->shutDown();
 }
 
 void CPageUpload::autoUpload(const DataFileInformation& record, const SubjectInfo& subject)
 {
-    // Polled rather than waited for in the controller, so that leaving the program lets the import go.
-    while (isUploading() && !m_closing)
-        std::this_thread::sleep_for(kAutoUploadPoll);
-    if (!m_closing)
-        m_uploads->autoUpload(record, subject);
+    // On the import thread: the queue belongs to the GUI thread, which adds the record when it can.
+    QPointer<CPageUpload> page(this);
+    QMetaObject::invokeMethod(
+        this,
+        [page, record, subject] {
+            if (page && !page->m_closing)
+                page->m_queue->add(record, subject);
+        },
+        Qt::QueuedConnection);
 }
 
 void CPageUpload::setClock()
@@ -469,80 +441,88 @@ void CPageUpload::setClock()
         warn(kClockFailed, kTitleError);
 }
 
-void CPageUpload::transferEvent(int code, int percent)
-{
-    // The transfer thread waits until the page has handled the event (and read the speed).
-    m_gate->run([this, code, percent] { handleTransferEvent(code, percent); });
-}
-
-void CPageUpload::refused(const QString& message)
-{
-    MLOG_DEBUG(QStringLiteral("自动上传失败[%1]").arg(message));
-    QPointer<CPageUpload> page(this);
-    QMetaObject::invokeMethod(
-        this,
-        [page, message] {
-            if (page)
-                page->m_boxes.warn(Prompter::Text::of(message), Prompter::Text::ofId(kTitleError),
-                                   Prompter::Text::ofId(Prompter::kButtonOk), 0);
-        },
-        Qt::QueuedConnection);
-}
-
 void CPageUpload::handleTransferEvent(int code, int percent)
 {
-    if (code != TransferEvent::Progress)
-        showCurrentStatus();
     switch (code) {
-    case TransferEvent::Failed:
-        // Shown once the transfer thread has been let go: it must not wait for the user.
-        QTimer::singleShot(0, this, [this] { warn(kUploadFailed, Prompter::kTitleNotice); });
-        uploadEnded();
-        enableUploadButtons(true, false);
-        break;
-    case TransferEvent::Finished:
-        uploadEnded();
-        enableUploadButtons(false, false);
-        break;
     case TransferEvent::Started:
+        showRunningStatus(1);
         m_view->setItemAttribute(Progress, QStringLiteral("value"), QString::number(percent));
         m_view->showItem(Progress, true);
         m_view->showItem(Status, true);
-        enableUploadButtons(false, true);
+        m_view->setItemText(Status, QString());
         reloadShownPage();
         break;
     case TransferEvent::Progress: {
-        const DataFileTransfer& transfer = m_uploads->transfer();
+        const DataFileTransfer& transfer = m_queue->transfer();
         m_view->setItemText(
             Status, fillPlaceholders(text(kTransferStatus),
                                      {transfer.SpeedText(), DurationText::totalHours(transfer.m_remaining.load())}));
         m_view->setItemAttribute(Progress, QStringLiteral("value"), QString::number(percent));
         break;
     }
-    default: // stopped on request
-        uploadEnded();
-        enableUploadButtons(true, false);
+    default: // finished, failed or stopped: the queue tells what comes next
+        showRunningStatus(code == TransferEvent::Finished ? 2 : 0);
+        m_view->showItem(Progress, false);
+        m_view->showItem(Status, false);
+        reloadShownPage();
         break;
     }
+    updateButtons();
     Q_EMIT transferEventHandled(code, percent);
 }
 
-void CPageUpload::uploadEnded()
+void CPageUpload::showRunningStatus(int status)
 {
-    m_view->showItem(Progress, false);
-    m_view->showItem(Status, false);
-    reloadShownPage();
-    m_queueTimer.start(0);
-}
-
-void CPageUpload::showCurrentStatus()
-{
-    const DataFileInformation& current = m_uploads->current();
+    // Taken when the upload starts: a cancelled one has left the queue by its final event.
+    if (status == 1) {
+        const std::optional<TransferQueue::Row> running = runningRow();
+        m_running = running ? running->entry.record : DataFileInformation();
+    }
+    // The catalogue already holds the status; the row shows it without waiting for the reload.
     for (qsizetype row = 0; row < m_records.m_records.size(); ++row) {
-        if (isCurrentRecord(m_records.m_records.at(row))) {
-            m_records.m_records[row].m_status = current.m_status;
-            m_rows[row].status = current.m_status;
+        DataFileInformation& record = m_records.m_records[row];
+        if (!m_running.m_fileName.isEmpty() && record.m_fileName == m_running.m_fileName
+            && record.m_deviceNumber == m_running.m_deviceNumber) {
+            // A stopped re-upload of an uploaded row keeps its status.
+            if (status == 1)
+                m_statusBeforeUpload = record.m_status;
+            const int shown = status == 0 && m_statusBeforeUpload > 1 ? m_statusBeforeUpload : status;
+            record.m_status = shown;
+            m_rows[row].status = shown;
+            m_rows[row].queueNote.clear();
             m_list->viewport()->update();
         }
     }
+}
+
+std::optional<TransferQueue::Row> CPageUpload::runningRow() const
+{
+    for (const TransferQueue::Row& row : m_queue->rows()) {
+        if (row.state == TransferQueue::State::Running)
+            return row;
+    }
+    return std::nullopt;
+}
+
+void CPageUpload::entryEnded(const QString& fileName, int ending, const QString& reason, qint64 retryInMs)
+{
+    ListPageParts::showTryEnded(*m_view, Status, m_boxes, kUploadFailed, fileName, ending, reason, retryInMs);
+    showQueueNotes();
+}
+
+void CPageUpload::showQueueNotes()
+{
+    bool retrying = false;
+    const QList<TransferQueue::Row> queue = m_queue->rows();
+    for (qsizetype row = 0; row < m_rows.size(); ++row) {
+        const std::optional<TransferQueue::Row> queued = TransferQueueBridge::find(queue, m_records.m_records.at(row));
+        m_rows[row].queueNote = queued ? m_queue->noteOf(*queued) : QString();
+        retrying = retrying || (queued && queued->state == TransferQueue::State::Retrying);
+    }
+    m_list->viewport()->update();
+    if (retrying && !m_noteTimer.isActive())
+        m_noteTimer.start();
+    else if (!retrying)
+        m_noteTimer.stop();
+    updateButtons();
 }

@@ -3,7 +3,7 @@
 #include "core/data/datafileinfolist.h"
 #include "core/data/subjectinfo.h"
 #include "core/import/uploadqueue.h"
-#include "core/transfer/uploadcontroller.h"
+#include "core/transfer/transferqueue.h"
 #include "ui/ctrl/listrows.h"
 #include "ui/ctrl/pagernotify.h"
 #include "ui/main/mainpage.h"
@@ -21,27 +21,22 @@ class BackgroundAnalysis;
 class CListUpLoadDataCtrl;
 class CPagerCtrlEx;
 class CSearchEdit;
-class GuiGate;
 class LayoutView;
 class Prompter;
 class QItemSelection;
+class TransferQueueBridge;
 class UploadListQuery;
 class UploadQualityColumn;
 struct UploadListPage;
 
 // The upload page (layout 170, first sub-tab of the remote-data tab): the current user's local
 // recordings filtered by time and upload status, 14 a page, the uploads with their progress and the
-// recorder's clock command. The catalogue is read on a query thread and uploads run on the upload
-// controller's thread; both report back to the GUI thread, which never waits for either of them.
+// recorder's clock command. The catalogue is read on a query thread and uploads run in the user's
+// upload queue (TransferQueue); both report back to the GUI thread, which never waits for either.
 //
-// An upload keeps running while other tabs are shown. Several selected rows are uploaded one after
-// another: the next starts from the GUI thread when the previous one has ended. The import's
-// automatic uploads wait on the import thread until no upload runs.
-class CPageUpload : public QWidget,
-                    public MainPage,
-                    public UploadQueue,
-                    private CPagerNotify,
-                    private UploadController::Page
+// Uploads keep running while other tabs are shown. Selected rows, and the import's automatic uploads,
+// join the queue; each row shows its place in it (waiting, retrying with the reason).
+class CPageUpload : public QWidget, public MainPage, public UploadQueue, private CPagerNotify
 {
     Q_OBJECT
 public:
@@ -81,20 +76,23 @@ public:
     void reload() override;
     void clear() override;
     // Leaving the program: the upload stops after its chunk and nothing new starts; events from the
-    // transfer thread are no longer waited for.
-    bool transferRunning() const override { return isUploading(); }
+    // transfer thread are no longer waited for. The queue stays for the next start.
+    bool transferRunning() const override;
     void stopTransfer() override;
-    // UploadQueue (import thread): waits while an upload runs, then uploads the record; nothing once
-    // the program is being left.
+    int queuedTransfers() const override;
+    // UploadQueue (import thread): the record joins the queue; nothing once the program is being left.
     void autoUpload(const DataFileInformation& record, const SubjectInfo& subject) override;
 
     // The search button: the filter of the fields and boxes, then page 1.
     void search();
     // Reloads the page the pager shows; asked while a query runs, once that query's rows are shown.
     void reloadShownPage();
+    // An upload runs or waits in the queue.
     bool isUploading() const;
-    // Asks the running upload to stop and drops the rows waiting for their turn.
+    // The cancel button: the selected rows leave the queue (the running one stops after its chunk);
+    // with none of them queued, the whole queue.
     void stopUploads();
+    TransferQueueBridge& queue() const { return *m_queue; }
 
     LayoutView& view() const { return *m_view; }
     CListUpLoadDataCtrl* list() const { return m_list; }
@@ -118,9 +116,6 @@ Q_SIGNALS:
 private:
     // CPagerNotify
     bool OnPageChanged(int page, int pagerId) override;
-    // UploadController::Page (transfer and import threads)
-    void transferEvent(int code, int percent) override;
-    void refused(const QString& message) override;
 
     CSearchEdit* addSearchField(Item id, int hintId);
     void onItemClicked(int id);
@@ -130,16 +125,18 @@ private:
     void uploadClicked();
     void quickUploadClicked();
     void setClock();
-    void subjectAnswered(const QList<DataFileInformation>& rows, const std::optional<SubjectInfo>& subject);
-    void startNextQueued();
+    void queueRows(const QList<DataFileInformation>& rows, const SubjectInfo& subject);
     void handleTransferEvent(int code, int percent);
-    void uploadEnded();
-    // Shows the current record's status as the catalogue now holds it, without waiting for a reload.
-    void showCurrentStatus();
+    // Shows the running row's status as the catalogue now holds it.
+    void showRunningStatus(int status);
+    std::optional<TransferQueue::Row> runningRow() const;
+    void entryEnded(const QString& fileName, int ending, const QString& reason, qint64 retryInMs);
+    // The queue's word on each shown row.
+    void showQueueNotes();
+    void updateButtons();
     void enableUploadButtons(bool uploadEnabled, bool cancelEnabled);
     QList<DataFileInformation> selectedRecords() const;
     void warn(int textId, int titleId);
-    bool isCurrentRecord(const DataFileInformation& record) const;
 
     Prompter& m_boxes;
     LayoutView* m_view;
@@ -148,7 +145,6 @@ private:
     CPagerCtrlEx* m_pager;
     CListUpLoadDataCtrl* m_list;
     UploadQualityColumn* m_quality;
-    GuiGate* m_gate;
     SubjectQuestion m_subjectQuestion;
     DataFileInfoList m_records;
     QList<UploadListRow> m_rows;
@@ -159,13 +155,14 @@ private:
     // Counts the queries started, so that the result of one that a reset overtook is dropped.
     int m_queryGeneration = 0;
     int m_selectedRow = -1;
-    // Rows of one upload command still waiting for their turn, with their subject.
-    QList<DataFileInformation> m_queued;
-    SubjectInfo m_queuedSubject;
-    QTimer m_queueTimer;
+    // The running upload's recording, and its status before the upload began (a stopped re-upload
+    // goes back to it).
+    DataFileInformation m_running;
+    int m_statusBeforeUpload = 0;
+    // Counts down the waits of retrying rows.
+    QTimer m_noteTimer;
     // Set when the program is being left (read by the import thread).
     std::atomic<bool> m_closing{false};
     std::unique_ptr<UploadListQuery> m_query;
-    // Last: destroyed first, so its thread has ended before anything it reports to goes.
-    std::unique_ptr<UploadController> m_uploads;
+    TransferQueueBridge* m_queue;
 };
