@@ -21,7 +21,7 @@ private:
         for (int i = 0; i < 5; ++i)
             rows.append({QStringLiteral("20260614080000%1.rcd").arg(i), QStringLiteral("%1.00 MB").arg(i + 1),
                          QStringLiteral("2026-06-14 08:00:0%1").arg(i), QStringLiteral("24:00:00"), i,
-                         QStringLiteral("张三")});
+                         QStringLiteral("张三"), {}});
         return rows;
     }
 
@@ -50,7 +50,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         const QList<UploadListRow> rows{{QStringLiteral("a.rcd"), QStringLiteral("1.00 MB"),
                                          QStringLiteral("2026-06-14 08:00:00"), QStringLiteral("01:00:00"), status,
-                                         QStringLiteral("李四")}};
+                                         QStringLiteral("李四"), {}}};
         CListUpLoadDataCtrl list;
         list.insertDefaultColumns();
         list.setRows(&rows);
