@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include "core/recorder/recorderidentity.h"
+#include "core/service/replyproblem.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -20,7 +21,13 @@ int usageError(CliContext& context, const QString& usage)
 
 int operationFailed(CliContext& context, const QString& text)
 {
-    context.err << text << Qt::endl;
+    // The user text of a broken reply ("远程服务器处理错误") does not say which reply or what was wrong.
+    const QString problem = ReplyProblem::last();
+    context.err << text;
+    if (!problem.isEmpty() && !text.contains(problem)) {
+        context.err << (text.isEmpty() ? QString() : QStringLiteral(": ")) << problem;
+    }
+    context.err << Qt::endl;
     return CliExit::Failed;
 }
 

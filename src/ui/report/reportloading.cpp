@@ -1,11 +1,10 @@
 #include "ui/report/reportloading.h"
 
-#include "core/common/appsettings.h"
-#include "core/common/lenientint.h"
+#include "render/report/reportfetch.h"
+
 #include "core/common/prompter.h"
 #include "core/common/uitext.h"
 #include "core/common/workdeadline.h"
-#include "core/data/reportinformation.h"
 #include "core/service/serviceconfig.h"
 #include "ui/dialogs/warndlg.h"
 #include "ui/kui/uiresources.h"
@@ -22,34 +21,9 @@ namespace {
 
 constexpr int kCancel = 1019;
 constexpr int kReportUnreadable = 4094;
-constexpr int kServerError = 4000;
 constexpr int kReading = 5053;
 // A fetch from a nearby service ends before a window could be noticed; only a slower one gets it.
 constexpr int kShowProgressAfterMs = 400;
-
-// What the worker hands back: the filled report and its pages, or the user text of why not.
-struct Fetched
-{
-    ReportInformation report;
-    std::optional<QList<QByteArray>> strips;
-    QString failure;
-};
-
-void fetch(Fetched& fetched, const WorkDeadline& deadline)
-{
-    QString message;
-    if (fetched.report.reportQuery(message, &deadline) != 1) {
-        // A refusal without the service's own words still needs words.
-        fetched.failure = message.isEmpty() ? UiText::text(kServerError) : message;
-        return;
-    }
-    TransportFailure why = TransportFailure::None;
-    fetched.strips = ReportDocument::fetchStrips(fetched.report.dataId, &deadline, &why);
-    if (!fetched.strips) {
-        fetched.failure = TransportFailureText(why, ServiceConfig::instance().values().host,
-                                               LenientToInt(AppSettings::instance().tcpPort()));
-    }
-}
 
 } // namespace
 
@@ -73,10 +47,10 @@ std::unique_ptr<QProgressDialog> progressWindow(QWidget* window)
 std::optional<ReportDocument> load(QWidget* parent, const ReportInformation& report)
 {
     WorkDeadline deadline(std::chrono::milliseconds(ServiceConfig::instance().values().requestDeadlineMs));
-    Fetched fetched{report, std::nullopt, QString()};
+    ReportFetch::Fetched fetched;
     QEventLoop loop;
-    std::jthread worker([&fetched, &deadline, &loop] {
-        fetch(fetched, deadline);
+    std::jthread worker([&fetched, &report, &deadline, &loop] {
+        fetched = ReportFetch::fetch(report, deadline);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
 
@@ -104,14 +78,13 @@ std::optional<ReportDocument> load(QWidget* parent, const ReportInformation& rep
     if (deadline.cancelled()) {
         return std::nullopt;
     }
-    if (!fetched.failure.isEmpty()) {
+    if (!fetched.document) {
         const UiResources& texts = UiResources::instance();
         CWarnDlg::run(UiText::filled(kReportUnreadable, fetched.failure), texts.text(Prompter::kTitleNotice),
                       texts.text(Prompter::kButtonOk), window);
         return std::nullopt;
     }
-    return ReportDocument(std::move(fetched.report), ReportPageOptions::fromSettings(),
-                          fetched.strips.value_or(QList<QByteArray>()));
+    return std::move(fetched.document);
 }
 
 } // namespace ReportLoading
