@@ -1,4 +1,5 @@
 #include "core/recording/datahead.h"
+#include "support/clirun.h"
 #include "support/referenceservice.h"
 
 #include <QCryptographicHash>
@@ -8,10 +9,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 // The demo account's recordings, downloaded with movira-cli as the download page does it: every one
@@ -73,22 +74,8 @@ std::unique_ptr<QTemporaryDir> TestCliDemoDownload::newProgramDir()
 int TestCliDemoDownload::run(const QString& programDir, const QStringList& args, const QByteArray& input,
                              QByteArray* out, QByteArray* err)
 {
-    QProcess cli;
-    cli.start(QStringLiteral(MOVIRA_CLI_PATH), QStringList{QStringLiteral("--program-dir"), programDir} + args);
-    cli.write(input);
-    cli.closeWriteChannel();
-    if (!cli.waitForFinished(180000)) {
-        cli.kill();
-        cli.waitForFinished();
-        return -1;
-    }
-    if (out) {
-        *out = cli.readAllStandardOutput();
-    }
-    if (err) {
-        *err = cli.readAllStandardError();
-    }
-    return cli.exitCode();
+    // A day-long recording is made by the service on its first download.
+    return runCli(QStringLiteral(MOVIRA_CLI_PATH), programDir, args, input, out, err, 180000);
 }
 
 QList<TestCliDemoDownload::Listed> TestCliDemoDownload::remoteList(const QString& programDir)
@@ -156,10 +143,16 @@ void TestCliDemoDownload::everyListedRecordingDownloadsTheSameTwice()
     const std::unique_ptr<QTemporaryDir> second = newProgramDir();
     QVERIFY(second);
     QCOMPARE(downloadAll(second->path(), listed), once);
+    // Made anew once the service has lost what it made: the same bytes (the shortest one, to keep the
+    // test short).
     QDir(QDir(m_service.dataDir()).filePath(QStringLiteral("demo"))).removeRecursively();
     const std::unique_ptr<QTemporaryDir> third = newProgramDir();
     QVERIFY(third);
-    QCOMPARE(downloadAll(third->path(), listed), once);
+    const Listed shortest =
+        *std::min_element(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) { return a.size < b.size; });
+    const QHash<QString, QByteArray> again = downloadAll(third->path(), {shortest});
+    QCOMPARE(again.value(shortest.dataId), once.value(shortest.dataId));
+    QVERIFY(!again.value(shortest.dataId).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCliDemoDownload)

@@ -1,9 +1,9 @@
+#include "support/clirun.h"
 #include "support/fakehttpserver.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,7 +16,8 @@ using Reply = FakeHttpServer::Reply;
 const QByteArray kLoginOk = R"({"en":0,"tk":"T1"})";
 const QByteArray kUserOk = R"({"en":0,"un":"x","ut":1,"ec":"QTR-205A0012345"})";
 // The one recording the list of the table's download rows holds, under data identifier "a1".
-const QByteArray kListRow = R"({"en":0,"cu":"1","vl":[{"ds":"a1","dn":"%1","das":%2,"ec":"QTR-205A0012345"}]})";
+const QByteArray kListRow =
+    R"({"en":0,"cu":"1","vl":[{"ds":"a1","dn":"%1","das":%2,"dct":"3600","ec":"QTR-205A0012345"}]})";
 
 struct Command
 {
@@ -44,7 +45,7 @@ QList<Command> commands()
         {"user show", {QStringLiteral("user"), QStringLiteral("show")}, {}, {kLoginOk}, true},
         {"user modify", {QStringLiteral("user"), QStringLiteral("modify"), QStringLiteral("--name"), QStringLiteral("N")},
          {}, loggedIn, false},
-        {"user password", {QStringLiteral("user"), QStringLiteral("password")}, "old\nnew\n", loggedIn, false},
+        {"user password", {QStringLiteral("user"), QStringLiteral("password")}, "pw\nnew\n", loggedIn, false},
         {"user bind", {QStringLiteral("user"), QStringLiteral("bind"), QStringLiteral("QTR-205A0099999")}, {}, loggedIn,
          false},
         {"recorder owner", {QStringLiteral("recorder"), QStringLiteral("owner"), QStringLiteral("QTR-205A0012345")}, {},
@@ -103,18 +104,7 @@ void TestCliHostileReplies::init()
 
 int TestCliHostileReplies::run(const QStringList& args, const QByteArray& input, QByteArray* out, QByteArray* err)
 {
-    QProcess cli;
-    cli.start(QStringLiteral(MOVIRA_CLI_PATH), QStringList{QStringLiteral("--program-dir"), m_programDir.path()} + args);
-    cli.write(input);
-    cli.closeWriteChannel();
-    if (!cli.waitForFinished(60000)) {
-        cli.kill();
-        cli.waitForFinished();
-        return -1;
-    }
-    *out = cli.readAllStandardOutput();
-    *err = cli.readAllStandardError();
-    return cli.exitCode();
+    return runCli(QStringLiteral(MOVIRA_CLI_PATH), m_programDir.path(), args, input, out, err);
 }
 
 void TestCliHostileReplies::failureNamesTheReply_data()

@@ -19,15 +19,19 @@ int usageError(CliContext& context, const QString& usage)
     return CliExit::Usage;
 }
 
-int operationFailed(CliContext& context, const QString& text)
+QString withReplyProblem(const QString& text)
 {
     // The user text of a broken reply ("远程服务器处理错误") does not say which reply or what was wrong.
     const QString problem = ReplyProblem::last();
-    context.err << text;
-    if (!problem.isEmpty() && !text.contains(problem)) {
-        context.err << (text.isEmpty() ? QString() : QStringLiteral(": ")) << problem;
+    if (problem.isEmpty() || text.contains(problem)) {
+        return text;
     }
-    context.err << Qt::endl;
+    return text.isEmpty() ? problem : text + QStringLiteral(": ") + problem;
+}
+
+int operationFailed(CliContext& context, const QString& text)
+{
+    context.err << withReplyProblem(text) << Qt::endl;
     return CliExit::Failed;
 }
 

@@ -105,7 +105,7 @@ int runUpload(CliContext& context, QStringList args)
         page.clear();
         QString message;
         if (uploads.start(record, subject, message) != 1) {
-            context.err << record.m_fileName << ": " << message << Qt::endl;
+            context.err << record.m_fileName << ": " << withReplyProblem(message) << Qt::endl;
             ++failures;
             continue;
         }
@@ -129,7 +129,10 @@ int runDownload(CliContext& context, QStringList args)
     // The recording is looked up in the remote list, which also gives it its place in the store.
     DataFileInfoList remote;
     std::optional<DataFileInformation> found;
-    for (int page = 1; !found && remote.GetDownLoadQueryData(page) == 1; ++page) {
+    for (int page = 1; !found; ++page) {
+        if (remote.GetDownLoadQueryData(page) != 1) {
+            return operationFailed(context, QStringLiteral("the remote list could not be read"));
+        }
         for (const DataFileInformation& record : remote.m_records) {
             if (record.m_dataId == args.at(0)) {
                 found = record;
@@ -142,6 +145,10 @@ int runDownload(CliContext& context, QStringList args)
     }
     if (!found) {
         return operationFailed(context, QStringLiteral("%1 is not in the remote list").arg(args.at(0)));
+    }
+    // The list's own words for a row that names no place in the store, or no size a file can have.
+    if (found->m_localPath.isEmpty() || found->m_size < 0) {
+        return operationFailed(context, QStringLiteral("%1 cannot be downloaded").arg(args.at(0)));
     }
     CliTransferPage page(context);
     DownloadController downloads(page, [user] { return user->userNumber(); });

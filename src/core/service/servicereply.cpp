@@ -241,6 +241,13 @@ ReplyObject ServiceReply::root() const
     return ReplyObject(m_root.get(), m_keyProblem.get());
 }
 
+void ServiceReply::noteSilentRefusal(const QString& message) const
+{
+    if (message.isEmpty()) {
+        recordProblem(QStringLiteral("the request was refused with code %1 and no message").arg(m_en));
+    }
+}
+
 void ServiceReply::recordProblem(const QString& what) const
 {
     ReplyProblem::record(QStringLiteral("the reply to %1: %2").arg(m_path.isEmpty() ? QStringLiteral("a request") : m_path, what));
@@ -286,9 +293,7 @@ bool ServiceReply::succeeded(const QString& transportLog, const QString& refused
     if (m_en != 0) {
         message = refusalMessage(idForEn1, idForEn2);
         MLOG_DEBUG(refusedLog.arg(m_msg));
-        if (message.isEmpty()) {
-            recordProblem(QStringLiteral("the request was refused with code %1 and no message").arg(m_en));
-        }
+        noteSilentRefusal(message);
         return false;
     }
     return true;

@@ -96,6 +96,9 @@ public:
     const QString& path() const { return m_path; }
     // Records (ReplyProblem) what is wrong with this reply, as "the reply to PATH: what".
     void recordProblem(const QString& what) const;
+    // A refusal whose message came out empty (no mapped string, no msg) is recorded, so that it is
+    // named somewhere.
+    void noteSilentRefusal(const QString& message) const;
 
 private:
     explicit ServiceReply(Outcome outcome, TransportFailure failure = TransportFailure::None);

@@ -7,12 +7,8 @@
 #include "render/report/reportpdf.h"
 #include "ui/report/reportloading.h"
 
-#include <QApplication>
-#include <QEventLoop>
-#include <QPointer>
 #include <QProgressDialog>
 
-#include <thread>
 
 namespace {
 
@@ -46,52 +42,27 @@ std::vector<ReportBatch::Outcome> run(QWidget* parent, std::vector<ReportInforma
     const int total = int(reports.size());
     ReportBatch batch(std::move(reports), folder, UiText::text(kDocumentName),
                       std::chrono::milliseconds(ServiceConfig::instance().values().requestDeadlineMs));
-
-    const QPointer<QWidget> window = parent != nullptr ? parent->window() : nullptr;
-    if (window) {
-        window->setEnabled(false);
-    }
-    std::unique_ptr<QProgressDialog> progress = ReportLoading::progressWindow(window);
-    const QPointer<QProgressDialog> progressAlive = progress.get();
-    progress->setRange(0, total);
-    progress->setMinimumDuration(0);
-    progress->setAutoReset(false);
-    progress->setAutoClose(false);
-    QObject::connect(progress.get(), &QProgressDialog::canceled, progress.get(), [&batch] { batch.stop(); });
-
     std::vector<ReportBatch::Outcome> outcomes;
-    QEventLoop loop;
-    // Progress is posted to the GUI thread through the loop, which outlives the worker; the progress
-    // window may have gone with its owner meanwhile.
-    std::jthread worker([&batch, &outcomes, &loop, progressAlive] {
-        outcomes = batch.run(fetchAndWrite, [&loop, progressAlive](int done, int all, const ReportInformation* next) {
-            const QString label = next != nullptr ? savingText(done, all, *next) : QString();
-            QMetaObject::invokeMethod(
-                &loop,
-                [progressAlive, done, label] {
-                    if (!progressAlive) {
-                        return;
-                    }
-                    progressAlive->setValue(done);
+    ReportLoading::runWithProgress(
+        parent,
+        [total](QProgressDialog& progress) {
+            progress.setRange(0, total);
+            progress.setMinimumDuration(0);
+            progress.setAutoReset(false);
+            progress.setAutoClose(false);
+        },
+        [&batch] { batch.stop(); },
+        [&batch, &outcomes](const ReportLoading::PostUpdate& post) {
+            outcomes = batch.run(fetchAndWrite, [&post](int done, int all, const ReportInformation* next) {
+                const QString label = next != nullptr ? savingText(done, all, *next) : QString();
+                post([done, label](QProgressDialog& progress) {
+                    progress.setValue(done);
                     if (!label.isEmpty()) {
-                        progressAlive->setLabelText(label);
+                        progress.setLabelText(label);
                     }
-                },
-                Qt::QueuedConnection);
+                });
+            });
         });
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    loop.exec();
-    worker.join();
-    QApplication::restoreOverrideCursor();
-    if (!progressAlive) {
-        (void)progress.release();
-    }
-    progress.reset();
-    if (window) {
-        window->setEnabled(true);
-    }
     return outcomes;
 }
 

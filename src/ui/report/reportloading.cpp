@@ -44,16 +44,9 @@ std::unique_ptr<QProgressDialog> progressWindow(QWidget* window)
     return progress;
 }
 
-std::optional<ReportDocument> load(QWidget* parent, const ReportInformation& report)
+void runWithProgress(QWidget* parent, const std::function<void(QProgressDialog&)>& setUp,
+                     const std::function<void()>& cancel, const std::function<void(const PostUpdate&)>& work)
 {
-    WorkDeadline deadline(std::chrono::milliseconds(ServiceConfig::instance().values().requestDeadlineMs));
-    ReportFetch::Fetched fetched;
-    QEventLoop loop;
-    std::jthread worker([&fetched, &report, &deadline, &loop] {
-        fetched = ReportFetch::fetch(report, deadline);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-
     // Input to the window is refused rather than queued, so nothing re-enters the page while it waits.
     const QPointer<QWidget> window = parent != nullptr ? parent->window() : nullptr;
     if (window) {
@@ -62,8 +55,28 @@ std::optional<ReportDocument> load(QWidget* parent, const ReportInformation& rep
     std::unique_ptr<QProgressDialog> progress = progressWindow(window);
     // The window owns it as well and takes it along should it go while the loop runs.
     const QPointer<QProgressDialog> progressAlive = progress.get();
-    // The progress window closes at once; the fetch notices within a second and the loop ends with it.
-    QObject::connect(progress.get(), &QProgressDialog::canceled, progress.get(), [&deadline] { deadline.cancel(); });
+    if (setUp) {
+        setUp(*progress);
+    }
+    // The progress window closes at once; the work notices within a second and the loop ends with it.
+    QObject::connect(progress.get(), &QProgressDialog::canceled, progress.get(), cancel);
+    QEventLoop loop;
+    // Updates go to the GUI thread through the loop, which outlives the worker, and find the progress
+    // window only while it is there.
+    const PostUpdate post = [&loop, progressAlive](const Update& update) {
+        QMetaObject::invokeMethod(
+            &loop,
+            [progressAlive, update] {
+                if (progressAlive) {
+                    update(*progressAlive);
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    std::jthread worker([&work, &post, &loop] {
+        work(post);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
     QApplication::setOverrideCursor(Qt::BusyCursor);
     loop.exec();
     worker.join();
@@ -75,6 +88,16 @@ std::optional<ReportDocument> load(QWidget* parent, const ReportInformation& rep
     if (window) {
         window->setEnabled(true);
     }
+}
+
+std::optional<ReportDocument> load(QWidget* parent, const ReportInformation& report)
+{
+    WorkDeadline deadline(std::chrono::milliseconds(ServiceConfig::instance().values().requestDeadlineMs));
+    ReportFetch::Fetched fetched;
+    // Taken before the wait: the window may go while it runs.
+    const QPointer<QWidget> window = parent != nullptr ? parent->window() : nullptr;
+    runWithProgress(parent, {}, [&deadline] { deadline.cancel(); },
+                    [&fetched, &report, &deadline](const PostUpdate&) { fetched = ReportFetch::fetch(report, deadline); });
     if (deadline.cancelled()) {
         return std::nullopt;
     }
