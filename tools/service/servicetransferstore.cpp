@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QMutexLocker>
@@ -124,7 +125,8 @@ std::optional<QString> ServiceTransferStore::demoRecordingPath(const QString& da
     if (QFileInfo(path).size() == content.size) {
         return path;
     }
-    if (!DemoRecordings::write(path, content)) {
+    // The folder is made again should someone have cleared the store's folder meanwhile.
+    if (!QDir().mkpath(m_demoFolder) || !DemoRecordings::write(path, content)) {
         qWarning().noquote() << QStringLiteral("transfer port: the demo recording %1 could not be written to %2")
                                     .arg(dataId, path);
         return std::nullopt;

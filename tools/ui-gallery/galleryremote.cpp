@@ -12,6 +12,8 @@
 #include "ui/pages/pagereport.h"
 #include "ui/report/reportbatchsummarydlg.h"
 
+#include "core/common/uitext.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QItemSelectionModel>
@@ -111,11 +113,17 @@ int renderRemotePages(const QString& folder, const QString& prefix)
         page.list().setRows(nullptr);
     }
     {
-        // What such a batch came to: two saved, one refused by the service, one stopped.
+        // What such a batch came to: two saved, one refused by the service, one stopped. The dialog's
+        // texts come through the lookup the program installs at start.
+        const StringTable strings = UiResources::instance().strings();
+        UiText::setLookup([strings](int id) { return strings.text(id); });
         std::vector<ReportBatch::Outcome> outcomes;
         for (int i = 0; i < 4; ++i) {
             ReportBatch::Outcome outcome;
-            outcome.path = QDir(QStringLiteral("/home/chen/报告")).filePath(QStringLiteral("%1 2026-06-%2 08-30-00 202606%2083000_01.pdf").arg(kNames[i]).arg(10 + i));
+            const QString day = QString::number(10 + i);
+            outcome.path = QDir(QStringLiteral("/home/chen/报告"))
+                               .filePath(kNames[i] + QStringLiteral(" 2026-06-") + day + QStringLiteral(" 08-30-00 202606")
+                                         + day + QStringLiteral("083000_01.pdf"));
             outcome.written = i < 2;
             outcome.failure = i == 2 ? UiResources::instance().text(4000) : QString();
             outcome.stopped = i == 3;
@@ -127,6 +135,7 @@ int renderRemotePages(const QString& folder, const QString& prefix)
         written += summary.grab().save(QDir(folder).filePath(QStringLiteral("reportbatch-summary-%1.png").arg(prefix)))
             ? 1
             : 0;
+        UiText::setLookup({});
     }
     {
         CPageOptions page(prompter);
