@@ -148,8 +148,8 @@ void TestCliDemoDownload::everyListedRecordingDownloadsTheSameTwice()
     QDir(QDir(m_service.dataDir()).filePath(QStringLiteral("demo"))).removeRecursively();
     const std::unique_ptr<QTemporaryDir> third = newProgramDir();
     QVERIFY(third);
-    const Listed shortest =
-        *std::min_element(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) { return a.size < b.size; });
+    const Listed shortest = *std::min_element(listed.begin(), listed.end(),
+                                              [](const Listed& a, const Listed& b) { return a.size < b.size; });
     const QHash<QString, QByteArray> again = downloadAll(third->path(), {shortest});
     QCOMPARE(again.value(shortest.dataId), once.value(shortest.dataId));
     QVERIFY(!again.value(shortest.dataId).isEmpty());

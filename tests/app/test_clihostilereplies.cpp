@@ -2,8 +2,8 @@
 #include "support/fakehttpserver.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,18 +43,30 @@ QList<Command> commands()
          true},
         {"automatic login", {QStringLiteral("user"), QStringLiteral("show")}, {}, {}, true},
         {"user show", {QStringLiteral("user"), QStringLiteral("show")}, {}, {kLoginOk}, true},
-        {"user modify", {QStringLiteral("user"), QStringLiteral("modify"), QStringLiteral("--name"), QStringLiteral("N")},
-         {}, loggedIn, false},
-        {"user password", {QStringLiteral("user"), QStringLiteral("password")}, "pw\nnew\n", loggedIn, false},
-        {"user bind", {QStringLiteral("user"), QStringLiteral("bind"), QStringLiteral("QTR-205A0099999")}, {}, loggedIn,
+        {"user modify",
+         {QStringLiteral("user"), QStringLiteral("modify"), QStringLiteral("--name"), QStringLiteral("N")},
+         {},
+         loggedIn,
          false},
-        {"recorder owner", {QStringLiteral("recorder"), QStringLiteral("owner"), QStringLiteral("QTR-205A0012345")}, {},
-         {}, true},
+        {"user password", {QStringLiteral("user"), QStringLiteral("password")}, "pw\nnew\n", loggedIn, false},
+        {"user bind",
+         {QStringLiteral("user"), QStringLiteral("bind"), QStringLiteral("QTR-205A0099999")},
+         {},
+         loggedIn,
+         false},
+        {"recorder owner",
+         {QStringLiteral("recorder"), QStringLiteral("owner"), QStringLiteral("QTR-205A0012345")},
+         {},
+         {},
+         true},
         {"remote list", {QStringLiteral("remote"), QStringLiteral("list")}, {}, loggedIn, true},
         {"reports list", {QStringLiteral("reports"), QStringLiteral("list")}, {}, loggedIn, true},
         {"report show", {QStringLiteral("report"), QStringLiteral("show"), QStringLiteral("a1")}, {}, loggedIn, true},
-        {"report pdf", {QStringLiteral("report"), QStringLiteral("pdf"), QStringLiteral("a1"), QStringLiteral("x.pdf")},
-         {}, loggedIn, true},
+        {"report pdf",
+         {QStringLiteral("report"), QStringLiteral("pdf"), QStringLiteral("a1"), QStringLiteral("x.pdf")},
+         {},
+         loggedIn,
+         true},
         {"download", {QStringLiteral("download"), QStringLiteral("a1")}, {}, loggedIn, true},
     };
 }
@@ -97,9 +109,10 @@ void TestCliHostileReplies::init()
     m_server->pushJson(kUserOk);
     QByteArray out;
     QByteArray err;
-    QCOMPARE(run({QStringLiteral("login"), QStringLiteral("10086"), QStringLiteral("--remember"), QStringLiteral("--auto")},
-                 "pw\n", &out, &err),
-             0);
+    QCOMPARE(
+        run({QStringLiteral("login"), QStringLiteral("10086"), QStringLiteral("--remember"), QStringLiteral("--auto")},
+            "pw\n", &out, &err),
+        0);
 }
 
 int TestCliHostileReplies::run(const QStringList& args, const QByteArray& input, QByteArray* out, QByteArray* err)
@@ -173,8 +186,8 @@ void TestCliHostileReplies::downloadOfAListedRowThatCannotBeStored_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<int>("size");
     QTest::addColumn<QString>("cause");
-    QTest::newRow("name climbing out of the store") << QStringLiteral("../../evil.rcd") << 1000
-                                                   << QStringLiteral("not one plain file name");
+    QTest::newRow("name climbing out of the store")
+        << QStringLiteral("../../evil.rcd") << 1000 << QStringLiteral("not one plain file name");
     QTest::newRow("name of a folder") << QStringLiteral("a/b.rcd") << 1000 << QStringLiteral("not one plain file name");
     QTest::newRow("negative size") << QStringLiteral("20240101080000_01.rcd") << -5
                                    << QStringLiteral("negative size -5");

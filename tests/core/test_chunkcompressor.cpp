@@ -100,7 +100,8 @@ void TestChunkCompressor::bodiesAreThoseOfAPlainCompress()
         compressor.setUpcoming(std::vector<int>(order.begin() + i, order.end()));
         const ChunkCompressor::Chunk chunk = compressor.take(order.at(i));
         QCOMPARE(chunk.readErrno, 0);
-        QCOMPARE(chunk.bytesRead, qMax<qint64>(0, qMin<qint64>(ChunkSize, m_data.size() - qint64(order.at(i) - 1) * ChunkSize)));
+        QCOMPARE(chunk.bytesRead,
+                 qMax<qint64>(0, qMin<qint64>(ChunkSize, m_data.size() - qint64(order.at(i) - 1) * ChunkSize)));
         QVERIFY2(chunk.body == expectedBody(m_data, order.at(i)), qPrintable(QString::number(order.at(i))));
     }
 }

@@ -74,8 +74,8 @@ void TestReportFileName::forBatch_data()
         << QStringLiteral("Li") << QString() << QStringLiteral("../x/..\\y.rcd") << QStringLiteral("Li ..-x-..-y.pdf");
     QTest::newRow("data file without extension")
         << QString() << QStringLiteral("2026-01-02") << QStringLiteral("rec") << QStringLiteral("2026-01-02 rec.pdf");
-    QTest::newRow("only a hidden data file") << QString() << QString() << QStringLiteral(".rcd")
-                                             << QStringLiteral("rcd.pdf");
+    QTest::newRow("only a hidden data file")
+        << QString() << QString() << QStringLiteral(".rcd") << QStringLiteral("rcd.pdf");
     QTest::newRow("nothing known") << QString() << QString() << QString() << QStringLiteral("心电分析报告.pdf");
 }
 

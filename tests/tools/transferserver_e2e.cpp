@@ -91,10 +91,11 @@ QStringList refusalLog(const std::function<void()>& work)
         const QMutexLocker lock(&mutex);
         lines.clear();
     }
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-        const QMutexLocker lock(&mutex);
-        lines.append(text);
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            const QMutexLocker lock(&mutex);
+            lines.append(text);
+        });
     work();
     qInstallMessageHandler(previous);
     const QMutexLocker lock(&mutex);
@@ -246,10 +247,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("failFlag");
         // What the service's log says: the reason of a refusal, nothing for the test switch.
         QTest::addColumn<QString>("logged");
-        QTest::newRow("token not issued") << QByteArray("stolen") << QByteArray("ds-r") << false
-                                          << QStringLiteral("token was not issued by a login");
-        QTest::newRow("unregistered recording") << QByteArray("good-token") << QByteArray("ds-unknown") << false
-                                                << QStringLiteral("\"ds-unknown\": upload of an unknown data identifier");
+        QTest::newRow("token not issued")
+            << QByteArray("stolen") << QByteArray("ds-r") << false << QStringLiteral("token was not issued by a login");
+        QTest::newRow("unregistered recording")
+            << QByteArray("good-token") << QByteArray("ds-unknown") << false
+            << QStringLiteral("\"ds-unknown\": upload of an unknown data identifier");
         QTest::newRow("size not the registered one") << QByteArray("good-token") << QByteArray("ds-r9") << false
                                                      << QStringLiteral("upload with the size 10, registered with 9");
         QTest::newRow("failure switch") << QByteArray("good-token") << QByteArray("ds-r") << true << QString();
@@ -273,7 +275,8 @@ private Q_SLOTS:
             QCOMPARE(log, QStringList());
         } else {
             QCOMPARE(log.size(), 1);
-            QVERIFY2(log.first().startsWith(QLatin1String("transfer port: refused a request")) && log.first().contains(logged),
+            QVERIFY2(log.first().startsWith(QLatin1String("transfer port: refused a request"))
+                         && log.first().contains(logged),
                      qPrintable(log.first()));
         }
     }

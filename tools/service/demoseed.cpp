@@ -101,8 +101,9 @@ std::optional<DemoAccount> seed(ServiceStore& store, ApiRouter& router)
         const QString dataId = body.value(QStringLiteral("ds")).toString();
         const int beatsPerMinute = 64 + 4 * i;
         if (!router.data().addReport(dataId, ReportFigures::plausible(dataId, duration))
-            || !store.db().exec(QStringLiteral("INSERT OR REPLACE INTO demo_recordings(ds, start, bpm) VALUES(?1, ?2, ?3)"),
-                                {dataId, start.toSecsSinceEpoch(), beatsPerMinute})) {
+            || !store.db().exec(
+                QStringLiteral("INSERT OR REPLACE INTO demo_recordings(ds, start, bpm) VALUES(?1, ?2, ?3)"),
+                {dataId, start.toSecsSinceEpoch(), beatsPerMinute})) {
             return std::nullopt;
         }
         // The recording is made when it is first downloaded; the strips show the same rhythm.

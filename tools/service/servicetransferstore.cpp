@@ -127,8 +127,8 @@ std::optional<QString> ServiceTransferStore::demoRecordingPath(const QString& da
     }
     // The folder is made again should someone have cleared the store's folder meanwhile.
     if (!QDir().mkpath(m_demoFolder) || !DemoRecordings::write(path, content)) {
-        qWarning().noquote() << QStringLiteral("transfer port: the demo recording %1 could not be written to %2")
-                                    .arg(dataId, path);
+        qWarning().noquote()
+            << QStringLiteral("transfer port: the demo recording %1 could not be written to %2").arg(dataId, path);
         return std::nullopt;
     }
     return path;

@@ -215,17 +215,19 @@ std::optional<QByteArray> TransferConnection::handleUpload(const QByteArray& dat
         return refused(dataId, QStringLiteral("upload of an unknown data identifier"));
     }
     if (*registered != size || size <= 0) {
-        return refused(dataId, QStringLiteral("upload with the size %1, registered with %2").arg(size).arg(*registered));
+        return refused(dataId,
+                       QStringLiteral("upload with the size %1, registered with %2").arg(size).arg(*registered));
     }
     const int chunk = fieldAt(request, 64);
     if (chunk > 0) {
         // A chunk past the end, or of the wrong length, is refused rather than stored.
         const qsizetype bytes = request.size() - RequestHeadSize;
         if (!m_context.chunks.storeChunk(dataId, size, chunk, request.mid(RequestHeadSize))) {
-            return refused(dataId, QStringLiteral("chunk %1 of %2 bytes does not fit a file of %3 bytes, or was not stored")
-                                       .arg(chunk)
-                                       .arg(bytes)
-                                       .arg(size));
+            return refused(dataId,
+                           QStringLiteral("chunk %1 of %2 bytes does not fit a file of %3 bytes, or was not stored")
+                               .arg(chunk)
+                               .arg(bytes)
+                               .arg(size));
         }
         if (m_context.chunks.isComplete(dataId, size)) {
             const std::optional<QString> path = m_context.chunks.assemble(dataId, size);
@@ -255,7 +257,8 @@ std::optional<QByteArray> TransferConnection::handleRead(const QByteArray& dataI
     }
     const std::optional<QString> path = m_context.store.recordingPath(dataId);
     if (!path) {
-        return refused(dataId, QStringLiteral("no recording to read: the identifier is unknown or its upload unfinished"));
+        return refused(dataId,
+                       QStringLiteral("no recording to read: the identifier is unknown or its upload unfinished"));
     }
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -122,8 +122,8 @@ int renderRemotePages(const QString& folder, const QString& prefix)
             ReportBatch::Outcome outcome;
             const QString day = QString::number(10 + i);
             outcome.path = QDir(QStringLiteral("/home/chen/报告"))
-                               .filePath(kNames[i] + QStringLiteral(" 2026-06-") + day + QStringLiteral(" 08-30-00 202606")
-                                         + day + QStringLiteral("083000_01.pdf"));
+                               .filePath(kNames[i] + QStringLiteral(" 2026-06-") + day
+                                         + QStringLiteral(" 08-30-00 202606") + day + QStringLiteral("083000_01.pdf"));
             outcome.written = i < 2;
             outcome.failure = i == 2 ? UiResources::instance().text(4000) : QString();
             outcome.stopped = i == 3;
@@ -133,8 +133,8 @@ int renderRemotePages(const QString& folder, const QString& prefix)
         summary.show();
         QApplication::processEvents();
         written += summary.grab().save(QDir(folder).filePath(QStringLiteral("reportbatch-summary-%1.png").arg(prefix)))
-            ? 1
-            : 0;
+                       ? 1
+                       : 0;
         UiText::setLookup({});
     }
     {

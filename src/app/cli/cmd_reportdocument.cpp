@@ -37,7 +37,8 @@ std::optional<ReportDocument> buildDocument(CliContext& context, const QString& 
 int pdf(CliContext& context, const ReportDocument& document, const QString& path)
 {
     if (!ReportPdf::write(document, UiText::text(4999), path)) {
-        return fileFailed(context, path, QStringLiteral("cannot write the file, or a page of the report could not be painted"));
+        return fileFailed(context, path,
+                          QStringLiteral("cannot write the file, or a page of the report could not be painted"));
     }
     return CliExit::Ok;
 }

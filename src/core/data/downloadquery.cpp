@@ -80,10 +80,11 @@ int DownloadQuery::GetDownLoadQueryData(int page)
     for (RemoteDataRow& row : rows) {
         row.localPath = localPath(userNumber, row.deviceNumber, row.fileName);
         if (row.size < 0) {
-            ReplyProblem::record(QStringLiteral("the reply to /api/datalistquery: the recording \"%1\" has the negative "
-                                                "size %2")
-                                     .arg(row.fileName)
-                                     .arg(row.size));
+            ReplyProblem::record(
+                QStringLiteral("the reply to /api/datalistquery: the recording \"%1\" has the negative "
+                               "size %2")
+                    .arg(row.fileName)
+                    .arg(row.size));
         }
     }
     m_totalCount = total;

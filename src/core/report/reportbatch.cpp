@@ -25,7 +25,8 @@ QStringList ReportBatch::plannedPaths() const
     for (const ReportInformation& report : m_reports) {
         const QString name = ReportFileName::forBatch(report.name, report.startTime, report.fileName, m_fallbackName);
         QString candidate = name;
-        for (int n = 2; taken.contains(candidate.toCaseFolded()) || QFileInfo::exists(folder.filePath(candidate)); ++n) {
+        for (int n = 2; taken.contains(candidate.toCaseFolded()) || QFileInfo::exists(folder.filePath(candidate));
+             ++n) {
             candidate = ReportFileName::numbered(name, n);
         }
         taken.insert(candidate.toCaseFolded());

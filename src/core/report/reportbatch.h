@@ -31,7 +31,8 @@ public:
 
     // Fetches the report and writes it to path (complete or not at all), giving up when the deadline
     // passes or is cancelled; empty when written, else the user text of why not. Runs on run()'s thread.
-    using Writer = std::function<QString(const ReportInformation& report, const QString& path, const WorkDeadline& deadline)>;
+    using Writer =
+        std::function<QString(const ReportInformation& report, const QString& path, const WorkDeadline& deadline)>;
     // Before each report (done of total written or failed so far) and once at the end (total of total).
     using Progress = std::function<void(int done, int total, const ReportInformation* next)>;
 

@@ -190,7 +190,8 @@ int ApiConnect(const QString& requestPath, QString& response, TransportFailure* 
         const bool wasConnected = connected(curl);
         if (sink.overflow || result == CURLE_FILESIZE_EXCEEDED) {
             MLOG_DEBUG(QStringLiteral("EndRequest出错%1").arg(int(CURLE_FILESIZE_EXCEEDED)));
-            ReplyProblem::record(QStringLiteral("the reply to %1: larger than any reply of the service").arg(pathOf(requestPath)));
+            ReplyProblem::record(
+                QStringLiteral("the reply to %1: larger than any reply of the service").arg(pathOf(requestPath)));
         } else if (result == CURLE_OPERATION_TIMEDOUT && !wasConnected) {
             MLOG_DEBUG(QStringLiteral("Connect出错%1").arg(int(result)));
         } else {

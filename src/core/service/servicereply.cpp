@@ -219,8 +219,9 @@ ServiceReply ServiceReply::decode(const QString& body)
     }
     if (!parsed || !root->isObject()) {
         ServiceReply unusable(Outcome::NotJson);
-        unusable.m_notJson = !parsed ? QStringLiteral("%1 bytes that are not JSON").arg(bytes.size())
-                                     : QStringLiteral("JSON that is %1, not an object").arg(QLatin1String(jsonKind(*root)));
+        unusable.m_notJson = !parsed
+                                 ? QStringLiteral("%1 bytes that are not JSON").arg(bytes.size())
+                                 : QStringLiteral("JSON that is %1, not an object").arg(QLatin1String(jsonKind(*root)));
         return unusable;
     }
     ServiceReply reply(Outcome::Decoded);
@@ -250,7 +251,8 @@ void ServiceReply::noteSilentRefusal(const QString& message) const
 
 void ServiceReply::recordProblem(const QString& what) const
 {
-    ReplyProblem::record(QStringLiteral("the reply to %1: %2").arg(m_path.isEmpty() ? QStringLiteral("a request") : m_path, what));
+    ReplyProblem::record(
+        QStringLiteral("the reply to %1: %2").arg(m_path.isEmpty() ? QStringLiteral("a request") : m_path, what));
 }
 
 bool ServiceReply::usable(const QString& transportLog, QString& message) const

@@ -49,7 +49,6 @@ private:
     const Json::Value* m_value;
     ReplyKeyProblem* m_problem;
     QString m_where; // the path of this object in the reply, "" for the root
-
 };
 
 // One service exchange decoded by the common envelope rules: transport, JSON object, "en" and "msg".

@@ -29,8 +29,8 @@ bool write(const ReportDocument& document, const QString& title, const QString& 
     }
     std::error_code error;
     if (printed && QFile(part).size() > 0) {
-        std::filesystem::rename(std::filesystem::path(part.toStdU16String()), std::filesystem::path(path.toStdU16String()),
-                                error);
+        std::filesystem::rename(std::filesystem::path(part.toStdU16String()),
+                                std::filesystem::path(path.toStdU16String()), error);
         if (!error) {
             return true;
         }

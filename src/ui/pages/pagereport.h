@@ -20,8 +20,8 @@ class Prompter;
 
 // The "专家评估" page (layout 172): pages through the expert reports written for the logged-in user,
 // filtered by time, state and (for trial and organisation accounts) name and telephone, opens one
-// in the report dialog and saves several as PDF files in one go. The list query runs on the page's query thread and reports back on the GUI
-// thread.
+// in the report dialog and saves several as PDF files in one go. The list query runs on the page's query thread and
+// reports back on the GUI thread.
 class CPageReport : public QWidget, public MainPage
 {
     Q_OBJECT

@@ -9,7 +9,6 @@
 
 #include <QProgressDialog>
 
-
 namespace {
 
 constexpr int kDocumentName = 4999;
@@ -30,7 +29,8 @@ QString fetchAndWrite(const ReportInformation& report, const QString& path, cons
 
 QString savingText(int done, int total, const ReportInformation& next)
 {
-    return UiText::filled(kSaving, QStringLiteral("%1/%2\n%3 %4").arg(done + 1).arg(total).arg(next.name, next.startTime));
+    return UiText::filled(kSaving,
+                          QStringLiteral("%1/%2\n%3 %4").arg(done + 1).arg(total).arg(next.name, next.startTime));
 }
 
 } // namespace

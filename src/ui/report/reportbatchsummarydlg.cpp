@@ -38,8 +38,8 @@ QLabel* wrappedLabel(const QString& text)
 
 } // namespace
 
-CReportBatchSummaryDlg::CReportBatchSummaryDlg(const QString& folder,
-                                               const std::vector<ReportBatch::Outcome>& outcomes, QWidget* parent)
+CReportBatchSummaryDlg::CReportBatchSummaryDlg(const QString& folder, const std::vector<ReportBatch::Outcome>& outcomes,
+                                               QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("reportBatchSummary"));

@@ -96,8 +96,9 @@ std::optional<ReportDocument> load(QWidget* parent, const ReportInformation& rep
     ReportFetch::Fetched fetched;
     // Taken before the wait: the window may go while it runs.
     const QPointer<QWidget> window = parent != nullptr ? parent->window() : nullptr;
-    runWithProgress(parent, {}, [&deadline] { deadline.cancel(); },
-                    [&fetched, &report, &deadline](const PostUpdate&) { fetched = ReportFetch::fetch(report, deadline); });
+    runWithProgress(
+        parent, {}, [&deadline] { deadline.cancel(); },
+        [&fetched, &report, &deadline](const PostUpdate&) { fetched = ReportFetch::fetch(report, deadline); });
     if (deadline.cancelled()) {
         return std::nullopt;
     }
