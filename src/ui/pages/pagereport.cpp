@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -44,7 +45,7 @@ ReportListRow listRow(const ReportInformation& report)
 QString chooseFolder(QWidget* parent)
 {
     QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (start.isEmpty()) {
+    if (start.isEmpty() || !QFileInfo(start).isDir()) {
         start = QDir::homePath();
     }
     return QFileDialog::getExistingDirectory(parent, UiText::text(kChooseFolder), start);
