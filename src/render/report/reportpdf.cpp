@@ -1,5 +1,6 @@
 #include "render/report/reportpdf.h"
 
+#include "core/common/fileio.h"
 #include "render/report/reportdocument.h"
 
 #include <QFile>
@@ -8,8 +9,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include <filesystem>
-#include <system_error>
 
 namespace ReportPdf {
 
@@ -27,13 +26,8 @@ bool write(const ReportDocument& document, const QString& title, const QString& 
             printed = painter.end() && printed;
         }
     }
-    std::error_code error;
-    if (printed && QFile(part).size() > 0) {
-        std::filesystem::rename(std::filesystem::path(part.toStdU16String()),
-                                std::filesystem::path(path.toStdU16String()), error);
-        if (!error) {
-            return true;
-        }
+    if (printed && QFile(part).size() > 0 && FileIo::rename(part, path)) {
+        return true;
     }
     QFile::remove(part);
     return false;
