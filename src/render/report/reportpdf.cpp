@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-
 namespace ReportPdf {
 
 bool write(const ReportDocument& document, const QString& title, const QString& path)
