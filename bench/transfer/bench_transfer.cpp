@@ -8,6 +8,7 @@
 #include "transferserver/transferserver.h"
 #include "transferserver/transferstore.h"
 
+#include "core/recording/datahead.h"
 #include "core/transfer/downloadconversation.h"
 #include "core/transfer/transferprotocol.h"
 #include "core/transfer/uploadconversation.h"
@@ -95,10 +96,19 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("source.rcd"));
     {
+        // A header the download's last check reads as a recording: I, II and V1-V6 at 500 Hz, as the fixture.
+        DATA_HEAD head;
+        head.setStartTime(1700000000);
+        head.setSamplingRate(500);
+        head.setLeadMode(12);
+        for (int lead : {0, 1, 6, 7, 8, 9, 10, 11}) {
+            head.setLeadFlagByte(lead, '1');
+        }
         const QByteArray block = ecgLikeBlock();
         QFile file(source);
         file.open(QIODevice::WriteOnly);
-        for (qint64 written = 0; written < size; written += block.size()) {
+        file.write(head.toBytes());
+        for (qint64 written = DATA_HEAD::Size; written < size; written += block.size()) {
             file.write(block.left(qsizetype(qMin<qint64>(block.size(), size - written))));
         }
     }

@@ -1,6 +1,7 @@
 #include "core/data/datafileinfolist.h"
 #include "core/db/dbcontrol.h"
 #include "core/transfer/downloadconversation.h"
+#include "support/clirun.h"
 #include "support/hostiletransfer.h"
 #include "support/recordingfiles.h"
 #include "support/referenceservice.h"
@@ -88,23 +89,7 @@ void TestCliTransfer::useTransferPort(int port)
 
 int TestCliTransfer::run(const QStringList& args, const QByteArray& input, QByteArray* out, QByteArray* err)
 {
-    QProcess cli;
-    cli.start(QStringLiteral(MOVIRA_CLI_PATH),
-              QStringList{QStringLiteral("--program-dir"), m_programDir.path()} + args);
-    cli.write(input);
-    cli.closeWriteChannel();
-    if (!cli.waitForFinished(60000)) {
-        cli.kill();
-        cli.waitForFinished();
-        return -1;
-    }
-    if (out) {
-        *out = cli.readAllStandardOutput();
-    }
-    if (err) {
-        *err = cli.readAllStandardError();
-    }
-    return cli.exitCode();
+    return runCli(QStringLiteral(MOVIRA_CLI_PATH), m_programDir.path(), args, input, out, err);
 }
 
 QString TestCliTransfer::storePath(const QString& fileName) const

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 #include <zlib.h>
 
 #include <chrono>
@@ -79,6 +81,26 @@ QByteArray sha256File(const QString& path)
 }
 
 } // namespace
+
+// The service's warnings (written from its worker threads) while `work` runs.
+QStringList refusalLog(const std::function<void()>& work)
+{
+    static QMutex mutex;
+    static QStringList lines;
+    {
+        const QMutexLocker lock(&mutex);
+        lines.clear();
+    }
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            const QMutexLocker lock(&mutex);
+            lines.append(text);
+        });
+    work();
+    qInstallMessageHandler(previous);
+    const QMutexLocker lock(&mutex);
+    return lines;
+}
 
 class TestTransferServer : public QObject
 {
@@ -223,9 +245,16 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("token");
         QTest::addColumn<QByteArray>("dataId");
         QTest::addColumn<bool>("failFlag");
-        QTest::newRow("token not issued") << QByteArray("stolen") << QByteArray("ds-r") << false;
-        QTest::newRow("unregistered recording") << QByteArray("good-token") << QByteArray("ds-unknown") << false;
-        QTest::newRow("failure switch") << QByteArray("good-token") << QByteArray("ds-r") << true;
+        // What the service's log says: the reason of a refusal, nothing for the test switch.
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("token not issued")
+            << QByteArray("stolen") << QByteArray("ds-r") << false << QStringLiteral("token was not issued by a login");
+        QTest::newRow("unregistered recording")
+            << QByteArray("good-token") << QByteArray("ds-unknown") << false
+            << QStringLiteral("\"ds-unknown\": upload of an unknown data identifier");
+        QTest::newRow("size not the registered one") << QByteArray("good-token") << QByteArray("ds-r9") << false
+                                                     << QStringLiteral("upload with the size 10, registered with 9");
+        QTest::newRow("failure switch") << QByteArray("good-token") << QByteArray("ds-r") << true << QString();
     }
 
     void refusals()
@@ -233,13 +262,23 @@ private Q_SLOTS:
         QFETCH(QByteArray, token);
         QFETCH(QByteArray, dataId);
         QFETCH(bool, failFlag);
+        QFETCH(QString, logged);
         m_store.registered.insert("ds-r", 10);
+        m_store.registered.insert("ds-r9", 9);
         m_server->faults().failFlag = failFlag;
         const QString path = writeRandomFile(QStringLiteral("r.rcd"), 10);
         TransferJob upload = job(dataId, path, 10, token);
-        QCOMPARE(runUploadConversation(upload), 0);
+        const QStringList log = refusalLog([&] { QCOMPARE(runUploadConversation(upload), 0); });
         QCOMPARE(m_events, QList<int>{1});
         QCOMPARE(m_server->counters().chunksReceived.load(), 0);
+        if (logged.isEmpty()) {
+            QCOMPARE(log, QStringList());
+        } else {
+            QCOMPARE(log.size(), 1);
+            QVERIFY2(log.first().startsWith(QLatin1String("transfer port: refused a request"))
+                         && log.first().contains(logged),
+                     qPrintable(log.first()));
+        }
     }
 
     void stripFileIsReadByOffsetAndLength()

@@ -13,8 +13,13 @@
 #include "ui/kui/uiresources.h"
 #include "ui/pages/pagereport.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -44,12 +49,19 @@ private Q_SLOTS:
     void detailsOpenTheDialogAndMarkTheRowViewed();
     void detailsWithoutADialogChangeNothing();
     void deadServiceShowsTheQueryFailure();
+    // Last: saving reports fetches them, which marks them viewed on the service.
+    void exportSavesTheSelectedReportsAsPdfFiles();
+    void exportTellsWhyReportsWereNotSaved();
 
 private:
     void useService();
     static void searchAndWait(CPageReport& page);
     static void click(CPageReport& page, int item) { QTest::mouseClick(page.view().item(item), Qt::LeftButton); }
     static QString text(int id) { return UiResources::instance().text(id); }
+    // Selects the rows as a user does: a click on the first, Ctrl+click on the others.
+    static void selectRows(CPageReport& page, const QList<int>& rows);
+    // Presses "导出PDF" and returns the lines of the summary it ends with (closed by Enter).
+    static QStringList exportAndReadSummary(CPageReport& page, QStringList* failedLines);
 
     QTemporaryDir m_home;
     ReferenceService m_service;
@@ -236,6 +248,114 @@ void TestPageReport::deadServiceShowsTheQueryFailure()
     pointServiceClientAt(m_service.httpPort(), 5);
     searchAndWait(page);
     QCOMPARE(page.list().itemCount(), 5);
+}
+
+void TestPageReport::selectRows(CPageReport& page, const QList<int>& rows)
+{
+    QWidget* viewport = page.list().viewport();
+    for (int row : rows) {
+        const QRect cell = page.list().visualRect(page.list().model()->index(row, 2));
+        QTest::mouseClick(viewport, Qt::LeftButton, row == rows.first() ? Qt::NoModifier : Qt::ControlModifier,
+                          cell.center());
+    }
+}
+
+QStringList TestPageReport::exportAndReadSummary(CPageReport& page, QStringList* failedLines)
+{
+    QStringList written;
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QLatin1String("reportBatchSummary") && top->isVisible() && !seen) {
+                seen = true;
+                for (const char* name : {"written", "failed"}) {
+                    QStringList& lines = QByteArray(name) == "written" ? written : *failedLines;
+                    if (auto* list = top->findChild<QListWidget*>(QLatin1String(name))) {
+                        for (int i = 0; i < list->count(); ++i)
+                            lines.append(list->item(i)->text());
+                    }
+                }
+                QTest::keyClick(top, Qt::Key_Return);
+            }
+        }
+    });
+    poll.start(50);
+    click(page, CPageReport::ExportPdf);
+    return seen ? written : QStringList{QStringLiteral("no summary")};
+}
+
+void TestPageReport::exportSavesTheSelectedReportsAsPdfFiles()
+{
+    RecordingPrompter prompter;
+    CPageReport page(prompter);
+    page.resize(1100, 540);
+    page.show();
+    searchAndWait(page);
+    QCOMPARE(page.list().itemCount(), 5);
+    QVERIFY(!page.view().isItemEnabled(CPageReport::ExportPdf));
+    selectRows(page, {0, 2, 3});
+    QCOMPARE(page.list().selectedRows(), (QList<int>{0, 2, 3}));
+    QVERIFY(page.view().isItemEnabled(CPageReport::ExportPdf));
+    // One report opens, not three.
+    QVERIFY(!page.view().isItemEnabled(CPageReport::Details));
+
+    QTemporaryDir folder;
+    QWidget* chooserParent = nullptr;
+    page.setFolderChooser([&](QWidget* parent) {
+        chooserParent = parent;
+        return folder.path();
+    });
+    QStringList failed;
+    const QStringList written = exportAndReadSummary(page, &failed);
+    QCOMPARE(chooserParent, page.window());
+    QCOMPARE(failed, QStringList());
+    QCOMPARE(written.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const ReportInformation& report = page.reports().at(size_t(QList<int>{0, 2, 3}.at(i)));
+        QVERIFY2(written.at(i).startsWith(report.name + QLatin1Char(' ')), qPrintable(written.at(i)));
+        QVERIFY(written.at(i).contains(QFileInfo(report.fileName).completeBaseName()));
+        QFile pdf(QDir(folder.path()).filePath(written.at(i)));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+    }
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 3);
+    // The service marked them viewed when they were fetched; so does the list.
+    for (int row : {0, 2, 3})
+        QCOMPARE(page.list().cellText(row, 0), text(kViewed));
+    QCOMPARE(page.list().cellText(1, 0), text(kNotViewed));
+    QVERIFY(page.isEnabled());
+}
+
+void TestPageReport::exportTellsWhyReportsWereNotSaved()
+{
+    RecordingPrompter prompter;
+    CPageReport page(prompter);
+    page.show();
+    searchAndWait(page);
+    selectRows(page, {1, 4});
+    QTemporaryDir folder;
+    page.setFolderChooser([&](QWidget*) { return folder.path(); });
+    pointServiceClientAtNothing();
+    QStringList failed;
+    QCOMPARE(exportAndReadSummary(page, &failed), QStringList());
+    QCOMPARE(failed.size(), 2);
+    for (const QString& line : failed) {
+        // "NAME.pdf: why".
+        QVERIFY2(line.contains(QStringLiteral(".pdf: ")) && !line.section(QStringLiteral(".pdf: "), 1).isEmpty(),
+                 qPrintable(line));
+    }
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(page.list().cellText(1, 0), text(kNotViewed));
+
+    // No folder chosen: nothing happens.
+    bool asked = false;
+    page.setFolderChooser([&](QWidget*) {
+        asked = true;
+        return QString();
+    });
+    click(page, CPageReport::ExportPdf);
+    QVERIFY(asked);
 }
 
 QTEST_MAIN(TestPageReport)

@@ -1,6 +1,7 @@
 #include "demoseed.h"
 
 #include "core/ecg/ecgrecording.h"
+#include "demorecordings.h"
 #include "reportfigures.h"
 #include "reportstrips.h"
 #include "stripfile.h"
@@ -86,7 +87,7 @@ std::optional<DemoAccount> seed(ServiceStore& store, ApiRouter& router)
                                        {"dt", QStringLiteral("1")},
                                        {"ec", demo.deviceNumber},
                                        {"dn", name},
-                                       {"ds", QString::number(86400000 + i)},
+                                       {"ds", QString::number(DemoRecordings::sizeFor(duration))},
                                        {"dst", start.toString(QStringLiteral("yyyyMMddHHmmss"))},
                                        {"det", start.addSecs(duration).toString(QStringLiteral("yyyyMMddHHmmss"))},
                                        {"un", QStringLiteral("受检者%1").arg(i + 1)},
@@ -98,12 +99,16 @@ std::optional<DemoAccount> seed(ServiceStore& store, ApiRouter& router)
             return std::nullopt;
         }
         const QString dataId = body.value(QStringLiteral("ds")).toString();
-        if (!router.data().addReport(dataId, ReportFigures::plausible(dataId, duration))) {
+        const int beatsPerMinute = 64 + 4 * i;
+        if (!router.data().addReport(dataId, ReportFigures::plausible(dataId, duration))
+            || !store.db().exec(
+                QStringLiteral("INSERT OR REPLACE INTO demo_recordings(ds, start, bpm) VALUES(?1, ?2, ?3)"),
+                {dataId, start.toSecsSinceEpoch(), beatsPerMinute})) {
             return std::nullopt;
         }
-        // The demo recordings exist only as registrations: their strips show a made-up rhythm.
+        // The recording is made when it is first downloaded; the strips show the same rhythm.
         const std::unique_ptr<EcgRecording> rhythm =
-            SyntheticEcg(500, 64 + 4 * i)
+            SyntheticEcg(500, beatsPerMinute)
                 .recording(start.toSecsSinceEpoch(), kStripSeconds, {EcgLeads::II, EcgLeads::V1, EcgLeads::V5});
         if (!rhythm || !ReportStrips::store(store.stripFolder(), dataId, StripFile::render(*rhythm, name))) {
             return std::nullopt;

@@ -149,7 +149,7 @@ int main(int argc, char** argv)
         return 1;
     }
     ServiceTransferStore transferStore;
-    if (!transferStore.open(store.databasePath(), store.stripFolder())) {
+    if (!transferStore.open(store.databasePath(), store.stripFolder(), store.demoFolder())) {
         err << "movira-service: cannot open the store for transfers" << Qt::endl;
         return 1;
     }

@@ -14,6 +14,8 @@ constexpr const char* kSchema[] = {
     " ug TEXT, ii TEXT)",
     "CREATE TABLE IF NOT EXISTS reports(ds TEXT PRIMARY KEY, rs INTEGER, rt TEXT, figures TEXT)",
     "CREATE TABLE IF NOT EXISTS files(ds TEXT PRIMARY KEY, path TEXT)",
+    // The demo recordings whose content is made when first downloaded: start (seconds since 1970) and rhythm.
+    "CREATE TABLE IF NOT EXISTS demo_recordings(ds TEXT PRIMARY KEY, start INTEGER, bpm INTEGER)",
 };
 
 QString randomHex(int bytes)
@@ -30,7 +32,8 @@ QString randomHex(int bytes)
 bool ServiceStore::open(const QString& folder)
 {
     m_folder = QDir(folder).absolutePath();
-    if (!QDir().mkpath(transferFolder()) || !QDir().mkpath(stripFolder()) || !m_db.open(databasePath())) {
+    if (!QDir().mkpath(transferFolder()) || !QDir().mkpath(stripFolder()) || !QDir().mkpath(demoFolder())
+        || !m_db.open(databasePath())) {
         return false;
     }
     for (const char* statement : kSchema) {
@@ -54,6 +57,11 @@ QString ServiceStore::transferFolder() const
 QString ServiceStore::stripFolder() const
 {
     return m_folder + QStringLiteral("/strips");
+}
+
+QString ServiceStore::demoFolder() const
+{
+    return m_folder + QStringLiteral("/demo");
 }
 
 QString ServiceStore::issueToken(qint64 account)

@@ -8,8 +8,8 @@
 
 // The service's storage in its own plain SQLite file "service.db" in the data folder: accounts, login
 // tokens, recorder bindings (the account's ec), registered recordings and their reports. The folder
-// also holds the recording files that the transfer side receives (recordings/<ds>) and the reports'
-// strip files (strips/<ds>.strip).
+// also holds the recording files that the transfer side receives (recordings/<ds>), the reports'
+// strip files (strips/<ds>.strip) and the demo recordings made on demand (demo/<ds>.rcd).
 class ServiceStore
 {
 public:
@@ -22,6 +22,9 @@ public:
     QString transferFolder() const;
     // Where the reports' strip files are kept (created on open).
     QString stripFolder() const;
+
+    // Where the demo recordings are made when first downloaded (created on open).
+    QString demoFolder() const;
 
     // A fresh random token tied to the account.
     QString issueToken(qint64 account);

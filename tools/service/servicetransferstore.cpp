@@ -2,15 +2,19 @@
 
 #include "core/ecg/ecgrecording.h"
 #include "core/ecg/ecgsamplesource.h"
+#include "demorecordings.h"
 #include "reportfigures.h"
 #include "reportstrips.h"
 #include "stripfile.h"
 #include "syntheticecg.h"
 
 #include <QDateTime>
+#include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QRegularExpression>
 
 namespace {
 
@@ -20,10 +24,11 @@ constexpr int kSyntheticRate = 72;
 
 } // namespace
 
-bool ServiceTransferStore::open(const QString& databasePath, const QString& stripFolder)
+bool ServiceTransferStore::open(const QString& databasePath, const QString& stripFolder, const QString& demoFolder)
 {
     const QMutexLocker locker(&m_mutex);
     m_stripFolder = stripFolder;
+    m_demoFolder = demoFolder;
     return m_db.open(databasePath);
 }
 
@@ -84,12 +89,49 @@ void ServiceTransferStore::uploadComplete(const QByteArray& dataId, const QStrin
 
 std::optional<QString> ServiceTransferStore::recordingPath(const QByteArray& dataId)
 {
-    const QMutexLocker locker(&m_mutex);
-    const auto rows = m_db.query(QStringLiteral("SELECT path FROM files WHERE ds = ?1"), {QString::fromLatin1(dataId)});
-    if (!rows || rows->empty() || !QFileInfo::exists(rows->front().at(0).toString())) {
+    const QString id = QString::fromLatin1(dataId);
+    {
+        const QMutexLocker locker(&m_mutex);
+        const auto rows = m_db.query(QStringLiteral("SELECT path FROM files WHERE ds = ?1"), {id});
+        if (rows && !rows->empty()) {
+            const QString path = rows->front().at(0).toString();
+            return QFileInfo::exists(path) ? std::optional(path) : std::nullopt;
+        }
+    }
+    return demoRecordingPath(id);
+}
+
+std::optional<QString> ServiceTransferStore::demoRecordingPath(const QString& dataId)
+{
+    // Only identifiers of letters and digits name a file: nothing a client sends leaves the folder.
+    static const QRegularExpression plain(QStringLiteral("^[0-9A-Za-z]{1,55}$"));
+    if (!plain.match(dataId).hasMatch()) {
         return std::nullopt;
     }
-    return rows->front().at(0).toString();
+    DemoRecordings::Content content;
+    {
+        const QMutexLocker locker(&m_mutex);
+        const auto rows = m_db.query(QStringLiteral("SELECT d.start, r.das, d.bpm FROM demo_recordings d"
+                                                    " JOIN recordings r ON r.ds = d.ds WHERE d.ds = ?1"),
+                                     {dataId});
+        if (!rows || rows->empty()) {
+            return std::nullopt;
+        }
+        content = {rows->front().at(0).toLongLong(), rows->front().at(1).toLongLong(), rows->front().at(2).toInt()};
+    }
+    const QString path = m_demoFolder + QLatin1Char('/') + dataId + QStringLiteral(".rcd");
+    // Made once, whole (through a temporary file), while other recordings are served meanwhile.
+    const QMutexLocker making(&m_demoMutex);
+    if (QFileInfo(path).size() == content.size) {
+        return path;
+    }
+    // The folder is made again should someone have cleared the store's folder meanwhile.
+    if (!QDir().mkpath(m_demoFolder) || !DemoRecordings::write(path, content)) {
+        qWarning().noquote()
+            << QStringLiteral("transfer port: the demo recording %1 could not be written to %2").arg(dataId, path);
+        return std::nullopt;
+    }
+    return path;
 }
 
 std::optional<QByteArray> ServiceTransferStore::reportPages(const QByteArray& dataId)

@@ -7,6 +7,7 @@
 #include "core/transfer/transferprotocol.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 
@@ -54,11 +55,23 @@ QByteArray compressed(const QByteArray& content)
     return body;
 }
 
+// Says on the service's log why a request gets a failure reply, so that whoever runs the service can
+// tell a client's fault from the service's.
+std::nullopt_t refused(const QByteArray& dataId, const QString& why)
+{
+    qWarning().noquote() << QStringLiteral("transfer port: refused a request for \"%1\": %2")
+                                .arg(QString::fromLatin1(dataId.toPercentEncoding(" ")), why);
+    return std::nullopt;
+}
+
 // Bytes [offset, offset + length) of data, no more than one chunk.
-std::optional<QByteArray> slice(const QByteArray& data, qint32 offset, qint32 length)
+std::optional<QByteArray> slice(const QByteArray& dataId, const QByteArray& data, qint32 offset, qint32 length)
 {
     if (offset < 0 || length < 0 || offset > data.size()) {
-        return std::nullopt;
+        return refused(dataId, QStringLiteral("offset %1 and length %2 outside the %3 bytes of the report pages")
+                                   .arg(offset)
+                                   .arg(length)
+                                   .arg(data.size()));
     }
     return compressed(data.mid(offset, qMin(length, ChunkSize)));
 }
@@ -155,6 +168,7 @@ std::optional<QByteArray> TransferConnection::answerRequest(const QByteArray& he
         m_first = false;
         m_tokenField = header.left(TextFieldSize);
         if (!m_context.store.isIssuedToken(textField(m_tokenField))) {
+            refused(QByteArray(), QStringLiteral("the connection's token was not issued by a login"));
             ++m_context.counters.refusedTokens;
             m_endAfterAnswer = true;
             return answer(compressed({}), false);
@@ -166,6 +180,7 @@ std::optional<QByteArray> TransferConnection::answerRequest(const QByteArray& he
                    reinterpret_cast<const Bytef*>(body.constData()), static_cast<uLong>(body.size()))
             != Z_OK
         || contentLength < uLongf(RequestHeadSize)) {
+        refused(QByteArray(), QStringLiteral("the body is not a zlib stream of a request head and at most one chunk"));
         return answer(compressed({}), false);
     }
     request.truncate(qsizetype(contentLength));
@@ -189,6 +204,8 @@ std::optional<QByteArray> TransferConnection::answerRequest(const QByteArray& he
     } else if (command == Command::ReadData) {
         ++m_context.counters.readRequests;
         replyBody = handleRead(dataId, request);
+    } else {
+        refused(dataId, QStringLiteral("unknown command %1").arg(int(header.at(CommandOffset))));
     }
     return answer(replyBody.value_or(compressed({})), replyBody.has_value());
 }
@@ -197,19 +214,28 @@ std::optional<QByteArray> TransferConnection::handleUpload(const QByteArray& dat
 {
     const qint64 size = fieldAt(request, 60);
     const std::optional<qint64> registered = m_context.store.registeredSize(dataId);
-    if (!registered || *registered != size || size <= 0) {
-        return std::nullopt;
+    if (!registered) {
+        return refused(dataId, QStringLiteral("upload of an unknown data identifier"));
+    }
+    if (*registered != size || size <= 0) {
+        return refused(dataId,
+                       QStringLiteral("upload with the size %1, registered with %2").arg(size).arg(*registered));
     }
     const int chunk = fieldAt(request, 64);
     if (chunk > 0) {
         // A chunk past the end, or of the wrong length, is refused rather than stored.
+        const qsizetype bytes = request.size() - RequestHeadSize;
         if (!m_context.chunks.storeChunk(dataId, size, chunk, request.mid(RequestHeadSize))) {
-            return std::nullopt;
+            return refused(dataId,
+                           QStringLiteral("chunk %1 of %2 bytes does not fit a file of %3 bytes, or was not stored")
+                               .arg(chunk)
+                               .arg(bytes)
+                               .arg(size));
         }
         if (m_context.chunks.isComplete(dataId, size)) {
             const std::optional<QString> path = m_context.chunks.assemble(dataId, size);
             if (!path) {
-                return std::nullopt;
+                return refused(dataId, QStringLiteral("the chunks could not be joined into one file"));
             }
             m_context.store.uploadComplete(dataId, *path);
         }
@@ -225,23 +251,30 @@ std::optional<QByteArray> TransferConnection::handleRead(const QByteArray& dataI
     if (kind == KindReportPages) {
         const std::optional<QByteArray> pages = m_context.store.reportPages(dataId);
         if (!pages) {
-            return std::nullopt;
+            return refused(dataId, QStringLiteral("no report pages for this data identifier"));
         }
-        return length == 0 ? std::optional(compressed(le32(pages->size()))) : slice(*pages, offset, length);
+        return length == 0 ? std::optional(compressed(le32(pages->size()))) : slice(dataId, *pages, offset, length);
     }
     if (kind != KindRecording) {
-        return std::nullopt;
+        return refused(dataId, QStringLiteral("read of the unknown data kind %1").arg(kind));
     }
     const std::optional<QString> path = m_context.store.recordingPath(dataId);
-    QFile file(path.value_or(QString()));
-    if (!path || !file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
+    if (!path) {
+        return refused(dataId,
+                       QStringLiteral("no recording to read: the identifier is unknown or its upload unfinished"));
+    }
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return refused(dataId, QStringLiteral("the recording %1 cannot be opened: %2").arg(*path, file.errorString()));
     }
     if (length == 0) {
         return compressed(le32(file.size()));
     }
     if (offset < 0 || length < 0 || offset > file.size() || !file.seek(offset)) {
-        return std::nullopt;
+        return refused(dataId, QStringLiteral("offset %1 and length %2 outside the %3 bytes of the recording")
+                                   .arg(offset)
+                                   .arg(length)
+                                   .arg(file.size()));
     }
     const QString key =
         ReplyCache::key(*path, file.size(), QFileInfo(file).lastModified().toMSecsSinceEpoch(), offset, length);

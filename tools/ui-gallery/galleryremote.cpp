@@ -10,9 +10,13 @@
 #include "ui/pages/pagedownload.h"
 #include "ui/pages/pageoptions.h"
 #include "ui/pages/pagereport.h"
+#include "ui/report/reportbatchsummarydlg.h"
+
+#include "core/common/uitext.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QItemSelectionModel>
 
 namespace {
 
@@ -98,7 +102,40 @@ int renderRemotePages(const QString& folder, const QString& prefix)
         fill(page, CPageReport::Name, QStringLiteral("欧阳晓峰"));
         fill(page, CPageReport::Phone, QStringLiteral("13800000000"));
         written += save(page, folder, prefix, 172) ? 1 : 0;
+        // Several reports chosen to be saved as PDF files in one go.
+        page.list().clearSelection();
+        for (int row : {0, 2, 3}) {
+            page.list().selectionModel()->select(page.list().model()->index(row, 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        QApplication::processEvents();
+        written += page.grab().save(QDir(folder).filePath(QStringLiteral("172-batch-%1.png").arg(prefix))) ? 1 : 0;
         page.list().setRows(nullptr);
+    }
+    {
+        // What such a batch came to: two saved, one refused by the service, one stopped. The dialog's
+        // texts come through the lookup the program installs at start.
+        const StringTable strings = UiResources::instance().strings();
+        UiText::setLookup([strings](int id) { return strings.text(id); });
+        std::vector<ReportBatch::Outcome> outcomes;
+        for (int i = 0; i < 4; ++i) {
+            ReportBatch::Outcome outcome;
+            const QString day = QString::number(10 + i);
+            outcome.path = QDir(QStringLiteral("/home/chen/报告"))
+                               .filePath(kNames[i] + QStringLiteral(" 2026-06-") + day
+                                         + QStringLiteral(" 08-30-00 202606") + day + QStringLiteral("083000_01.pdf"));
+            outcome.written = i < 2;
+            outcome.failure = i == 2 ? UiResources::instance().text(4000) : QString();
+            outcome.stopped = i == 3;
+            outcomes.push_back(outcome);
+        }
+        CReportBatchSummaryDlg summary(QStringLiteral("/home/chen/报告"), outcomes);
+        summary.show();
+        QApplication::processEvents();
+        written += summary.grab().save(QDir(folder).filePath(QStringLiteral("reportbatch-summary-%1.png").arg(prefix)))
+                       ? 1
+                       : 0;
+        UiText::setLookup({});
     }
     {
         CPageOptions page(prompter);

@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include "core/recorder/recorderidentity.h"
+#include "core/service/replyproblem.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -18,9 +19,19 @@ int usageError(CliContext& context, const QString& usage)
     return CliExit::Usage;
 }
 
+QString withReplyProblem(const QString& text)
+{
+    // The user text of a broken reply ("远程服务器处理错误") does not say which reply or what was wrong.
+    const QString problem = ReplyProblem::last();
+    if (problem.isEmpty() || text.contains(problem)) {
+        return text;
+    }
+    return text.isEmpty() ? problem : text + QStringLiteral(": ") + problem;
+}
+
 int operationFailed(CliContext& context, const QString& text)
 {
-    context.err << text << Qt::endl;
+    context.err << withReplyProblem(text) << Qt::endl;
     return CliExit::Failed;
 }
 

@@ -36,6 +36,9 @@ struct CliCommand
 const std::vector<CliCommand>& cliCommands();
 
 int usageError(CliContext& context, const QString& usage);
+// The text, followed by what was wrong with the service's last reply that an operation could not use.
+QString withReplyProblem(const QString& text);
+// Prints withReplyProblem(text) on stderr; CliExit::Failed.
 int operationFailed(CliContext& context, const QString& text);
 // A failure about one file or folder, named first: "PATH: text".
 int fileFailed(CliContext& context, const QString& path, const QString& text);

@@ -5,13 +5,10 @@
 
 #include "core/common/uitext.h"
 #include "render/report/reportdocument.h"
+#include "render/report/reportpdf.h"
 
-#include <QFile>
 #include <QImage>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 
 namespace {
 
@@ -39,18 +36,9 @@ std::optional<ReportDocument> buildDocument(CliContext& context, const QString& 
 
 int pdf(CliContext& context, const ReportDocument& document, const QString& path)
 {
-    QPdfWriter writer(path);
-    writer.setTitle(UiText::text(4999));
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        return fileFailed(context, path, QStringLiteral("cannot write the file"));
-    }
-    const bool printed = document.print(painter, writer);
-    painter.end();
-    if (!printed) {
-        QFile::remove(path);
-        return operationFailed(context, QStringLiteral("a page of the report could not be painted"));
+    if (!ReportPdf::write(document, UiText::text(4999), path)) {
+        return fileFailed(context, path,
+                          QStringLiteral("cannot write the file, or a page of the report could not be painted"));
     }
     return CliExit::Ok;
 }

@@ -161,7 +161,10 @@ int runDownload(CliContext& context, QStringList args)
     // The recording is looked up in the remote list, which also gives it its place in the store.
     DataFileInfoList remote;
     std::optional<DataFileInformation> found;
-    for (int page = 1; !found && remote.GetDownLoadQueryData(page) == 1; ++page) {
+    for (int page = 1; !found; ++page) {
+        if (remote.GetDownLoadQueryData(page) != 1) {
+            return operationFailed(context, QStringLiteral("the remote list could not be read"));
+        }
         for (const DataFileInformation& record : remote.m_records) {
             if (record.m_dataId == args.at(0)) {
                 found = record;
@@ -174,6 +177,10 @@ int runDownload(CliContext& context, QStringList args)
     }
     if (!found) {
         return operationFailed(context, QStringLiteral("%1 is not in the remote list").arg(args.at(0)));
+    }
+    // The list's own words for a row that names no place in the store, or no size a file can have.
+    if (found->m_localPath.isEmpty() || found->m_size < 0) {
+        return operationFailed(context, QStringLiteral("%1 cannot be downloaded").arg(args.at(0)));
     }
     if (found->IsDownLoadOver(user->userNumber()) == 1) {
         return operationFailed(context, QStringLiteral("您选择下载的数据,本地计算机已经存在"));

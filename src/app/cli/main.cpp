@@ -1,7 +1,9 @@
 #include "cli.h"
+#include "clierrordevice.h"
 #include "clistartup.h"
 
 #include "core/common/log.h"
+#include "core/service/replyproblem.h"
 
 #include <QGuiApplication>
 
@@ -39,7 +41,8 @@ int main(int argc, char** argv)
     Log::captureQtMessages();
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
-    QTextStream err(stderr);
+    CliErrorDevice errDevice;
+    QTextStream err(&errDevice);
     QStringList args = app.arguments().mid(1);
 
     CliContext context{ProgramPaths::executableDir(), out, err};
@@ -61,7 +64,16 @@ int main(int argc, char** argv)
     for (const CliCommand& command : cliCommands()) {
         if (command.name == name) {
             const CliStartup startup(context);
-            return command.run(context, args);
+            const int exit = command.run(context, args);
+            err.flush();
+            if (exit == CliExit::Failed && !errDevice.written()) {
+                // Every failure names its cause; one that reached here silent gets at least the last
+                // reply found wanting.
+                const QString problem = ReplyProblem::last();
+                err << name << " failed" << (problem.isEmpty() ? QString() : QStringLiteral(": ") + problem)
+                    << Qt::endl;
+            }
+            return exit;
         }
     }
     context.err << "unknown command: " << name << '\n';

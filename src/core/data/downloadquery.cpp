@@ -4,6 +4,7 @@
 #include "core/data/currentuser.h"
 #include "core/data/remotepage.h"
 #include "core/data/remotepaging.h"
+#include "core/service/replyproblem.h"
 
 #include <QDir>
 
@@ -45,6 +46,10 @@ QString DownloadQuery::localPath(const QString& userNumber, const QString& devic
 {
     if (!isPlainName(userNumber) || !isPlainName(device) || !isPlainName(fileName)) {
         MLOG_DEBUG(QStringLiteral("下载文件名不合法,%1,%2").arg(device, fileName));
+        ReplyProblem::record(QStringLiteral("the reply to /api/datalistquery: the recording \"%1\" of recorder \"%2\" "
+                                            "is not one plain file name (path parts, control characters or empty); "
+                                            "it cannot be stored")
+                                 .arg(fileName, device));
         return {};
     }
     const QString folder = m_dataRoot + userNumber + QLatin1Char('/') + device + QLatin1Char('/');
@@ -74,6 +79,13 @@ int DownloadQuery::GetDownLoadQueryData(int page)
     const QString userNumber = CurrentUser::userNumber();
     for (RemoteDataRow& row : rows) {
         row.localPath = localPath(userNumber, row.deviceNumber, row.fileName);
+        if (row.size < 0) {
+            ReplyProblem::record(
+                QStringLiteral("the reply to /api/datalistquery: the recording \"%1\" has the negative "
+                               "size %2")
+                    .arg(row.fileName)
+                    .arg(row.size));
+        }
     }
     m_totalCount = total;
     m_rows = std::move(rows);

@@ -240,6 +240,7 @@ int UserInformation::equipmentQuery(const QString& deviceNumber, QString& userNu
     if (reply.en() != 0) {
         message = reply.msg();
         MLOG_DEBUG(QStringLiteral("用户编号查询失败[%1]").arg(reply.msg()));
+        reply.noteSilentRefusal(message);
         return 0;
     }
     const QString owner = reply.root().string("lc");

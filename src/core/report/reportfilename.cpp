@@ -1,5 +1,7 @@
 #include "core/report/reportfilename.h"
 
+#include <QStringList>
+
 namespace ReportFileName {
 
 namespace {
@@ -14,11 +16,17 @@ bool refused(QChar c)
     return c.category() == QChar::Other_Control || QStringLiteral("\\/:*?\"<>|").contains(c);
 }
 
-} // namespace
-
-QString suggested(const QString& subjectName, const QString& startTime, const QString& fallback)
+// The words as one file name without extension that every usual file system keeps as given; empty when
+// nothing of them is left.
+QString safeBase(const QStringList& words)
 {
-    QString base = (subjectName.trimmed() + QLatin1Char(' ') + startTime.trimmed()).simplified();
+    QStringList kept;
+    for (const QString& word : words) {
+        if (!word.trimmed().isEmpty()) {
+            kept.append(word.trimmed());
+        }
+    }
+    QString base = kept.join(QLatin1Char(' ')).simplified();
     for (QChar& c : base) {
         if (refused(c)) {
             c = QLatin1Char('-');
@@ -34,7 +42,33 @@ QString suggested(const QString& subjectName, const QString& startTime, const QS
     while (!base.isEmpty() && (base.back() == QLatin1Char('.') || base.back() == QLatin1Char(' '))) {
         base.chop(1);
     }
+    return base;
+}
+
+} // namespace
+
+QString suggested(const QString& subjectName, const QString& startTime, const QString& fallback)
+{
+    const QString base = safeBase({subjectName, startTime});
     return (base.isEmpty() ? fallback : base) + Extension;
+}
+
+QString forBatch(const QString& subjectName, const QString& startTime, const QString& dataFileName,
+                 const QString& fallback)
+{
+    QString dataFile = dataFileName.trimmed();
+    const qsizetype dot = dataFile.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0) {
+        dataFile.truncate(dot);
+    }
+    const QString base = safeBase({subjectName, startTime, dataFile});
+    return (base.isEmpty() ? safeBase({fallback}) : base) + Extension;
+}
+
+QString numbered(const QString& name, int n)
+{
+    const QString base = name.endsWith(Extension, Qt::CaseInsensitive) ? name.chopped(Extension.size()) : name;
+    return QStringLiteral("%1 (%2)").arg(base).arg(n) + Extension;
 }
 
 QString withPdfExtension(const QString& path)

@@ -2,6 +2,7 @@
 
 #include "core/common/log.h"
 #include "core/common/workdeadline.h"
+#include "core/service/replyproblem.h"
 #include "core/service/serviceconfig.h"
 
 #include <curl/curl.h>
@@ -12,6 +13,12 @@
 namespace {
 
 constexpr const char* kUserAgent = "zelmarind pc";
+
+// The operation a request names, without its query (which holds the token and may hold a password hash).
+QString pathOf(const QString& requestPath)
+{
+    return requestPath.section(QLatin1Char('?'), 0, 0);
+}
 
 // Each cancel starts a new generation; a request ends when the generation it started in is over.
 std::atomic<quint64> g_generation{0};
@@ -183,6 +190,8 @@ int ApiConnect(const QString& requestPath, QString& response, TransportFailure* 
         const bool wasConnected = connected(curl);
         if (sink.overflow || result == CURLE_FILESIZE_EXCEEDED) {
             MLOG_DEBUG(QStringLiteral("EndRequest出错%1").arg(int(CURLE_FILESIZE_EXCEEDED)));
+            ReplyProblem::record(
+                QStringLiteral("the reply to %1: larger than any reply of the service").arg(pathOf(requestPath)));
         } else if (result == CURLE_OPERATION_TIMEDOUT && !wasConnected) {
             MLOG_DEBUG(QStringLiteral("Connect出错%1").arg(int(result)));
         } else {
@@ -191,6 +200,7 @@ int ApiConnect(const QString& requestPath, QString& response, TransportFailure* 
         return failWith(failure, classify(sink.overflow ? CURLE_FILESIZE_EXCEEDED : result, wasConnected));
     }
     if (status < 200 || status > 299) {
+        ReplyProblem::record(QStringLiteral("the reply to %1: HTTP status %2").arg(pathOf(requestPath)).arg(status));
         return failWith(failure, TransportFailure::ServiceError);
     }
     response = QString::fromUtf8(sink.body);

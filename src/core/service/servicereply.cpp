@@ -4,6 +4,7 @@
 #include "core/common/log.h"
 #include "core/common/uitext.h"
 #include "core/service/apiconnect.h"
+#include "core/service/replyproblem.h"
 #include "core/service/serviceconfig.h"
 
 #include <json/json.h>
@@ -20,6 +21,27 @@ constexpr int kServerError = 4000;
 constexpr int kNestingLimit = 16;
 // A page holds 14 rows and a report one; far more elements than that is not a reply of the service.
 constexpr Json::ArrayIndex kArrayLimit = 10000;
+
+const char* jsonKind(const Json::Value& value)
+{
+    switch (value.type()) {
+    case Json::nullValue:
+        return "null";
+    case Json::intValue:
+    case Json::uintValue:
+    case Json::realValue:
+        return "a number";
+    case Json::stringValue:
+        return "a string";
+    case Json::booleanValue:
+        return "a boolean";
+    case Json::arrayValue:
+        return "an array";
+    case Json::objectValue:
+        return "an object";
+    }
+    return "unknown";
+}
 
 bool isNumber(const Json::Value& value)
 {
@@ -45,15 +67,22 @@ int toInt(const Json::Value& value)
 
 } // namespace
 
-ReplyObject::ReplyObject(const Json::Value* value, bool* typeError)
+ReplyObject::ReplyObject(const Json::Value* value, ReplyKeyProblem* problem, QString where)
     : m_value(value)
-    , m_typeError(typeError)
+    , m_problem(problem)
+    , m_where(std::move(where))
 {
 }
 
-void ReplyObject::typeMismatch() const
+void ReplyObject::typeMismatch(const char* key, const Json::Value* value, const char* expected) const
 {
-    *m_typeError = true;
+    if (m_problem->found) {
+        return;
+    }
+    m_problem->found = true;
+    m_problem->text = QStringLiteral("%1%2 is %3, not %4")
+                          .arg(m_where, QLatin1String(key), QLatin1String(value ? jsonKind(*value) : "missing"),
+                               QLatin1String(expected));
 }
 
 const Json::Value* ReplyObject::member(const char* key) const
@@ -77,7 +106,7 @@ std::optional<QString> ReplyObject::optionalString(const char* key) const
         return std::nullopt;
     }
     if (!value->isString()) {
-        typeMismatch();
+        typeMismatch(key, value, "a string");
         return std::nullopt;
     }
     return QString::fromStdString(value->asString());
@@ -90,7 +119,7 @@ int ReplyObject::number(const char* key) const
         return 0;
     }
     if (!isNumber(*value)) {
-        typeMismatch();
+        typeMismatch(key, value, "a number");
         return 0;
     }
     return toInt(*value);
@@ -101,12 +130,12 @@ int ReplyObject::decimalText(const char* key, bool required) const
     const Json::Value* value = member(key);
     if (value == nullptr) {
         if (required) {
-            typeMismatch();
+            typeMismatch(key, nullptr, "a string of digits");
         }
         return 0;
     }
     if (!value->isString()) {
-        typeMismatch();
+        typeMismatch(key, value, "a string of digits");
         return 0;
     }
     return LenientToInt(QString::fromStdString(value->asString()));
@@ -118,8 +147,12 @@ qsizetype ReplyObject::arraySize(const char* key) const
     if (value == nullptr) {
         return 0;
     }
-    if (!value->isArray() || value->size() > kArrayLimit) {
-        typeMismatch();
+    if (!value->isArray()) {
+        typeMismatch(key, value, "an array");
+        return 0;
+    }
+    if (value->size() > kArrayLimit) {
+        typeMismatch(key, value, "an array of at most 10000 elements");
         return 0;
     }
     return static_cast<qsizetype>(value->size());
@@ -128,21 +161,23 @@ qsizetype ReplyObject::arraySize(const char* key) const
 ReplyObject ReplyObject::element(const char* arrayKey, qsizetype index) const
 {
     const Json::Value* array = member(arrayKey);
+    const QString where = QStringLiteral("%1%2[%3].").arg(m_where, QLatin1String(arrayKey)).arg(index);
     if (array == nullptr || !array->isArray() || index < 0 || index >= static_cast<qsizetype>(array->size())) {
-        return ReplyObject(nullptr, m_typeError);
+        return ReplyObject(nullptr, m_problem, where);
     }
     const Json::Value& item = (*array)[static_cast<Json::ArrayIndex>(index)];
     if (!item.isObject()) {
-        typeMismatch();
-        return ReplyObject(nullptr, m_typeError);
+        const QByteArray element = QStringLiteral("%1[%2]").arg(QLatin1String(arrayKey)).arg(index).toLatin1();
+        typeMismatch(element.constData(), &item, "an object");
+        return ReplyObject(nullptr, m_problem, where);
     }
-    return ReplyObject(&item, m_typeError);
+    return ReplyObject(&item, m_problem, where);
 }
 
 ServiceReply::ServiceReply(Outcome outcome, TransportFailure failure)
     : m_outcome(outcome)
     , m_transportFailure(failure)
-    , m_typeError(std::make_unique<bool>(false))
+    , m_keyProblem(std::make_unique<ReplyKeyProblem>())
 {
 }
 
@@ -157,10 +192,15 @@ ServiceReply ServiceReply::fetch(const std::optional<ServiceRequest>& request, c
     }
     QString body;
     TransportFailure failure = TransportFailure::None;
+    const QString path = request->text().section(QLatin1Char('?'), 0, 0);
     if (ApiConnect(request->text(), body, &failure, deadline) != 1) {
-        return ServiceReply(Outcome::TransportFailed, failure);
+        ServiceReply failed(Outcome::TransportFailed, failure);
+        failed.m_path = path;
+        return failed;
     }
-    return decode(body);
+    ServiceReply reply = decode(body);
+    reply.m_path = path;
+    return reply;
 }
 
 ServiceReply ServiceReply::decode(const QString& body)
@@ -178,22 +218,41 @@ ServiceReply ServiceReply::decode(const QString& body)
         parsed = false;
     }
     if (!parsed || !root->isObject()) {
-        return ServiceReply(Outcome::NotJson);
+        ServiceReply unusable(Outcome::NotJson);
+        unusable.m_notJson = !parsed
+                                 ? QStringLiteral("%1 bytes that are not JSON").arg(bytes.size())
+                                 : QStringLiteral("JSON that is %1, not an object").arg(QLatin1String(jsonKind(*root)));
+        return unusable;
     }
     ServiceReply reply(Outcome::Decoded);
     reply.m_root = std::move(root);
     const ReplyObject envelope = reply.root();
     reply.m_en = envelope.number("en");
     reply.m_msg = envelope.string("msg");
-    if (*reply.m_typeError) {
-        return ServiceReply(Outcome::NotJson);
+    if (reply.m_keyProblem->found) {
+        ServiceReply unusable(Outcome::NotJson);
+        unusable.m_notJson = reply.m_keyProblem->text;
+        return unusable;
     }
     return reply;
 }
 
 ReplyObject ServiceReply::root() const
 {
-    return ReplyObject(m_root.get(), m_typeError.get());
+    return ReplyObject(m_root.get(), m_keyProblem.get());
+}
+
+void ServiceReply::noteSilentRefusal(const QString& message) const
+{
+    if (message.isEmpty()) {
+        recordProblem(QStringLiteral("the request was refused with code %1 and no message").arg(m_en));
+    }
+}
+
+void ServiceReply::recordProblem(const QString& what) const
+{
+    ReplyProblem::record(
+        QStringLiteral("the reply to %1: %2").arg(m_path.isEmpty() ? QStringLiteral("a request") : m_path, what));
 }
 
 bool ServiceReply::usable(const QString& transportLog, QString& message) const
@@ -207,6 +266,7 @@ bool ServiceReply::usable(const QString& transportLog, QString& message) const
     }
     case Outcome::NotJson:
         MLOG_DEBUG(QStringLiteral("json解析出错"));
+        recordProblem(m_notJson);
         message = UiText::text(kServerError);
         return false;
     case Outcome::Decoded:
@@ -217,8 +277,9 @@ bool ServiceReply::usable(const QString& transportLog, QString& message) const
 
 bool ServiceReply::keysUsable(QString& message) const
 {
-    if (*m_typeError) {
+    if (m_keyProblem->found) {
         MLOG_DEBUG(QStringLiteral("json解析出错"));
+        recordProblem(m_keyProblem->text);
         message = UiText::text(kServerError);
         return false;
     }
@@ -234,6 +295,7 @@ bool ServiceReply::succeeded(const QString& transportLog, const QString& refused
     if (m_en != 0) {
         message = refusalMessage(idForEn1, idForEn2);
         MLOG_DEBUG(refusedLog.arg(m_msg));
+        noteSilentRefusal(message);
         return false;
     }
     return true;

@@ -13,6 +13,13 @@ class Value;
 }
 class WorkDeadline;
 
+// The first key of a reply found to have the wrong type, shared by the views of one reply.
+struct ReplyKeyProblem
+{
+    bool found = false;
+    QString text; // e.g. "vl[3].das is a string, not a number"
+};
+
 // A read-only view of one JSON object of a service reply. Every reply key has a fixed JSON type; a key
 // of another type marks the whole reply as unusable (see ServiceReply::keysUsable) and reads as empty.
 class ReplyObject
@@ -34,12 +41,14 @@ public:
 
 private:
     friend class ServiceReply;
-    ReplyObject(const Json::Value* value, bool* typeError);
+    ReplyObject(const Json::Value* value, ReplyKeyProblem* problem, QString where = QString());
     const Json::Value* member(const char* key) const;
-    void typeMismatch() const;
+    // value: what the key holds (nullptr: missing); expected: what it must be.
+    void typeMismatch(const char* key, const Json::Value* value, const char* expected) const;
 
     const Json::Value* m_value;
-    bool* m_typeError;
+    ReplyKeyProblem* m_problem;
+    QString m_where; // the path of this object in the reply, "" for the root
 };
 
 // One service exchange decoded by the common envelope rules: transport, JSON object, "en" and "msg".
@@ -82,6 +91,13 @@ public:
                    QString& message) const;
     // The message of a refused request: the string mapped to en 1 or en 2 (0 = no mapping), else msg.
     QString refusalMessage(int idForEn1, int idForEn2) const;
+    // The request's path ("/api/..."), empty for a decoded text.
+    const QString& path() const { return m_path; }
+    // Records (ReplyProblem) what is wrong with this reply, as "the reply to PATH: what".
+    void recordProblem(const QString& what) const;
+    // A refusal whose message came out empty (no mapped string, no msg) is recorded, so that it is
+    // named somewhere.
+    void noteSilentRefusal(const QString& message) const;
 
 private:
     explicit ServiceReply(Outcome outcome, TransportFailure failure = TransportFailure::None);
@@ -91,5 +107,7 @@ private:
     std::unique_ptr<Json::Value> m_root;
     int m_en = 0;
     QString m_msg;
-    std::unique_ptr<bool> m_typeError;
+    std::unique_ptr<ReplyKeyProblem> m_keyProblem;
+    QString m_path;
+    QString m_notJson; // why the text is not a reply (NotJson)
 };

@@ -53,6 +53,7 @@ int UploadRegistration::Register(QString& dataId, QString& message, TransportFai
     if (reply.en() != 0 && reply.en() != 2) {
         MLOG_DEBUG(QStringLiteral("用户信息修改失败[%1]").arg(reply.msg()));
         message = reply.refusalMessage(4027, 0);
+        reply.noteSilentRefusal(message);
         return 0;
     }
     const QString identifier = reply.root().string("ds");
@@ -63,6 +64,7 @@ int UploadRegistration::Register(QString& dataId, QString& message, TransportFai
     // upload to.
     if (identifier.isEmpty()) {
         MLOG_DEBUG(QStringLiteral("采集文件信息上传失败，数据标识为空"));
+        reply.recordProblem(QStringLiteral("ds is empty: no data identifier to upload to"));
         message = UiText::text(kServerError);
         return 0;
     }

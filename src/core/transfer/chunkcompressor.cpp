@@ -4,52 +4,109 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <unistd.h>
 
 using namespace TransferProtocol;
 
-ChunkCompressor::ChunkCompressor(int fd, QByteArray dataId, std::int32_t fileSize, int depth)
+ChunkCompressor::ChunkCompressor(int fd, QByteArray dataId, std::int32_t fileSize, int workers, int ahead)
     : m_fd(fd)
     , m_dataId(std::move(dataId))
     , m_fileSize(fileSize)
-    , m_depth(depth < 1 ? 1 : depth)
+    , m_ahead(std::max(1, ahead))
 {
+    for (int i = 0; i < std::max(1, workers); ++i) {
+        m_workers.emplace_back(&ChunkCompressor::work, this);
+    }
 }
 
-// Pending futures are waited for by their destructors, so no task outlives the file descriptor.
-ChunkCompressor::~ChunkCompressor() = default;
-
-void ChunkCompressor::prefetch(const std::vector<int>& upcoming)
+ChunkCompressor::~ChunkCompressor()
 {
-    for (auto it = m_pending.begin(); it != m_pending.end();) {
-        bool listed = false;
-        for (int chunk : upcoming) {
-            listed = listed || chunk == it->first;
-        }
-        it = listed ? std::next(it) : m_pending.erase(it);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
     }
-    int started = 0;
-    for (int chunk : upcoming) {
-        if (started++ >= m_depth) {
-            break;
-        }
-        if (m_pending.find(chunk) == m_pending.end()) {
-            m_pending.emplace(chunk, std::async(std::launch::async, [this, chunk] { return prepare(chunk); }));
+    m_changed.notify_all();
+    // A worker finishes the chunk in hand (tens of milliseconds) before it sees the stop.
+    for (std::thread& worker : m_workers) {
+        worker.join();
+    }
+}
+
+void ChunkCompressor::setUpcoming(std::vector<int> chunks)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_upcoming = std::move(chunks);
+        for (auto it = m_ready.begin(); it != m_ready.end();) {
+            const bool listed = std::find(m_upcoming.begin(), m_upcoming.end(), it->first) != m_upcoming.end();
+            it = listed ? std::next(it) : m_ready.erase(it);
         }
     }
+    m_changed.notify_all();
 }
 
 ChunkCompressor::Chunk ChunkCompressor::take(int chunk)
 {
-    const auto it = m_pending.find(chunk);
-    if (it == m_pending.end()) {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this, chunk] { return m_ready.count(chunk) != 0 || m_inHand.count(chunk) == 0; });
+    // Not taken up by any worker yet: this thread prepares it, and no worker starts it meanwhile.
+    m_upcoming.erase(std::remove(m_upcoming.begin(), m_upcoming.end(), chunk), m_upcoming.end());
+    const auto it = m_ready.find(chunk);
+    if (it == m_ready.end()) {
+        lock.unlock();
         return prepare(chunk);
     }
-    Chunk ready = it->second.get();
-    m_pending.erase(it);
+    Chunk ready = std::move(it->second);
+    m_ready.erase(it);
+    lock.unlock();
+    // Room for one more ahead.
+    m_changed.notify_all();
     return ready;
+}
+
+int ChunkCompressor::preparedByWorkers() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_preparedByWorkers;
+}
+
+int ChunkCompressor::nextToPrepare() const
+{
+    if (m_ready.size() + m_inHand.size() >= size_t(m_ahead)) {
+        return 0;
+    }
+    for (int chunk : m_upcoming) {
+        if (m_ready.count(chunk) == 0 && m_inHand.count(chunk) == 0) {
+            return chunk;
+        }
+    }
+    return 0;
+}
+
+void ChunkCompressor::work()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_stopping || nextToPrepare() != 0; });
+        if (m_stopping) {
+            return;
+        }
+        const int chunk = nextToPrepare();
+        m_inHand.insert(chunk);
+        lock.unlock();
+        Chunk prepared = prepare(chunk);
+        lock.lock();
+        m_inHand.erase(chunk);
+        // Kept only while the conversation still means to send it.
+        if (std::find(m_upcoming.begin(), m_upcoming.end(), chunk) != m_upcoming.end()) {
+            m_ready[chunk] = std::move(prepared);
+            ++m_preparedByWorkers;
+        }
+        m_changed.notify_all();
+    }
 }
 
 ChunkCompressor::Chunk ChunkCompressor::prepare(int chunk) const

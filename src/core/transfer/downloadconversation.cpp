@@ -77,6 +77,10 @@ QString downloadPartPath(const QString& localPath)
 
 int runDownloadConversation(TransferJob& job)
 {
+    // A listed name that is no plain file name leaves no place in the store: nothing is written anywhere.
+    if (job.localPath.isEmpty()) {
+        return failed(job, QStringLiteral("下载文件名不合法"), TransportFailure::BadReply);
+    }
     TransferSocket socket;
     socket.setTimeouts(job.connectTimeoutMs, job.ioTimeoutMs);
     const auto reply = std::make_unique<char[]>(BodySizeLimit);

@@ -118,15 +118,19 @@ int UploadRun::run()
     clock.start();
     qint64 sent = 0;
     qint64 skipped = 0;
-    const int depth = int(qMax(1u, std::thread::hardware_concurrency()));
-    ChunkCompressor compressor(file.handle(), m_job.dataId, m_job.size, depth);
+    // One worker per core, and one chunk more queued than they take at once, so that no core idles
+    // while the current chunk is on the wire.
+    const int workers = int(qMax(1u, std::thread::hardware_concurrency()));
+    const int ahead = workers + 1;
+    ChunkCompressor compressor(file.handle(), m_job.dataId, m_job.size, workers, ahead);
 
     // The walk re-reads the bitmap length at every step: each reply replaces the bitmap.
     for (int chunk = 1; (chunk - 1) / 8 < m_bitmapLength; ++chunk) {
         if (chunkHeld(m_bitmap, m_bitmapLength, chunk)) {
             skipped += ChunkSize;
         } else {
-            compressor.prefetch(neededFrom(chunk, depth));
+            // Listed further than the workers may go, so that they go on while this chunk is on the wire.
+            compressor.setUpcoming(neededFrom(chunk, 2 * ahead));
             const ChunkCompressor::Chunk prepared = compressor.take(chunk);
             if (prepared.readErrno != 0 || prepared.body.isEmpty()) {
                 return failed(QStringLiteral("读取文件失败,%1,错误码=%2").arg(m_job.localPath).arg(prepared.readErrno),

@@ -181,8 +181,23 @@ int CListViewVirtualOwner::itemCount() const
 
 int CListViewVirtualOwner::selectedRow() const
 {
-    const QModelIndexList rows = selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
+    const QList<int> rows = selectedRows();
+    return rows.isEmpty() ? -1 : rows.first();
+}
+
+void CListViewVirtualOwner::allowSeveralRows()
+{
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+}
+
+QList<int> CListViewVirtualOwner::selectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows()) {
+        rows.append(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 void CListViewVirtualOwner::selectRow(int row)

@@ -10,7 +10,8 @@ class QAbstractTableModel;
 // A list that owns no data: it shows a number of rows and asks for each cell's text when it paints
 // (virtual mode). Rows are 18 pixels tall and painted by the list itself: the selected row teal with
 // white text (also without the focus), odd rows light blue, even rows white, texts centred on one
-// line. Single row selection, grid lines, the header CListHeaderCtrlEx.
+// line. Single row selection (several rows where the page asks for it), grid lines, the header
+// CListHeaderCtrlEx.
 class CListViewVirtualOwner : public QTableView
 {
     Q_OBJECT
@@ -28,8 +29,12 @@ public:
     // The page sets the number of rows after each load; the selection is cleared.
     void setItemCount(int count);
     int itemCount() const;
-    // The selected row, -1 when none.
+    // The selected row (the first of several), -1 when none.
     int selectedRow() const;
+    // Lets the user select several rows with Ctrl and Shift, as file lists do.
+    void allowSeveralRows();
+    // The selected rows in ascending order.
+    QList<int> selectedRows() const;
     void selectRow(int row);
     // Rows that fit below the header.
     int visibleRowCount() const;

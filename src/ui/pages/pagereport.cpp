@@ -1,6 +1,7 @@
 #include "ui/pages/pagereport.h"
 
 #include "core/common/log.h"
+#include "core/common/uitext.h"
 #include "core/data/currentuser.h"
 #include "core/data/userinformation.h"
 #include "ui/ctrl/listexpertreportctrl.h"
@@ -9,6 +10,13 @@
 #include "ui/kui/layoutview.h"
 #include "ui/pages/areaoverlay.h"
 #include "ui/pages/listpageparts.h"
+#include "ui/report/reportbatchrun.h"
+#include "ui/report/reportbatchsummarydlg.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -16,6 +24,7 @@ constexpr int kLayout = 172;
 constexpr int kQueryFailed = 4026;
 constexpr int kNameLength = 15;
 constexpr int kViewed = 6;
+constexpr int kChooseFolder = 4771;
 // Account types that serve other people and so look for them by name and telephone.
 constexpr int kTrialAccount = 1;
 constexpr int kOrganisationAccount = 3;
@@ -33,6 +42,15 @@ ReportListRow listRow(const ReportInformation& report)
     return row;
 }
 
+QString chooseFolder(QWidget* parent)
+{
+    QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (start.isEmpty() || !QFileInfo(start).isDir()) {
+        start = QDir::homePath();
+    }
+    return QFileDialog::getExistingDirectory(parent, UiText::text(kChooseFolder), start);
+}
+
 } // namespace
 
 CPageReport::CPageReport(Prompter& prompter, QWidget* parent)
@@ -42,6 +60,7 @@ CPageReport::CPageReport(Prompter& prompter, QWidget* parent)
     , m_name(new CNameEdit(&prompter))
     , m_phone(new CTelEdit(&prompter))
     , m_list(new CListExpertReportCtrl)
+    , m_folderChooser(chooseFolder)
     , m_paging(this, *m_view, {StartTime, EndTime, List, Pager, kQueryFailed}, m_list, prompter,
                {[this](int page) { return pageQuery(page); },
                 [this] {
@@ -58,10 +77,12 @@ CPageReport::CPageReport(Prompter& prompter, QWidget* parent)
     AreaOverlay::place(*m_view, Phone, m_phone);
     m_list->insertDefaultColumns();
     m_list->setRows(&m_rows);
+    m_list->allowSeveralRows();
 
     m_view->setItemCheck(Unviewed, true);
     m_view->setItemCheck(Viewed, true);
     m_view->enableItem(Details, false);
+    m_view->enableItem(ExportPdf, false);
     updateFilterVisibility();
     connect(m_view, &LayoutView::itemClicked, this, &CPageReport::onItemClicked);
     connect(m_list, &CListViewVirtualOwner::rowSelectionChanged, this, &CPageReport::onRowSelected);
@@ -77,6 +98,9 @@ void CPageReport::onItemClicked(int id)
         break;
     case Details:
         showDetails();
+        break;
+    case ExportPdf:
+        exportSelected();
         break;
     case Unviewed:
     case Viewed:
@@ -133,9 +157,12 @@ void CPageReport::showRows()
     m_list->setItemCount(int(m_rows.size()));
 }
 
-void CPageReport::onRowSelected(int row)
+void CPageReport::onRowSelected()
 {
-    m_view->enableItem(Details, row >= 0);
+    // One report opens; any number is saved.
+    const qsizetype selected = m_list->selectedRows().size();
+    m_view->enableItem(Details, selected == 1);
+    m_view->enableItem(ExportPdf, selected > 0);
 }
 
 void CPageReport::showDetails()
@@ -151,9 +178,47 @@ void CPageReport::showDetails()
         return;
     // The row reads "已查看" at once, without asking the service again; the next query brings the
     // service's own state. A report that was never shown was not viewed.
-    m_shown[size_t(row)].reportState = kViewed;
-    m_rows[row] = listRow(m_shown.at(size_t(row)));
+    markViewed({m_shown.at(size_t(row)).dataId});
+}
+
+void CPageReport::markViewed(const QStringList& dataIds)
+{
+    // By identifier: a list query may have replaced the rows while the reports were fetched.
+    for (size_t row = 0; row < m_shown.size(); ++row) {
+        if (dataIds.contains(m_shown[row].dataId)) {
+            m_shown[row].reportState = kViewed;
+            m_rows[qsizetype(row)] = listRow(m_shown[row]);
+        }
+    }
     m_list->viewport()->update();
+}
+
+void CPageReport::exportSelected()
+{
+    std::vector<ReportInformation> reports;
+    for (int row : m_list->selectedRows()) {
+        if (row < int(m_shown.size())) {
+            reports.push_back(m_shown.at(size_t(row)));
+        }
+    }
+    if (reports.empty() || !m_folderChooser) {
+        return;
+    }
+    const QString folder = m_folderChooser(window());
+    if (folder.isEmpty()) {
+        return;
+    }
+    const std::vector<ReportBatch::Outcome> outcomes = ReportBatchRun::run(this, std::move(reports), folder);
+    // Fetching a report's figures marks it viewed on the service, as opening it does.
+    QStringList fetched;
+    for (const ReportBatch::Outcome& outcome : outcomes) {
+        if (outcome.written) {
+            fetched.append(outcome.report.dataId);
+        }
+    }
+    markViewed(fetched);
+    CReportBatchSummaryDlg summary(folder, outcomes, window());
+    summary.exec();
 }
 
 void CPageReport::clear()
@@ -164,5 +229,6 @@ void CPageReport::clear()
     m_name->setFieldText(QString());
     m_phone->setFieldText(QString());
     m_view->enableItem(Details, false);
+    m_view->enableItem(ExportPdf, false);
     updateFilterVisibility();
 }

@@ -19,9 +19,9 @@ class LayoutView;
 class Prompter;
 
 // The "专家评估" page (layout 172): pages through the expert reports written for the logged-in user,
-// filtered by time, state and (for trial and organisation accounts) name and telephone, and opens one
-// in the report dialog. The list query runs on the page's query thread and reports back on the GUI
-// thread.
+// filtered by time, state and (for trial and organisation accounts) name and telephone, opens one
+// in the report dialog and saves several as PDF files in one go. The list query runs on the page's query thread and
+// reports back on the GUI thread.
 class CPageReport : public QWidget, public MainPage
 {
     Q_OBJECT
@@ -38,6 +38,7 @@ public:
         Viewed = 12308,
         Search = 12309,
         Details = 12377,
+        ExportPdf = 12378,
         Pager = 12310,
         List = 12313,
     };
@@ -50,8 +51,13 @@ public:
     explicit CPageReport(Prompter& prompter, QWidget* parent = nullptr);
     ~CPageReport() override;
 
+    // The folder the selected reports are saved into; empty when the user chose none.
+    using FolderChooser = std::function<QString(QWidget* parent)>;
+
     // The report document dialog that "查看详情" opens.
     void setReportDialog(ReportDialog dialog) { m_reportDialog = std::move(dialog); }
+    // Replaces the folder dialog of "导出PDF".
+    void setFolderChooser(FolderChooser chooser) { m_folderChooser = std::move(chooser); }
 
     // MainPage: a login searches, a logout resets the page; the filters follow the user's type.
     void reload() override { search(); }
@@ -64,6 +70,8 @@ public:
     void updateFilterVisibility();
     // "查看详情": opens the selected report; its row then reads "已查看".
     void showDetails();
+    // "导出PDF": saves the selected reports as PDF files into a chosen folder, with progress and a summary.
+    void exportSelected();
     // The state selection the service is asked for: "1" first for viewed, "1" second for unviewed.
     QString stateSelection() const;
 
@@ -85,7 +93,9 @@ private:
     };
 
     void onItemClicked(int id);
-    void onRowSelected(int row);
+    void onRowSelected();
+    // Rows of reports the service has marked viewed: they read "已查看" until the next query.
+    void markViewed(const QStringList& dataIds);
     ListQueryThread::Query pageQuery(int page);
     void showRows();
 
@@ -95,6 +105,7 @@ private:
     CTelEdit* m_phone;
     CListExpertReportCtrl* m_list;
     ReportDialog m_reportDialog;
+    FolderChooser m_folderChooser;
 
     // The query thread's: the page reads it only in the query's result.
     ReportInfoList m_reports;

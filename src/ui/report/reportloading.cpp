@@ -1,11 +1,10 @@
 #include "ui/report/reportloading.h"
 
-#include "core/common/appsettings.h"
-#include "core/common/lenientint.h"
+#include "render/report/reportfetch.h"
+
 #include "core/common/prompter.h"
 #include "core/common/uitext.h"
 #include "core/common/workdeadline.h"
-#include "core/data/reportinformation.h"
 #include "core/service/serviceconfig.h"
 #include "ui/dialogs/warndlg.h"
 #include "ui/kui/uiresources.h"
@@ -22,34 +21,9 @@ namespace {
 
 constexpr int kCancel = 1019;
 constexpr int kReportUnreadable = 4094;
-constexpr int kServerError = 4000;
 constexpr int kReading = 5053;
 // A fetch from a nearby service ends before a window could be noticed; only a slower one gets it.
 constexpr int kShowProgressAfterMs = 400;
-
-// What the worker hands back: the filled report and its pages, or the user text of why not.
-struct Fetched
-{
-    ReportInformation report;
-    std::optional<QList<QByteArray>> strips;
-    QString failure;
-};
-
-void fetch(Fetched& fetched, const WorkDeadline& deadline)
-{
-    QString message;
-    if (fetched.report.reportQuery(message, &deadline) != 1) {
-        // A refusal without the service's own words still needs words.
-        fetched.failure = message.isEmpty() ? UiText::text(kServerError) : message;
-        return;
-    }
-    TransportFailure why = TransportFailure::None;
-    fetched.strips = ReportDocument::fetchStrips(fetched.report.dataId, &deadline, &why);
-    if (!fetched.strips) {
-        fetched.failure = TransportFailureText(why, ServiceConfig::instance().values().host,
-                                               LenientToInt(AppSettings::instance().tcpPort()));
-    }
-}
 
 } // namespace
 
@@ -70,16 +44,9 @@ std::unique_ptr<QProgressDialog> progressWindow(QWidget* window)
     return progress;
 }
 
-std::optional<ReportDocument> load(QWidget* parent, const ReportInformation& report)
+void runWithProgress(QWidget* parent, const std::function<void(QProgressDialog&)>& setUp,
+                     const std::function<void()>& cancel, const std::function<void(const PostUpdate&)>& work)
 {
-    WorkDeadline deadline(std::chrono::milliseconds(ServiceConfig::instance().values().requestDeadlineMs));
-    Fetched fetched{report, std::nullopt, QString()};
-    QEventLoop loop;
-    std::jthread worker([&fetched, &deadline, &loop] {
-        fetch(fetched, deadline);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-
     // Input to the window is refused rather than queued, so nothing re-enters the page while it waits.
     const QPointer<QWidget> window = parent != nullptr ? parent->window() : nullptr;
     if (window) {
@@ -88,8 +55,28 @@ std::optional<ReportDocument> load(QWidget* parent, const ReportInformation& rep
     std::unique_ptr<QProgressDialog> progress = progressWindow(window);
     // The window owns it as well and takes it along should it go while the loop runs.
     const QPointer<QProgressDialog> progressAlive = progress.get();
-    // The progress window closes at once; the fetch notices within a second and the loop ends with it.
-    QObject::connect(progress.get(), &QProgressDialog::canceled, progress.get(), [&deadline] { deadline.cancel(); });
+    if (setUp) {
+        setUp(*progress);
+    }
+    // The progress window closes at once; the work notices within a second and the loop ends with it.
+    QObject::connect(progress.get(), &QProgressDialog::canceled, progress.get(), cancel);
+    QEventLoop loop;
+    // Updates go to the GUI thread through the loop, which outlives the worker, and find the progress
+    // window only while it is there.
+    const PostUpdate post = [&loop, progressAlive](const Update& update) {
+        QMetaObject::invokeMethod(
+            &loop,
+            [progressAlive, update] {
+                if (progressAlive) {
+                    update(*progressAlive);
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    std::jthread worker([&work, &post, &loop] {
+        work(post);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
     QApplication::setOverrideCursor(Qt::BusyCursor);
     loop.exec();
     worker.join();
@@ -101,17 +88,27 @@ std::optional<ReportDocument> load(QWidget* parent, const ReportInformation& rep
     if (window) {
         window->setEnabled(true);
     }
+}
+
+std::optional<ReportDocument> load(QWidget* parent, const ReportInformation& report)
+{
+    WorkDeadline deadline(std::chrono::milliseconds(ServiceConfig::instance().values().requestDeadlineMs));
+    ReportFetch::Fetched fetched;
+    // Taken before the wait: the window may go while it runs.
+    const QPointer<QWidget> window = parent != nullptr ? parent->window() : nullptr;
+    runWithProgress(
+        parent, {}, [&deadline] { deadline.cancel(); },
+        [&fetched, &report, &deadline](const PostUpdate&) { fetched = ReportFetch::fetch(report, deadline); });
     if (deadline.cancelled()) {
         return std::nullopt;
     }
-    if (!fetched.failure.isEmpty()) {
+    if (!fetched.document) {
         const UiResources& texts = UiResources::instance();
         CWarnDlg::run(UiText::filled(kReportUnreadable, fetched.failure), texts.text(Prompter::kTitleNotice),
                       texts.text(Prompter::kButtonOk), window);
         return std::nullopt;
     }
-    return ReportDocument(std::move(fetched.report), ReportPageOptions::fromSettings(),
-                          fetched.strips.value_or(QList<QByteArray>()));
+    return std::move(fetched.document);
 }
 
 } // namespace ReportLoading

@@ -2,6 +2,7 @@
 
 #include "render/report/reportdocument.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,16 @@ namespace ReportLoading {
 // over `parent` has then said why (the service out of reach, late, refusing, or a broken reply), so
 // that no report with blank figures or missing pages is shown as if it were the service's.
 std::optional<ReportDocument> load(QWidget* parent, const ReportInformation& report);
+
+// A change of the progress window, made on the GUI thread; and what posts one there from the worker.
+using Update = std::function<void(QProgressDialog&)>;
+using PostUpdate = std::function<void(const Update&)>;
+
+// Runs `work` on a worker thread while the window over which `parent` sits takes no input and the
+// progress window below shows (`setUp` may change it first); its cancel button and Escape call
+// `cancel` on the GUI thread, and `work` must then end soon. Returns when `work` has ended.
+void runWithProgress(QWidget* parent, const std::function<void(QProgressDialog&)>& setUp,
+                     const std::function<void()>& cancel, const std::function<void(const PostUpdate&)>& work);
 
 // The window that says the report is being read: modal over `window`, with a cancel button (Escape
 // too) that ends the wait at once, shown only once the wait passes a short moment.
