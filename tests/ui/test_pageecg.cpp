@@ -1,17 +1,23 @@
+#include "core/common/programpaths.h"
 #include "core/ecg/dataprocess.h"
 #include "core/recording/datahead.h"
 #include "render/ecg/ecgstyle.h"
 #include "support/ecgtestfile.h"
+#include "support/fakeanalysisrun.h"
 #include "support/recordingfiles.h"
 #include "support/recordingprompter.h"
 #include "support/testpaths.h"
 #include "ui/ctrl/imgbutton.h"
+#include "ui/ecg/beatmarkbutton.h"
+#include "ui/ecg/beatmarksetting.h"
+#include "ui/ecg/overviewstrip.h"
 #include "ui/ecg/pageecg.h"
 #include "ui/ecg/wavectrl.h"
 #include "ui/kui/uiresources.h"
 
 #include <QDateTime>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -33,6 +39,25 @@ QString summary(CPageEcg& page)
 bool showsData(CPageEcg& page)
 {
     return page.waveCtrl()->view().data() != nullptr;
+}
+
+void sendMouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButton button,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held,
+                      modifiers);
+    QApplication::sendEvent(target, &event);
+}
+
+// Drags over the view from `from` to `to` with a button (and modifiers).
+void dragOver(CWaveCtrl& wave, QPointF from, QPointF to, Qt::MouseButton button,
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    sendMouse(wave.viewport(), QEvent::MouseButtonPress, from, button, modifiers);
+    sendMouse(wave.viewport(), QEvent::MouseMove, (from + to) / 2, button, modifiers);
+    sendMouse(wave.viewport(), QEvent::MouseMove, to, button, modifiers);
+    sendMouse(wave.viewport(), QEvent::MouseButtonRelease, to, button, modifiers);
 }
 
 } // namespace
@@ -58,6 +83,11 @@ private Q_SLOTS:
     void draggingMovesThePaper();
     void wheelWithoutRecordingMovesNothing();
     void wheelStopsAtTheBottomOfTheStack();
+    void openingStartsTheAnalysisAndClosingCancelsIt();
+    void overviewClickShowsThatMoment();
+    void caliperMeasuresTheTrace();
+    void caliperStaysUntilCleared();
+    void beatMarkChoiceIsKept();
 
 private:
     void openAndWait(const QString& path);
@@ -385,6 +415,173 @@ void TestPageEcg::wheelStopsAtTheBottomOfTheStack()
     turn(100);
     QCOMPARE(wave.view().verticalOffset(), 0);
     QCOMPARE(wave.verticalScrollBar()->value(), 0);
+}
+
+void TestPageEcg::openingStartsTheAnalysisAndClosingCancelsIt()
+{
+    EcgTestFile file;
+    file.fill(30000, 8, [](int f, int) { return f % 400 < 10 ? 500 : 0; });
+    const QString path = m_dir.filePath(QStringLiteral("analysed.rcd"));
+    QVERIFY(file.write(path));
+    QStringList started;
+    std::shared_ptr<FakeAnalysisRun> run = FakeAnalysisRun::create();
+    run->publish(FakeAnalysisRun::regular(30000, 500, 400), 1.0, true);
+    m_page->setAnalysisStarter([&](const QString& analysed) {
+        started << analysed;
+        return run;
+    });
+    openAndWait(path);
+    QCOMPARE(started, QStringList{path});
+    QCOMPARE(m_page->overview()->result(), run->snapshot());
+    QCOMPARE(m_page->waveCtrl()->overlay().analysis(), run->snapshot());
+    button(*m_page, 3521)->click();
+    QVERIFY(run->cancelled());
+    QVERIFY(!m_page->waveCtrl()->overlay().analysis());
+    QVERIFY(!m_page->overview()->result());
+}
+
+// A click on the overview brings that moment to the middle of the view; the frame follows the view.
+void TestPageEcg::overviewClickShowsThatMoment()
+{
+    EcgTestFile file;
+    file.endTime = file.startTime + 600;
+    file.fill(300000, 8, [](int f, int) { return f % 400 < 10 ? 500 : 0; });
+    const QString path = m_dir.filePath(QStringLiteral("ten-minutes.rcd"));
+    QVERIFY(file.write(path));
+    openAndWait(path);
+    COverviewStrip& strip = *m_page->overview();
+    CWaveCtrl& wave = *m_page->waveCtrl();
+    const QRect trend = strip.trendArea();
+    const QPoint at(trend.left() + trend.width() * 3 / 4, trend.center().y());
+    QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, at);
+    const int screen = wave.view().layout().samplesPerScreen;
+    const qint64 middle = strip.sampleAt(at.x());
+    QVERIFY(std::abs(middle - 225000) <= 300000 / trend.width());
+    QCOMPARE(qint64(wave.view().position()), middle - screen / 2);
+    QCOMPARE(wave.horizontalScrollBar()->value(), wave.view().position());
+    // The end of the strip shows the last screen, not a screen past the end.
+    QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, QPoint(trend.right(), trend.center().y()));
+    QCOMPARE(wave.view().position(), wave.view().lastPosition());
+    QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, QPoint(trend.left(), trend.center().y()));
+    QCOMPARE(wave.view().position(), 0);
+}
+
+// The caliper reads the trace in milliseconds of the sampling rate and millivolts of the sample step
+// times the gain: pulses of 620 steps at gain 2 are 2.0 mV high, 40 pixels a millivolt at 1x.
+void TestPageEcg::caliperMeasuresTheTrace()
+{
+    EcgTestFile file;
+    file.gain = 20000;
+    constexpr int Pulse = 620;
+    file.fill(30000, 8, [](int f, int) { return f % 500 < 10 ? Pulse : 0; });
+    const QString path = m_dir.filePath(QStringLiteral("pulses.rcd"));
+    QVERIFY(file.write(path));
+    openAndWait(path);
+    CWaveCtrl& wave = *m_page->waveCtrl();
+    const double step = 3300.0 / 4095.0 / 500.0 * 2.0;
+    QCOMPARE(wave.view().data()->info().millivoltsPerStep(), step);
+    // Lead I's row: the first below the empty row; its baseline at 3/4 of the row (120 pixels).
+    const int top = 120;
+    const int baseline = top + 90;
+    const QImage shot = wave.viewport()->grab().toImage();
+    int peakX = -1;
+    int peakY = baseline;
+    for (int x = 60; x < 400; ++x) {
+        for (int y = 0; y < baseline; ++y) {
+            if ((shot.pixel(x, y) | 0xFF000000u) == EcgStyle::Trace && y < peakY) {
+                peakX = x;
+                peakY = y;
+            }
+        }
+    }
+    QVERIFY2(peakX > 0, "no pulse on lead I");
+    // Between two pulses the trace lies flat, a little below the baseline (the filter subtracts the
+    // pulses' share of the moving average).
+    const int flatX = peakX - 50;
+    int flatY = -1;
+    for (int y = baseline - 5; y <= baseline + 5 && flatY < 0; ++y) {
+        flatY = (shot.pixel(flatX, y) | 0xFF000000u) == EcgStyle::Trace ? y : -1;
+    }
+    QVERIFY2(flatY > 0, "no flat trace between the pulses");
+    dragOver(wave, QPointF(flatX, flatY), QPointF(peakX, peakY), Qt::RightButton);
+    QVERIFY(wave.overlay().caliper());
+    const Caliper::Figures figures = wave.overlay().caliper()->figures(500);
+    // 0.2 pixels a sample at 500 Hz: 10 ms a pixel.
+    QCOMPARE(figures.milliseconds, 50 * 10.0);
+    QCOMPARE(*figures.bpm, 120.0);
+    QVERIFY(std::abs(figures.millivolts - (flatY - peakY) / 40.0) < 1e-4);
+    // The display filter takes a few percent off a pulse; the pixel grid 0.025 mV.
+    QVERIFY2(std::abs(figures.millivolts - Pulse * step) < 0.1, qPrintable(QString::number(figures.millivolts)));
+    QCOMPARE(wave.view().position(), 0); // measuring did not move the paper
+    QCOMPARE(wave.overlay().caliperText(500),
+             QStringLiteral("时间差 500 ms（120 次/分）  电压差 %1 mV").arg(figures.millivolts, 0, 'f', 2));
+    // The figures are on screen in the caliper's colour.
+    const QImage measured = wave.viewport()->grab().toImage();
+    int yellow = 0;
+    for (int y = 0; y < measured.height(); ++y) {
+        yellow += measured.pixel(peakX, y) == 0xFFFFE040 ? 1 : 0;
+    }
+    QVERIFY2(yellow > measured.height() / 2, qPrintable(QString::number(yellow)));
+}
+
+void TestPageEcg::caliperStaysUntilCleared()
+{
+    EcgTestFile file;
+    file.fill(60000, 8, [](int f, int) { return f % 300; });
+    const QString path = m_dir.filePath(QStringLiteral("caliper.rcd"));
+    QVERIFY(file.write(path));
+    openAndWait(path);
+    CWaveCtrl& wave = *m_page->waveCtrl();
+    // Shift with the left button measures instead of moving the paper.
+    dragOver(wave, QPointF(100, 300), QPointF(300, 260), Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(wave.view().position(), 0);
+    QVERIFY(wave.overlay().caliper());
+    const Caliper drawn = *wave.overlay().caliper();
+    QCOMPARE(drawn.from.sample, qint64(500));
+    QCOMPARE(drawn.to.sample, qint64(1500));
+    // Paging and dragging the paper keep it on its samples.
+    button(*m_page, 3524)->click();
+    dragOver(wave, QPointF(500, 300), QPointF(400, 300), Qt::LeftButton);
+    QVERIFY(wave.view().position() > 0);
+    QVERIFY(wave.overlay().caliper());
+    QCOMPARE(wave.overlay().caliper()->from.sample, drawn.from.sample);
+    QCOMPARE(wave.overlay().caliper()->to.sample, drawn.to.sample);
+    // A click clears it; so does Escape; a right click draws none.
+    sendMouse(wave.viewport(), QEvent::MouseButtonPress, QPointF(200, 200), Qt::LeftButton);
+    sendMouse(wave.viewport(), QEvent::MouseButtonRelease, QPointF(200, 200), Qt::LeftButton);
+    QVERIFY(!wave.overlay().caliper());
+    dragOver(wave, QPointF(100, 300), QPointF(300, 260), Qt::RightButton);
+    QVERIFY(wave.overlay().caliper());
+    QTest::keyClick(&wave, Qt::Key_Escape);
+    QVERIFY(!wave.overlay().caliper());
+    dragOver(wave, QPointF(100, 300), QPointF(300, 260), Qt::RightButton);
+    sendMouse(wave.viewport(), QEvent::MouseButtonPress, QPointF(200, 200), Qt::RightButton);
+    sendMouse(wave.viewport(), QEvent::MouseButtonRelease, QPointF(200, 200), Qt::RightButton);
+    QVERIFY(!wave.overlay().caliper());
+    // Another recording takes the caliper away with its own.
+    dragOver(wave, QPointF(100, 300), QPointF(300, 260), Qt::RightButton);
+    openAndWait(path);
+    QVERIFY(!wave.overlay().caliper());
+}
+
+void TestPageEcg::beatMarkChoiceIsKept()
+{
+    QTemporaryDir home;
+    const QString configFile = ProgramPaths::instance().configFile();
+    ProgramPaths::instance().setConfigFile(home.filePath(QStringLiteral("MOVIRA.ini")));
+    m_page = std::make_unique<CPageEcg>(m_boxes);
+    CBeatMarkButton* marks = m_page->overview()->beatMarkButton();
+    QCOMPARE(marks->label(), BeatMarks::Label::HeartRate);
+    QCOMPARE(m_page->waveCtrl()->overlay().beatLabel(), BeatMarks::Label::HeartRate);
+    marks->menu()->actions().at(1)->trigger(); // RR interval
+    QCOMPARE(m_page->waveCtrl()->overlay().beatLabel(), BeatMarks::Label::RrInterval);
+    QCOMPARE(BeatMarkSetting::read(), BeatMarks::Label::RrInterval);
+    m_page = std::make_unique<CPageEcg>(m_boxes);
+    QCOMPARE(m_page->overview()->beatMarkButton()->label(), BeatMarks::Label::RrInterval);
+    QCOMPARE(m_page->waveCtrl()->overlay().beatLabel(), BeatMarks::Label::RrInterval);
+    m_page->overview()->beatMarkButton()->menu()->actions().at(2)->trigger(); // off
+    QCOMPARE(BeatMarkSetting::read(), BeatMarks::Label::Off);
+    ProgramPaths::instance().setConfigFile(configFile);
 }
 
 QTEST_MAIN(TestPageEcg)

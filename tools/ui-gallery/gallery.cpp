@@ -2,6 +2,7 @@
 
 #include "galleryaccount.h"
 #include "galleryecg.h"
+#include "galleryecgoverview.h"
 #include "galleryimportfaults.h"
 #include "gallerymain.h"
 #include "galleryremote.h"
@@ -187,6 +188,7 @@ int render(const QString& folder, const QString& prefix)
     written += renderList<CListExpertReportCtrl>(folder, prefix, QStringLiteral("list-report"), reports);
     written += renderEcgTab(folder, prefix);
     written += renderOpenRecording(folder, prefix);
+    written += renderEcgOverview(folder, prefix);
     written += renderSubject(folder, prefix);
     written += renderRemotePages(folder, prefix);
     written += renderReport(folder, prefix);

@@ -5,6 +5,8 @@
 #include "core/ecg/dataprocess.h"
 #include "ui/ctrl/imgbutton.h"
 #include "ui/kui/uiresources.h"
+#include "overviewstrip.h"
+#include "beatmarkbutton.h"
 #include "wavectrl.h"
 
 #include <QDateTime>
@@ -50,6 +52,7 @@ CPageEcg::CPageEcg(Prompter& boxes, QWidget* parent)
     : QWidget(parent)
     , m_boxes(boxes)
     , m_wave(new CWaveCtrl(this))
+    , m_overview(new COverviewStrip(this))
     , m_summary(new QLabel(this))
 {
     m_summary->setObjectName(QString::number(Summary));
@@ -61,6 +64,19 @@ CPageEcg::CPageEcg(Prompter& boxes, QWidget* parent)
     connect(addButton(Right, QStringLiteral("btnright")), &CImgButton::clicked, m_wave, &CWaveCtrl::pageRight);
     connect(addButton(Enlarge, QStringLiteral("btnenlarge")), &CImgButton::clicked, this, [this] { zoomBy(1); });
     connect(addButton(Narrow, QStringLiteral("btnnarrow")), &CImgButton::clicked, this, [this] { zoomBy(-1); });
+    connectOverview();
+}
+
+void CPageEcg::connectOverview()
+{
+    // The moment clicked comes to the middle of the screen.
+    connect(m_overview, &COverviewStrip::seekRequested, this, [this](qint64 sample) {
+        m_wave->moveTo(static_cast<int>(sample - m_wave->view().layout().samplesPerScreen / 2));
+    });
+    connect(m_wave, &CWaveCtrl::viewMoved, m_overview, &COverviewStrip::setWindow);
+    connect(m_overview, &COverviewStrip::resultChanged, m_wave, &CWaveCtrl::setAnalysis);
+    connect(m_overview->beatMarkButton(), &CBeatMarkButton::labelChanged, m_wave, &CWaveCtrl::setBeatLabel);
+    m_wave->setBeatLabel(m_overview->beatMarkButton()->label());
 }
 
 CPageEcg::~CPageEcg()
@@ -88,6 +104,7 @@ void CPageEcg::setSkin(Item id, const QString& skin)
 void CPageEcg::setFontFamily(const QString& family)
 {
     m_wave->setFontFamily(family);
+    m_overview->setFontFamily(family);
 }
 
 void CPageEcg::resizeEvent(QResizeEvent* event)
@@ -104,7 +121,9 @@ void CPageEcg::resizeEvent(QResizeEvent* event)
     findChild<CImgButton*>(QString::number(Open))->move(width - 81, 10);
     findChild<CImgButton*>(QString::number(Close))->move(width - 46, 10);
     m_summary->setGeometry(210, 13, std::max(0, width - 85 - 210), 40 - 13);
-    m_wave->setGeometry(15, HeaderHeight, std::max(0, width - 30), std::max(0, height - HeaderHeight - FooterHeight));
+    m_overview->setGeometry(15, HeaderHeight, std::max(0, width - 30), COverviewStrip::FixedHeight);
+    const int waveTop = HeaderHeight + COverviewStrip::FixedHeight;
+    m_wave->setGeometry(15, waveTop, std::max(0, width - 30), std::max(0, height - waveTop - FooterHeight));
 }
 
 QString CPageEcg::initialFolder() const
@@ -143,6 +162,7 @@ void CPageEcg::openRecording(const QString& path)
 
 void CPageEcg::closeRecording()
 {
+    m_overview->setRecording(nullptr);
     m_wave->setData(nullptr);
     m_reader.reset();
     m_wave->resetView();
@@ -197,6 +217,8 @@ void CPageEcg::dataReady(int ready)
     m_wave->resetView();
     m_wave->relayout();
     m_wave->redrawAt(0);
+    m_overview->setRecording(&m_reader->recording()->info());
+    m_overview->setRun(m_startAnalysis ? m_startAnalysis(m_reader->path()) : nullptr);
 }
 
 void CPageEcg::openFailed()

@@ -3,9 +3,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class CDataProcess;
+class COverviewStrip;
+class EcgAnalysisRun;
 class CImgButton;
 class CWaveCtrl;
 class Prompter;
@@ -51,7 +54,13 @@ public:
     void openRecording(const QString& path);
     void closeRecording();
 
+    // What starts the analysis of a recording when it is shown (the beats and trend of the overview);
+    // none: the overview shows the time ruler only.
+    using AnalysisStarter = std::function<std::shared_ptr<EcgAnalysisRun>(const QString& path)>;
+    void setAnalysisStarter(AnalysisStarter starter) { m_startAnalysis = std::move(starter); }
+
     CWaveCtrl* waveCtrl() const { return m_wave; }
+    COverviewStrip* overview() const { return m_overview; }
     const CDataProcess* reader() const { return m_reader.get(); }
 
 protected:
@@ -67,10 +76,13 @@ private:
     void openFailed();
     QString summaryText() const;
     QString initialFolder() const;
+    void connectOverview();
 
     Prompter& m_boxes;
     std::unique_ptr<CDataProcess> m_reader;
     CWaveCtrl* m_wave;
+    COverviewStrip* m_overview;
+    AnalysisStarter m_startAnalysis;
     QLabel* m_summary;
     QString m_recordingFolder;
 };
