@@ -4,6 +4,7 @@
 #include "ui/ecg/overviewstrip.h"
 #include "ui/kui/uiresources.h"
 
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 

@@ -496,8 +496,8 @@ void TestPageEcg::caliperMeasuresTheTrace()
     }
     QVERIFY2(peakX > 0, "no pulse on lead I");
     // Between two pulses the trace lies flat, a little below the baseline (the filter subtracts the
-    // pulses' share of the moving average).
-    const int flatX = peakX - 50;
+    // pulses' share of the moving average); before the first one the filter is still settling.
+    const int flatX = peakX + 50;
     int flatY = -1;
     for (int y = baseline - 5; y <= baseline + 5 && flatY < 0; ++y) {
         flatY = (shot.pixel(flatX, y) | 0xFF000000u) == EcgStyle::Trace ? y : -1;
