@@ -189,5 +189,8 @@ int runEcg(CliContext& context, QStringList args)
     if (sub == QLatin1String("samples")) {
         return samples(context, args);
     }
+    if (const std::optional<int> analysed = runEcgAnalysis(context, sub, args)) {
+        return *analysed;
+    }
     return usageError(context, CliUsage::Ecg);
 }

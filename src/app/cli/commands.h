@@ -2,10 +2,14 @@
 
 #include "cli.h"
 
+#include <optional>
+
 // One entry point per command group; each lives in its own cmd_<group>.cpp.
 
 int runDb(CliContext& context, QStringList args);
 int runEcg(CliContext& context, QStringList args);
+// "ecg beats|trend|quality": the local analysis of a recording; std::nullopt for another subcommand.
+std::optional<int> runEcgAnalysis(CliContext& context, const QString& sub, QStringList args);
 int runSettings(CliContext& context, QStringList args);
 int runLogin(CliContext& context, QStringList args);
 int runRegister(CliContext& context, QStringList args);

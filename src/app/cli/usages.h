@@ -11,7 +11,12 @@ inline const QString Db = QStringLiteral("db check [--json]");
 inline const QString EcgPng = QStringLiteral("ecg png FILE OUT.png [--at SECONDS] [--zoom STEP] [--size WxH]");
 inline const QString EcgInfo = QStringLiteral("ecg info FILE [--json]");
 inline const QString EcgSamples = QStringLiteral("ecg samples FILE --lead NAME [--raw] [--from I] [--count N]");
-inline const QString Ecg = EcgPng + QStringLiteral(" | ") + EcgInfo + QStringLiteral(" | ") + EcgSamples;
+inline const QString EcgBeats = QStringLiteral("ecg beats FILE [--json]");
+inline const QString EcgTrend = QStringLiteral("ecg trend FILE [--json]");
+inline const QString EcgQuality = QStringLiteral("ecg quality FILE [--json]");
+inline const QString Ecg = EcgPng + QStringLiteral(" | ") + EcgInfo + QStringLiteral(" | ") + EcgSamples
+                           + QStringLiteral(" | ") + EcgBeats + QStringLiteral(" | ") + EcgTrend + QStringLiteral(" | ")
+                           + EcgQuality;
 
 inline const QString Settings = QStringLiteral("settings get SECTION KEY | settings set SECTION KEY VALUE");
 

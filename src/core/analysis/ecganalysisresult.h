@@ -12,7 +12,10 @@
 
 struct EcgBeat
 {
-    std::int64_t sample = 0; // at the R peak, at the file's sampling rate
+    // At the R peak: the index of the recording's own sample (frame of the file), at its sampling rate.
+    // The display samples lag the file by the baseline filter's half window
+    // (BaselineFilter::halfWindowFor), so on the view the peak is at sample + that half window.
+    std::int64_t sample = 0;
     // The RR interval before this beat; 0 for the first beat and for the first beat after a stretch
     // without usable signal (no interval is measured across it).
     float rrMs = 0;
@@ -48,7 +51,8 @@ enum class EcgQualityVerdict
 struct EcgQuality
 {
     std::vector<EcgLeadQuality> leads; // displayed leads, in EcgLeads order
-    // One entry per second of the recording analysed so far: 1 when at least one lead is good.
+    // One entry per second of the recording analysed so far (seconds of the file, like the beats): 1 when
+    // at least one lead is good.
     std::vector<std::uint8_t> usableBySecond;
     std::int32_t usableSeconds = 0;
     std::int32_t durationSeconds = 0;

@@ -50,6 +50,11 @@ QString ProgramPaths::configDir() const
     return m_configDir;
 }
 
+QString ProgramPaths::analysisCacheDir() const
+{
+    return configDir() + QStringLiteral("analysis-cache/");
+}
+
 QString ProgramPaths::dataDir() const
 {
     const QMutexLocker lock(&m_mutex);

@@ -22,6 +22,10 @@ public:
     // Where the files installed with the program (local pages, logging configuration) are read from.
     QString resourceDir() const;
 
+    // Where the results of the local analysis of recordings are cached: beside the configuration file,
+    // so that the desktop program and movira-cli run from the same folder share them.
+    QString analysisCacheDir() const;
+
     QString configFile() const;
     void setConfigFile(const QString& path);
 

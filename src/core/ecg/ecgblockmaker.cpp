@@ -52,9 +52,12 @@ bool EcgBlockMaker::readFrames(qint64 first, qint64 end, std::vector<qint16>& fr
 
 EcgBlockMaker::Made EcgBlockMaker::make(qint64 block, qint64 readable) const
 {
+    return makeRange(firstSample(block), blockLength(block), readable);
+}
+
+EcgBlockMaker::Made EcgBlockMaker::makeRange(qint64 first, qint64 length, qint64 readable) const
+{
     Made made;
-    const qint64 first = firstSample(block);
-    const qint64 length = blockLength(block);
     const qint64 inputFirst = std::max<qint64>(0, first - 2 * m_half);
     const qint64 frames = first + length - inputFirst;
     std::vector<qint16> interleaved(static_cast<std::size_t>(frames * m_stored));

@@ -45,6 +45,9 @@ public:
 
     // Frames from `readable` on are taken as zero, as a whole-file read leaves what it could not read.
     Made make(qint64 block, qint64 readable) const;
+    // The same for any samples first .. first + length - 1 (within the recording): what a reader going
+    // through the whole recording in long spans uses, each span with one read.
+    Made makeRange(qint64 first, qint64 length, qint64 readable) const;
 
 private:
     // Reads frames [first, end) into frames (zero beyond a short read); false when a read failed.

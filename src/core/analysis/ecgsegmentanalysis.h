@@ -1,0 +1,36 @@
+#pragma once
+
+#include "signalquality.h"
+
+#include <QtGlobal>
+
+#include <vector>
+
+class EcgBlockMaker;
+struct EcgRecordingInfo;
+
+// The analysis of one stretch of a recording on its own, so that stretches run on both cores at once:
+// the quality of every displayed lead second by second and the R peaks of the beats. The stretch is
+// read with a window of signal before and after it, so that the detector has settled when the stretch
+// begins and sees the whole of a complex at its end; the leads that carry the detection are chosen per
+// window of the recording (windows counted from its start), so that overlapping stretches agree.
+namespace EcgSegmentAnalysis {
+
+// Seconds of one stretch, and of one window of lead choice (a multiple of whole windows fits a stretch).
+constexpr int SegmentSeconds = 240;
+constexpr int WindowSeconds = 8;
+
+struct Result
+{
+    qint64 first = 0; // samples of the stretch: first .. end - 1
+    qint64 end = 0;
+    std::vector<qint64> beats; // R peaks within the stretch, in order
+    int leads = 0;             // displayed leads, in lead order
+    // One entry per second of the stretch and displayed lead: quality[second * leads + slot].
+    std::vector<SignalQuality::Second> quality;
+    bool readFailed = false;
+};
+
+Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 first, qint64 end);
+
+} // namespace EcgSegmentAnalysis
