@@ -47,7 +47,7 @@ BenchOverlay::BenchOverlay(EcgAnalysisResult analysis, qint64 samplesPerLead, in
 
 void BenchOverlay::paint(QPainter& window, const WaveView& view)
 {
-    BeatMarks::paint(window, m_analysis.beats, TraceGeometry::of(view), BeatMarks::Label::HeartRate, m_markFont);
+    BeatMarks::paint(window, m_analysis.beats, 350, TraceGeometry::of(view), BeatMarks::Label::HeartRate, m_markFont);
 
     QPainter strip(&m_strip);
     strip.fillRect(m_strip.rect(), QColor(0, 34, 34));

@@ -112,16 +112,17 @@ private Q_SLOTS:
     // and an Off setting draw nothing.
     void marksSitAtTheirPeaks()
     {
-        std::vector<EcgBeat> beats = beatsAt({1000, 1400, 1650, 2400, 9000});
+        // File samples; the trace lags the file by 350 samples.
+        std::vector<EcgBeat> beats = beatsAt({650, 1050, 1300, 2050, 8650});
         beats[2].premature = true;
         QImage image(1000, 60, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::black);
         QPainter painter(&image);
-        BeatMarks::paint(painter, beats, geometryAt(1000), BeatMarks::Label::HeartRate, BeatMarks::labelFont({}));
+        BeatMarks::paint(painter, beats, 350, geometryAt(1000), BeatMarks::Label::HeartRate, BeatMarks::labelFont({}));
         painter.end();
         const QRgb premature = 0xFFFF9020;
         const QRgb normal = 0xFF7FE8FF;
-        // 1650 is 650 samples in: x = 130.
+        // 1300 is shown at 1650, 650 samples in: x = 130.
         QVERIFY(anyPixelIn(image, 128, 132, premature));
         const QList<int> prematureColumns = columnsOf(image, premature);
         QVERIFY(!prematureColumns.isEmpty());
@@ -135,7 +136,7 @@ private Q_SLOTS:
         QImage off(1000, 60, QImage::Format_ARGB32_Premultiplied);
         off.fill(Qt::black);
         QPainter offPainter(&off);
-        BeatMarks::paint(offPainter, beats, geometryAt(1000), BeatMarks::Label::Off, BeatMarks::labelFont({}));
+        BeatMarks::paint(offPainter, beats, 350, geometryAt(1000), BeatMarks::Label::Off, BeatMarks::labelFont({}));
         offPainter.end();
         QVERIFY(columnsOf(off, normal).isEmpty() && columnsOf(off, premature).isEmpty());
     }
@@ -150,7 +151,7 @@ private Q_SLOTS:
         QImage image(1000, 60, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::black);
         QPainter painter(&image);
-        BeatMarks::paint(painter, beats, geometryAt(0), BeatMarks::Label::HeartRate, BeatMarks::labelFont({}));
+        BeatMarks::paint(painter, beats, 0, geometryAt(0), BeatMarks::Label::HeartRate, BeatMarks::labelFont({}));
         painter.end();
         // Labels ("1200") lie in the top band; they must not fill it end to end.
         const QFontMetrics metrics(BeatMarks::labelFont({}));

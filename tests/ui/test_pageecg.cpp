@@ -1,3 +1,4 @@
+#include "core/analysis/ecganalysisrun.h"
 #include "core/common/programpaths.h"
 #include "core/ecg/dataprocess.h"
 #include "core/recording/datahead.h"
@@ -23,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <cmath>
 
 namespace {
 
@@ -84,6 +87,7 @@ private Q_SLOTS:
     void wheelWithoutRecordingMovesNothing();
     void wheelStopsAtTheBottomOfTheStack();
     void openingStartsTheAnalysisAndClosingCancelsIt();
+    void beatsAreMarkedWhereTheTraceShowsThem();
     void overviewClickShowsThatMoment();
     void caliperMeasuresTheTrace();
     void caliperStaysUntilCleared();
@@ -91,17 +95,27 @@ private Q_SLOTS:
 
 private:
     void openAndWait(const QString& path);
+    std::unique_ptr<CPageEcg> newPage();
 
     RecordingPrompter m_boxes;
     std::unique_ptr<CPageEcg> m_page;
     QTemporaryDir m_dir;
 };
 
+std::unique_ptr<CPageEcg> TestPageEcg::newPage()
+{
+    auto page = std::make_unique<CPageEcg>(m_boxes);
+    // The real analysis, with its cache in the test's folder.
+    page->setAnalysisStarter(
+        [this](const QString& path) { return EcgAnalysisRun::start(path, m_dir.filePath(QStringLiteral("cache"))); });
+    return page;
+}
+
 void TestPageEcg::init()
 {
     UiResources::instance().load(QStringLiteral("0"), QStringLiteral("zh_CN"));
     m_boxes.clear();
-    m_page = std::make_unique<CPageEcg>(m_boxes);
+    m_page = newPage();
     m_page->resize(1100, 700);
     m_page->show();
 }
@@ -164,7 +178,7 @@ void TestPageEcg::summaryInEachLanguage()
     QFETCH(qint32, seconds);
     QFETCH(QString, expected);
     UiResources::instance().load(language, QStringLiteral("zh_CN"));
-    m_page = std::make_unique<CPageEcg>(m_boxes); // the tab takes its texts when it is built, as after a rebuild
+    m_page = newPage(); // the tab takes its texts when it is built, as after a rebuild
     m_page->resize(1100, 700);
     m_page->show();
     EcgTestFile file;
@@ -440,6 +454,56 @@ void TestPageEcg::openingStartsTheAnalysisAndClosingCancelsIt()
     QVERIFY(!m_page->overview()->result());
 }
 
+// The analysis finds the beats in the file; the marks sit on the R peaks the view draws, which lag the
+// file by the display filter's half window.
+void TestPageEcg::beatsAreMarkedWhereTheTraceShowsThem()
+{
+    EcgTestFile file;
+    file.endTime = file.startTime + 60;
+    // 75 beats a minute: a narrow R wave of about 1.5 mV on every lead.
+    file.fill(30000, 8, [](int f, int) {
+        const double t = (f % 400 - 200) / 500.0;
+        return static_cast<int>(930 * std::exp(-0.5 * (t / 0.012) * (t / 0.012)));
+    });
+    const QString path = m_dir.filePath(QStringLiteral("beats.rcd"));
+    QVERIFY(file.write(path));
+    openAndWait(path);
+    CWaveCtrl& wave = *m_page->waveCtrl();
+    QTRY_VERIFY_WITH_TIMEOUT(wave.overlay().analysis() && wave.overlay().analysis()->complete, 30000);
+    const std::shared_ptr<const EcgAnalysisResult> analysis = wave.overlay().analysis();
+    QVERIFY2(analysis->error.isEmpty(), qPrintable(analysis->error));
+    QVERIFY2(std::abs(int(analysis->beats.size()) - 75) <= 2, qPrintable(QString::number(analysis->beats.size())));
+    const QImage shot = wave.viewport()->grab().toImage();
+    const int lag = 350;
+    int checked = 0;
+    for (const EcgBeat& beat : analysis->beats) {
+        const int x = static_cast<int>(std::lround((beat.sample + lag) * 0.2));
+        if (x < 100 || x >= shot.width() - 10) {
+            continue;
+        }
+        // Lead II's R peak: its highest trace pixel lies within a pixel or two of the mark.
+        int top = shot.height();
+        int topX = -1;
+        for (int column = x - 6; column <= x + 6; ++column) {
+            for (int y = 240; y < 360 && y < top; ++y) {
+                if ((shot.pixel(column, y) | 0xFF000000u) == EcgStyle::Trace) {
+                    top = y;
+                    topX = column;
+                }
+            }
+        }
+        QVERIFY2(std::abs(topX - x) <= 2, qPrintable(QStringLiteral("mark %1, peak %2").arg(x).arg(topX)));
+        // The mark itself is drawn there, in the band under the corner text.
+        bool marked = false;
+        for (int y = BeatMarks::BandTop; y < BeatMarks::BandTop + 40 && !marked; ++y) {
+            marked = shot.pixel(x, y) == 0xFF7FE8FF;
+        }
+        QVERIFY2(marked, qPrintable(QString::number(x)));
+        ++checked;
+    }
+    QVERIFY(checked >= 5);
+}
+
 // A click on the overview brings that moment to the middle of the view; the frame follows the view.
 void TestPageEcg::overviewClickShowsThatMoment()
 {
@@ -569,14 +633,14 @@ void TestPageEcg::beatMarkChoiceIsKept()
     QTemporaryDir home;
     const QString configFile = ProgramPaths::instance().configFile();
     ProgramPaths::instance().setConfigFile(home.filePath(QStringLiteral("MOVIRA.ini")));
-    m_page = std::make_unique<CPageEcg>(m_boxes);
+    m_page = newPage();
     CBeatMarkButton* marks = m_page->overview()->beatMarkButton();
     QCOMPARE(marks->label(), BeatMarks::Label::HeartRate);
     QCOMPARE(m_page->waveCtrl()->overlay().beatLabel(), BeatMarks::Label::HeartRate);
     marks->menu()->actions().at(1)->trigger(); // RR interval
     QCOMPARE(m_page->waveCtrl()->overlay().beatLabel(), BeatMarks::Label::RrInterval);
     QCOMPARE(BeatMarkSetting::read(), BeatMarks::Label::RrInterval);
-    m_page = std::make_unique<CPageEcg>(m_boxes);
+    m_page = newPage();
     QCOMPARE(m_page->overview()->beatMarkButton()->label(), BeatMarks::Label::RrInterval);
     QCOMPARE(m_page->waveCtrl()->overlay().beatLabel(), BeatMarks::Label::RrInterval);
     m_page->overview()->beatMarkButton()->menu()->actions().at(2)->trigger(); // off

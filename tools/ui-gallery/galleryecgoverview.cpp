@@ -3,7 +3,6 @@
 #include "keptwarning.h"
 
 #include "core/analysis/ecganalysisrun.h"
-#include "core/ecg/baselinefilter.h"
 #include "core/recording/datahead.h"
 #include "ui/ecg/overviewstrip.h"
 #include "ui/ecg/pageecg.h"
@@ -91,8 +90,8 @@ QByteArray recording(const std::vector<EcgBeat>& beats)
         {-0.16, 0.025, 0.15}, {-0.025, 0.008, -0.12}, {0, 0.010, 1.3}, {0.022, 0.008, -0.3}, {0.24, 0.05, 0.35}};
     for (const EcgBeat& beat : beats) {
         const double scale = beat.premature ? 1.5 : 1.0;
-        for (qint64 i = std::max<qint64>(0, beat.sample - Rate / 4); i < std::min(Frames, beat.sample + Rate / 2);
-             ++i) {
+        for (qint64 i = std::max<qint64>(0, beat.sample - Rate / 4);
+             i < std::min<qint64>(Frames, beat.sample + Rate / 2); ++i) {
             const double t = double(i - beat.sample) / Rate;
             double millivolts = 0;
             for (const auto& wave : waves) {
@@ -131,18 +130,17 @@ QByteArray recording(const std::vector<EcgBeat>& beats)
     return bytes;
 }
 
-// What the analysis says of the recording: the beats where the view shows them (the display filter
-// delays the trace), the minute rates and the usable seconds; cut at `seconds` when it is still running.
+// What the analysis says of the recording: the beats (in file samples), the minute rates and the
+// usable seconds; cut at `seconds` when it is still running.
 EcgAnalysisResult analysis(const std::vector<EcgBeat>& stored, qint64 seconds)
 {
     EcgAnalysisResult result;
     result.samplingRate = Rate;
     result.samplesAnalysed = seconds * Rate;
     result.complete = seconds * Rate >= Frames;
-    const int delay = BaselineFilter::halfWindowFor(Rate);
     for (const EcgBeat& beat : stored) {
-        if (beat.sample + delay < seconds * Rate) {
-            result.beats.push_back({beat.sample + delay, beat.rrMs, beat.premature});
+        if (beat.sample < seconds * Rate) {
+            result.beats.push_back(beat);
         }
     }
     for (std::int32_t start = 0; start < seconds; start += 60) {

@@ -54,7 +54,7 @@ QFont labelFont(const QString& family)
     return font;
 }
 
-void paint(QPainter& painter, const std::vector<EcgBeat>& beats, const TraceGeometry& geometry, Label label,
+void paint(QPainter& painter, const std::vector<EcgBeat>& beats, qint64 lag, const TraceGeometry& geometry, Label label,
            const QFont& font)
 {
     if (label == Label::Off || !geometry.valid()) {
@@ -62,8 +62,8 @@ void paint(QPainter& painter, const std::vector<EcgBeat>& beats, const TraceGeom
     }
     // A mark half off the left edge still shows: take the beats a few pixels either side of the view.
     const qint64 margin = static_cast<qint64>(std::ceil(8 / geometry.pixelsPerSample));
-    const auto [first, end] =
-        visible(beats, geometry.position - margin, geometry.position + geometry.samplesPerScreen + margin);
+    const qint64 from = geometry.position - lag - margin;
+    const auto [first, end] = visible(beats, from, from + geometry.samplesPerScreen + 2 * margin);
     if (first == end) {
         return;
     }
@@ -76,7 +76,7 @@ void paint(QPainter& painter, const std::vector<EcgBeat>& beats, const TraceGeom
     double labelsEnd = -1e9;
     for (std::size_t i = first; i < end; ++i) {
         const EcgBeat& beat = beats[i];
-        const double x = geometry.xOf(beat.sample);
+        const double x = geometry.xOf(beat.sample + lag);
         const QColor colour = QColor::fromRgba(beat.premature ? Premature : Normal);
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour);

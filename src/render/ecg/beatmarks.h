@@ -34,7 +34,8 @@ constexpr int BandTop = 20;
 // The font of the labels (the view's family, smaller than its texts).
 QFont labelFont(const QString& family);
 
-void paint(QPainter& painter, const std::vector<EcgBeat>& beats, const TraceGeometry& geometry, Label label,
+// lag: how many samples the trace lags the file by (the beats are file samples).
+void paint(QPainter& painter, const std::vector<EcgBeat>& beats, qint64 lag, const TraceGeometry& geometry, Label label,
            const QFont& font);
 
 } // namespace BeatMarks

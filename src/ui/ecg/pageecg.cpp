@@ -1,12 +1,14 @@
 #include "pageecg.h"
 
+#include "beatmarkbutton.h"
+#include "core/analysis/ecganalysisrun.h"
 #include "core/common/durationtext.h"
+#include "core/common/programpaths.h"
 #include "core/common/prompter.h"
 #include "core/ecg/dataprocess.h"
+#include "overviewstrip.h"
 #include "ui/ctrl/imgbutton.h"
 #include "ui/kui/uiresources.h"
-#include "overviewstrip.h"
-#include "beatmarkbutton.h"
 #include "wavectrl.h"
 
 #include <QDateTime>
@@ -53,6 +55,8 @@ CPageEcg::CPageEcg(Prompter& boxes, QWidget* parent)
     , m_boxes(boxes)
     , m_wave(new CWaveCtrl(this))
     , m_overview(new COverviewStrip(this))
+    , m_startAnalysis(
+          [](const QString& path) { return EcgAnalysisRun::start(path, ProgramPaths::instance().analysisCacheDir()); })
     , m_summary(new QLabel(this))
 {
     m_summary->setObjectName(QString::number(Summary));
@@ -74,7 +78,9 @@ void CPageEcg::connectOverview()
         m_wave->moveTo(static_cast<int>(sample - m_wave->view().layout().samplesPerScreen / 2));
     });
     connect(m_wave, &CWaveCtrl::viewMoved, m_overview, &COverviewStrip::setWindow);
-    connect(m_overview, &COverviewStrip::resultChanged, m_wave, &CWaveCtrl::setAnalysis);
+    connect(m_overview, &COverviewStrip::resultChanged, this, [this](std::shared_ptr<const EcgAnalysisResult> result) {
+        m_wave->setAnalysis(std::move(result), m_reader ? m_reader->displayLag() : 0);
+    });
     connect(m_overview->beatMarkButton(), &CBeatMarkButton::labelChanged, m_wave, &CWaveCtrl::setBeatLabel);
     m_wave->setBeatLabel(m_overview->beatMarkButton()->label());
 }

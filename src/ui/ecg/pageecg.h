@@ -54,8 +54,9 @@ public:
     void openRecording(const QString& path);
     void closeRecording();
 
-    // What starts the analysis of a recording when it is shown (the beats and trend of the overview);
-    // none: the overview shows the time ruler only.
+    // What starts the analysis of a recording when it is shown (the beats and trend of the overview),
+    // by default in the background with the program's result cache; none: the overview shows the time
+    // ruler only.
     using AnalysisStarter = std::function<std::shared_ptr<EcgAnalysisRun>(const QString& path)>;
     void setAnalysisStarter(AnalysisStarter starter) { m_startAnalysis = std::move(starter); }
 

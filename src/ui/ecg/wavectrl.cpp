@@ -102,9 +102,9 @@ void CWaveCtrl::moveTo(int position)
     viewport()->update();
 }
 
-void CWaveCtrl::setAnalysis(std::shared_ptr<const EcgAnalysisResult> analysis)
+void CWaveCtrl::setAnalysis(std::shared_ptr<const EcgAnalysisResult> analysis, qint64 lag)
 {
-    m_overlay.setAnalysis(std::move(analysis));
+    m_overlay.setAnalysis(std::move(analysis), lag);
     viewport()->update();
 }
 

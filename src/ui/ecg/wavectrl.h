@@ -45,8 +45,8 @@ public:
 
     // Shows the screen starting at position, kept within the recording (the overview's jumps).
     void moveTo(int position);
-    // The beats drawn over the traces; null draws none.
-    void setAnalysis(std::shared_ptr<const EcgAnalysisResult> analysis);
+    // The beats drawn over the traces (null: none); lag: how many samples the trace lags the file by.
+    void setAnalysis(std::shared_ptr<const EcgAnalysisResult> analysis, qint64 lag);
     void setBeatLabel(BeatMarks::Label label);
     const WaveOverlay& overlay() const { return m_overlay; }
     // Removes the caliper (Escape, a click).

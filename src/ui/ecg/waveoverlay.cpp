@@ -30,7 +30,7 @@ void WaveOverlay::paint(QPainter& painter, const WaveView& view) const
     }
     const TraceGeometry geometry = TraceGeometry::of(view);
     if (marks) {
-        BeatMarks::paint(painter, m_analysis->beats, geometry, m_beatLabel, m_markFont);
+        BeatMarks::paint(painter, m_analysis->beats, m_lag, geometry, m_beatLabel, m_markFont);
     }
     if (m_caliper) {
         CaliperPainter::paint(painter, *m_caliper, geometry, m_caliperFont, caliperText(geometry.samplingRate));

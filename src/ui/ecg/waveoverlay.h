@@ -23,7 +23,12 @@ class WaveOverlay
 public:
     WaveOverlay();
 
-    void setAnalysis(std::shared_ptr<const EcgAnalysisResult> analysis) { m_analysis = std::move(analysis); }
+    // lag: how many samples the trace lags the file by (the beats are file samples).
+    void setAnalysis(std::shared_ptr<const EcgAnalysisResult> analysis, qint64 lag)
+    {
+        m_analysis = std::move(analysis);
+        m_lag = lag;
+    }
     const std::shared_ptr<const EcgAnalysisResult>& analysis() const { return m_analysis; }
     void setBeatLabel(BeatMarks::Label label) { m_beatLabel = label; }
     BeatMarks::Label beatLabel() const { return m_beatLabel; }
@@ -48,6 +53,7 @@ public:
 
 private:
     std::shared_ptr<const EcgAnalysisResult> m_analysis;
+    qint64 m_lag = 0;
     BeatMarks::Label m_beatLabel = BeatMarks::Label::HeartRate;
     QFont m_markFont;
     QFont m_caliperFont;
