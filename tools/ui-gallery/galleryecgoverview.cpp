@@ -3,7 +3,9 @@
 #include "keptwarning.h"
 
 #include "core/analysis/ecganalysisrun.h"
+#include "core/ecg/dataprocess.h"
 #include "core/recording/datahead.h"
+#include "render/ecg/tracegeometry.h"
 #include "ui/ecg/overviewstrip.h"
 #include "ui/ecg/pageecg.h"
 #include "ui/ecg/wavectrl.h"
@@ -243,14 +245,15 @@ int renderEcgOverview(const QString& folder, const QString& prefix)
     wave.moveTo(static_cast<int>(premature->sample) - wave.view().layout().samplesPerScreen / 3);
     written += save(page, folder, QStringLiteral("ecg-trend"), prefix) ? 1 : 0;
 
-    // A caliper from the R peak before the premature beat to the one after it, on lead II.
-    const auto before = premature - 1;
-    const auto after = premature + 1;
-    const double pixelsPerSample = wave.view().layout().pixelsPerSample;
-    const int rowHeight = wave.view().layout().rowHeight();
-    const int lead2R = 2 * rowHeight + rowHeight * 3 / 4 - static_cast<int>(1.3 * 2 * wave.view().layout().pitch);
-    const QPoint from(static_cast<int>((before->sample - wave.view().position()) * pixelsPerSample), lead2R);
-    const QPoint to(static_cast<int>((after->sample - wave.view().position()) * pixelsPerSample), lead2R + 20);
+    // A caliper from the R peak before the premature beat to the premature one, on lead II.
+    const TraceGeometry geometry = TraceGeometry::of(wave.view());
+    const int lag = static_cast<int>(page.reader()->displayLag());
+    const auto xOf = [&](const EcgBeat& beat) {
+        return static_cast<int>(std::lround(geometry.xOf(beat.sample + lag)));
+    };
+    const int peak = static_cast<int>(std::lround(geometry.yOf(*geometry.rowOf(1), 1.25)));
+    const QPoint from(xOf(*(premature - 1)), peak);
+    const QPoint to(xOf(*premature), peak);
     mouse(wave.viewport(), QEvent::MouseButtonPress, from, Qt::RightButton);
     mouse(wave.viewport(), QEvent::MouseMove, to, Qt::RightButton);
     mouse(wave.viewport(), QEvent::MouseButtonRelease, to, Qt::RightButton);

@@ -12,7 +12,9 @@ CBeatMarkButton::CBeatMarkButton(QWidget* parent)
     , m_label(BeatMarkSetting::read())
 {
     setObjectName(QStringLiteral("beatMarks"));
-    setText(UiResources::instance().text(4841));
+    // The style's menu arrow is drawn over the end of the text; a triangle in the text takes its place.
+    setText(UiResources::instance().text(4841) + QStringLiteral(" \u25BE"));
+    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto* menu = new QMenu(this);
