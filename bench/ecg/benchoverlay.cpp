@@ -1,8 +1,6 @@
 #include "benchoverlay.h"
 
-#include "render/ecg/timeruler.h"
 #include "render/ecg/tracegeometry.h"
-#include "render/ecg/trendpicture.h"
 #include "render/ecg/waveview.h"
 
 #include <QPainter>
@@ -37,28 +35,22 @@ EcgAnalysisResult BenchOverlay::regularAnalysis(qint64 samples, qint32 rate, int
 BenchOverlay::BenchOverlay(EcgAnalysisResult analysis, qint64 samplesPerLead, int width)
     : m_analysis(std::move(analysis))
     , m_samplesPerLead(samplesPerLead)
-    , m_strip(width, StripHeight, QImage::Format_ARGB32_Premultiplied)
-    , m_markFont(BeatMarks::labelFont(QString()))
+    , m_areas{QRect(0, 2, 40, StripHeight - RulerHeight - 4), QRect(44, 2, width - 150, StripHeight - RulerHeight - 4),
+              QRect(44, StripHeight - RulerHeight, width - 150, RulerHeight)}
+    , m_strip(width, StripHeight, QImage::Format_RGB32)
 {
-    m_rulerFont.setPixelSize(12);
+    QFont font;
+    font.setPixelSize(12);
     const double seconds = static_cast<double>(samplesPerLead) / m_analysis.samplingRate;
-    m_trend = TrendPicture::render(QSize(width - 150, StripHeight - RulerHeight - 4), m_analysis, seconds);
+    m_picture = OverviewPicture::render(m_strip.size(), m_areas, m_analysis, {1781425800, 0, seconds}, font,
+                                        QStringLiteral("bpm"));
 }
 
 void BenchOverlay::paint(QPainter& window, const WaveView& view)
 {
-    BeatMarks::paint(window, m_analysis.beats, 350, TraceGeometry::of(view), BeatMarks::Label::HeartRate, m_markFont);
-
+    m_marks.paint(window, m_analysis.beats, 350, TraceGeometry::of(view), BeatMarks::Label::HeartRate);
     QPainter strip(&m_strip);
-    strip.fillRect(m_strip.rect(), QColor(0, 34, 34));
-    strip.drawImage(44, 2, m_trend);
-    const double seconds = static_cast<double>(m_samplesPerLead) / m_analysis.samplingRate;
-    TimeRuler::paint(strip, QRect(44, StripHeight - RulerHeight, m_trend.width(), RulerHeight), 1781425800, 0, seconds,
-                     m_rulerFont);
-    const double perSample = m_trend.width() / static_cast<double>(m_samplesPerLead);
-    const QRectF frame(44 + view.position() * perSample, 2, std::max(3.0, view.layout().samplesPerScreen * perSample),
-                       m_trend.height() - 1);
-    strip.fillRect(frame, QColor(255, 255, 255, 56));
-    strip.setPen(QPen(Qt::white, 0));
-    strip.drawRect(frame);
+    strip.drawImage(0, 0, m_picture);
+    OverviewPicture::paintFrame(strip, m_areas.trend, view.position(), view.layout().samplesPerScreen,
+                                m_samplesPerLead);
 }

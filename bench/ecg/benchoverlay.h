@@ -2,6 +2,7 @@
 
 #include "core/analysis/ecganalysisresult.h"
 #include "render/ecg/beatmarks.h"
+#include "render/ecg/overviewpicture.h"
 
 #include <QImage>
 
@@ -27,8 +28,8 @@ public:
 private:
     EcgAnalysisResult m_analysis;
     qint64 m_samplesPerLead;
-    QImage m_trend;
+    OverviewPicture::Areas m_areas;
+    QImage m_picture;
     QImage m_strip;
-    QFont m_markFont;
-    QFont m_rulerFont;
+    BeatMarks::Painter m_marks;
 };

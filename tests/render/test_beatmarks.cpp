@@ -118,7 +118,8 @@ private Q_SLOTS:
         QImage image(1000, 60, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::black);
         QPainter painter(&image);
-        BeatMarks::paint(painter, beats, 350, geometryAt(1000), BeatMarks::Label::HeartRate, BeatMarks::labelFont({}));
+        BeatMarks::Painter marks;
+        marks.paint(painter, beats, 350, geometryAt(1000), BeatMarks::Label::HeartRate);
         painter.end();
         const QRgb premature = 0xFFFF9020;
         const QRgb normal = 0xFF7FE8FF;
@@ -136,7 +137,7 @@ private Q_SLOTS:
         QImage off(1000, 60, QImage::Format_ARGB32_Premultiplied);
         off.fill(Qt::black);
         QPainter offPainter(&off);
-        BeatMarks::paint(offPainter, beats, 350, geometryAt(1000), BeatMarks::Label::Off, BeatMarks::labelFont({}));
+        marks.paint(offPainter, beats, 350, geometryAt(1000), BeatMarks::Label::Off);
         offPainter.end();
         QVERIFY(columnsOf(off, normal).isEmpty() && columnsOf(off, premature).isEmpty());
     }
@@ -151,7 +152,7 @@ private Q_SLOTS:
         QImage image(1000, 60, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::black);
         QPainter painter(&image);
-        BeatMarks::paint(painter, beats, 0, geometryAt(0), BeatMarks::Label::HeartRate, BeatMarks::labelFont({}));
+        BeatMarks::Painter().paint(painter, beats, 0, geometryAt(0), BeatMarks::Label::HeartRate);
         painter.end();
         // Labels ("1200") lie in the top band; they must not fill it end to end.
         const QFontMetrics metrics(BeatMarks::labelFont({}));

@@ -15,18 +15,34 @@ namespace {
 // trace, the yellow caliper and each other on the dark paper.
 constexpr QRgb Normal = 0xFF7FE8FF;
 constexpr QRgb Premature = 0xFFFF9020;
-constexpr int LabelGap = 4; // pixels kept free between two labels; a label that would crowd is left out
+constexpr int LabelGap = 4; // pixels kept free between two labels
 
-void drawNormal(QPainter& painter, double x, double y)
+constexpr int MarkSize = 12; // pixels of the square each mark is drawn in, centred on the beat
+
+QImage blank(QSize size, qreal ratio)
 {
-    const QPointF triangle[] = {{x - 4, y}, {x + 4, y}, {x, y + 6}};
-    painter.drawPolygon(triangle, 3);
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    return image;
 }
 
-void drawPremature(QPainter& painter, double x, double y)
+QImage markImage(bool premature, qreal ratio)
 {
-    const QPointF diamond[] = {{x, y - 1}, {x + 5, y + 4}, {x, y + 9}, {x - 5, y + 4}};
-    painter.drawPolygon(diamond, 4);
+    QImage image = blank(QSize(MarkSize, MarkSize), ratio);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(premature ? Premature : Normal));
+    const double c = MarkSize / 2.0;
+    if (premature) {
+        const QPointF diamond[] = {{c, 1}, {c + 5, 6}, {c, 11}, {c - 5, 6}};
+        painter.drawPolygon(diamond, 4);
+    } else {
+        const QPointF triangle[] = {{c - 4, 2}, {c + 4, 2}, {c, 8}};
+        painter.drawPolygon(triangle, 3);
+    }
+    return image;
 }
 
 } // namespace
@@ -54,51 +70,85 @@ QFont labelFont(const QString& family)
     return font;
 }
 
-void paint(QPainter& painter, const std::vector<EcgBeat>& beats, qint64 lag, const TraceGeometry& geometry, Label label,
-           const QFont& font)
+Painter::Painter(const QFont& font)
+    : m_font(font)
+{
+}
+
+void Painter::setFont(const QFont& font)
+{
+    m_font = font;
+    m_texts.clear();
+}
+
+const QImage& Painter::mark(bool premature, qreal ratio)
+{
+    if (ratio != m_ratio) {
+        m_ratio = ratio;
+        m_normal = markImage(false, ratio);
+        m_premature = markImage(true, ratio);
+        m_texts.clear();
+    }
+    return premature ? m_premature : m_normal;
+}
+
+const QImage& Painter::text(const QString& label, bool premature, qreal ratio)
+{
+    const QString key = (premature ? QStringLiteral("p") : QString()) + label;
+    const auto found = m_texts.find(key);
+    if (found != m_texts.end()) {
+        return found->second;
+    }
+    // Rates and intervals are whole numbers in a narrow range; this only guards against a pathological run.
+    if (m_texts.size() > 2000) {
+        m_texts.clear();
+    }
+    const QFontMetrics metrics(m_font);
+    QImage image = blank(QSize(metrics.horizontalAdvance(label) + 2, metrics.height()), ratio);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setFont(m_font);
+    painter.setPen(QColor::fromRgba(premature ? Premature : Normal));
+    painter.drawText(QPointF(1, metrics.ascent()), label);
+    painter.end();
+    return m_texts.emplace(key, std::move(image)).first->second;
+}
+
+void Painter::paint(QPainter& painter, const std::vector<EcgBeat>& beats, qint64 lag, const TraceGeometry& geometry,
+                    Label label)
 {
     if (label == Label::Off || !geometry.valid()) {
         return;
     }
     // A mark half off the left edge still shows: take the beats a few pixels either side of the view.
-    const qint64 margin = static_cast<qint64>(std::ceil(8 / geometry.pixelsPerSample));
+    const qint64 margin = static_cast<qint64>(std::ceil(MarkSize / geometry.pixelsPerSample));
     const qint64 from = geometry.position - lag - margin;
     const auto [first, end] = visible(beats, from, from + geometry.samplesPerScreen + 2 * margin);
     if (first == end) {
         return;
     }
-    painter.save();
-    painter.setFont(font);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    const QFontMetrics metrics(font);
-    const int markTop = BandTop + metrics.height();
+    const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatio() : 1.0;
+    const int markTop = BandTop + QFontMetrics(m_font).height() - 2;
     double labelsEnd = -1e9;
     for (std::size_t i = first; i < end; ++i) {
         const EcgBeat& beat = beats[i];
         const double x = geometry.xOf(beat.sample + lag);
-        const QColor colour = QColor::fromRgba(beat.premature ? Premature : Normal);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        if (beat.premature) {
-            drawPremature(painter, x, markTop);
-        } else {
-            drawNormal(painter, x, markTop);
-        }
-        const QString text = labelOf(beat, label);
-        if (text.isEmpty()) {
+        const int left = static_cast<int>(std::lround(x)) - MarkSize / 2;
+        painter.drawImage(QPoint(left, markTop), mark(beat.premature, ratio));
+        const QString words = labelOf(beat, label);
+        if (words.isEmpty()) {
             continue;
         }
-        const double width = metrics.horizontalAdvance(text);
-        const double left = x - width / 2;
-        if (left < labelsEnd + LabelGap) {
+        const QImage& picture = text(words, beat.premature, ratio);
+        const double width = picture.deviceIndependentSize().width();
+        const double textLeft = x - width / 2;
+        // A label that would crowd the one before it is left out; its mark stays.
+        if (textLeft < labelsEnd + LabelGap) {
             continue;
         }
-        labelsEnd = left + width;
-        painter.setPen(colour);
-        painter.drawText(QPointF(left, BandTop + metrics.ascent()), text);
+        labelsEnd = textLeft + width;
+        painter.drawImage(QPoint(static_cast<int>(std::lround(textLeft)), BandTop), picture);
     }
-    painter.restore();
 }
 
 } // namespace BeatMarks

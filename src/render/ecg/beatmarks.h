@@ -4,7 +4,9 @@
 #include "tracegeometry.h"
 
 #include <QFont>
+#include <QImage>
 
+#include <unordered_map>
 #include <utility>
 
 class QPainter;
@@ -34,8 +36,27 @@ constexpr int BandTop = 20;
 // The font of the labels (the view's family, smaller than its texts).
 QFont labelFont(const QString& family);
 
-// lag: how many samples the trace lags the file by (the beats are file samples).
-void paint(QPainter& painter, const std::vector<EcgBeat>& beats, qint64 lag, const TraceGeometry& geometry, Label label,
-           const QFont& font);
+// Draws the marks from small pictures made once (the marks and each label text as it first appears),
+// so that a screen of beats costs a copy of each rather than a polygon and a text layout each.
+class Painter
+{
+public:
+    explicit Painter(const QFont& font = labelFont(QString()));
+
+    void setFont(const QFont& font);
+    // lag: how many samples the trace lags the file by (the beats are file samples).
+    void paint(QPainter& painter, const std::vector<EcgBeat>& beats, qint64 lag, const TraceGeometry& geometry,
+               Label label);
+
+private:
+    const QImage& mark(bool premature, qreal ratio);
+    const QImage& text(const QString& text, bool premature, qreal ratio);
+
+    QFont m_font;
+    qreal m_ratio = 0; // device pixel ratio the pictures were made for
+    QImage m_normal;
+    QImage m_premature;
+    std::unordered_map<QString, QImage> m_texts; // label, 'p' + label for premature ones
+};
 
 } // namespace BeatMarks

@@ -4,8 +4,7 @@
 #include "core/analysis/ecganalysisrun.h"
 #include "core/ecg/ecgsamples.h"
 #include "render/ecg/ecgstyle.h"
-#include "render/ecg/timeruler.h"
-#include "render/ecg/trendpicture.h"
+#include "render/ecg/overviewpicture.h"
 #include "ui/kui/uiresources.h"
 
 #include <QDateTime>
@@ -20,9 +19,6 @@ namespace {
 
 constexpr int AxisWidth = 44; // the heart-rate scale left of the trend
 constexpr int Gap = 6;
-constexpr QRgb Frame = 0xFFFFFFFF;
-constexpr QRgb FrameFill = 0x38FFFFFF;
-constexpr QRgb Panel = 0xFF002222;
 
 QString text(int id)
 {
@@ -51,6 +47,7 @@ void COverviewStrip::setFontFamily(const QString& family)
 {
     m_font.setFamily(family);
     m_beatMarks->setFont(QFont(family));
+    m_picture = QImage();
     update();
 }
 
@@ -167,35 +164,16 @@ void COverviewStrip::timerEvent(QTimerEvent* event)
 void COverviewStrip::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgba(Panel));
-    const QRect trend = trendArea();
-    if (m_samplesPerLead <= 0 || trend.isEmpty()) {
-        return;
+    if (m_picture.size() != size()) {
+        const OverviewPicture::Areas areas{QRect(0, trendArea().top(), AxisWidth - 4, trendArea().height()),
+                                           trendArea(), rulerArea()};
+        const OverviewPicture::Recording recording{m_startTime, m_utcOffset, totalSeconds()};
+        m_picture = OverviewPicture::render(size(), areas, m_result ? *m_result : EcgAnalysisResult{}, recording,
+                                            m_font, text(4849));
     }
-    if (m_picture.size() != trend.size()) {
-        m_picture = TrendPicture::render(trend.size(), m_result ? *m_result : EcgAnalysisResult{}, totalSeconds());
-    }
-    painter.drawImage(trend.topLeft(), m_picture);
-    TimeRuler::paint(painter, rulerArea(), m_startTime, m_utcOffset, totalSeconds(), m_font);
-
-    // The heart-rate scale of the trend.
-    painter.setFont(m_font);
-    painter.setPen(QColor::fromRgba(EcgStyle::Text));
-    const TrendPicture::Scale scale = TrendPicture::scaleFor(m_result ? *m_result : EcgAnalysisResult{});
-    const QRect axis(0, trend.top(), AxisWidth - 4, trend.height());
-    painter.drawText(axis, Qt::AlignRight | Qt::AlignTop, QString::number(scale.high));
-    painter.drawText(axis, Qt::AlignRight | Qt::AlignVCenter, text(4849));
-    painter.drawText(axis, Qt::AlignRight | Qt::AlignBottom, QString::number(scale.low));
-
-    // The stretch on screen, at least a few pixels wide so that it can be found on a day's recording.
-    const double perSample = static_cast<double>(trend.width()) / static_cast<double>(m_samplesPerLead);
-    const double left = trend.left() + static_cast<double>(m_windowStart) * perSample;
-    const double shown = std::max(3.0, static_cast<double>(m_windowSamples) * perSample);
-    const QRectF frame(left, trend.top(), std::min(shown, trend.right() + 1 - left), trend.height() - 1);
-    painter.fillRect(frame, QColor::fromRgba(FrameFill));
-    painter.setPen(QPen(QColor::fromRgba(Frame), 0));
-    painter.drawRect(frame);
-    paintStatus(painter, trend);
+    painter.drawImage(0, 0, m_picture);
+    OverviewPicture::paintFrame(painter, trendArea(), m_windowStart, m_windowSamples, m_samplesPerLead);
+    paintStatus(painter, trendArea());
 }
 
 void COverviewStrip::paintStatus(QPainter& painter, const QRect& trend) const

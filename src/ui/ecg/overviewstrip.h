@@ -76,7 +76,7 @@ private:
     int m_utcOffset = 0;
     qint64 m_windowStart = 0;
     qint64 m_windowSamples = 0;
-    QImage m_picture; // the trend at the current size; null when it must be drawn again
+    QImage m_picture; // trend, scale and ruler at the current size; null when they must be drawn again
     QFont m_font;
     CBeatMarkButton* m_beatMarks;
     bool m_seeking = false;

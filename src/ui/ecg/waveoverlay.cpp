@@ -8,18 +8,17 @@
 #include <QPainter>
 
 WaveOverlay::WaveOverlay()
-    : m_markFont(BeatMarks::labelFont(QString()))
 {
     m_caliperFont.setPixelSize(EcgStyle::TextPixelSize);
 }
 
 void WaveOverlay::setFontFamily(const QString& family)
 {
-    m_markFont = BeatMarks::labelFont(family);
+    m_marks.setFont(BeatMarks::labelFont(family));
     m_caliperFont.setFamily(family);
 }
 
-void WaveOverlay::paint(QPainter& painter, const WaveView& view) const
+void WaveOverlay::paint(QPainter& painter, const WaveView& view)
 {
     if (view.data() == nullptr) {
         return;
@@ -30,7 +29,7 @@ void WaveOverlay::paint(QPainter& painter, const WaveView& view) const
     }
     const TraceGeometry geometry = TraceGeometry::of(view);
     if (marks) {
-        BeatMarks::paint(painter, m_analysis->beats, m_lag, geometry, m_beatLabel, m_markFont);
+        m_marks.paint(painter, m_analysis->beats, m_lag, geometry, m_beatLabel);
     }
     if (m_caliper) {
         CaliperPainter::paint(painter, *m_caliper, geometry, m_caliperFont, caliperText(geometry.samplingRate));

@@ -36,7 +36,7 @@ public:
     // The words of the caliper's figures (%1 ms, %2 bpm, %3 mV).
     void setCaliperFormat(const QString& format) { m_caliperFormat = format; }
 
-    void paint(QPainter& painter, const WaveView& view) const;
+    void paint(QPainter& painter, const WaveView& view);
 
     // A press that starts a caliper (replacing the one shown): true when it was taken.
     bool press(const QMouseEvent& event, const WaveView& view);
@@ -55,7 +55,7 @@ private:
     std::shared_ptr<const EcgAnalysisResult> m_analysis;
     qint64 m_lag = 0;
     BeatMarks::Label m_beatLabel = BeatMarks::Label::HeartRate;
-    QFont m_markFont;
+    BeatMarks::Painter m_marks;
     QFont m_caliperFont;
     QString m_caliperFormat;
     std::optional<Caliper> m_caliper;
