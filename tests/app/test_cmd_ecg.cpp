@@ -1,11 +1,14 @@
 #include "core/ecg/baselinefilter.h"
+#include "core/ecg/ecgleads.h"
 #include "core/ecg/ecgloader.h"
 #include "core/recording/datahead.h"
+#include "support/annotatedecg.h"
 #include "support/ecgreference.h"
 #include "support/ecgtestfile.h"
 #include "support/recordingfiles.h"
 #include "support/testpaths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -55,6 +58,10 @@ private Q_SLOTS:
     void pngOfADamagedRateFails();
     void errors_data();
     void errors();
+    void analysisJson();
+    void analysisTextAndCache();
+    void analysisErrors_data();
+    void analysisErrors();
 };
 
 void TestCmdEcg::infoJson()
@@ -234,6 +241,169 @@ void TestCmdEcg::errors()
     const Run run = cli(args);
     QCOMPARE(run.code, code);
     QVERIFY(!run.err.isEmpty());
+}
+
+namespace {
+
+// Two and a half minutes at 60/min, every lead off from 58 to 122 s (the whole second minute), V3
+// off for another 20 s.
+AnnotatedEcg::Recording analysedRecording()
+{
+    AnnotatedEcg::Recording recording;
+    recording.seconds = 150;
+    recording.beats = AnnotatedEcg::steady(60, 0, recording.seconds);
+    recording.disturbances = {{AnnotatedEcg::Disturbance::Flat, -1, 58, 122, 0},
+                              {AnnotatedEcg::Disturbance::Flat, EcgLeads::V3, 125, 145, 0}};
+    return recording;
+}
+
+QStringList analysisCommand(const QTemporaryDir& dir, const QString& sub, const QString& file, bool json)
+{
+    QStringList args{QStringLiteral("--program-dir"), dir.path(), QStringLiteral("ecg"), sub, file};
+    if (json) {
+        args << QStringLiteral("--json");
+    }
+    return args;
+}
+
+QStringList keysOf(const QJsonObject& object)
+{
+    QStringList keys = object.keys();
+    keys.sort();
+    return keys;
+}
+
+} // namespace
+
+void TestCmdEcg::analysisJson()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("r.rcd"));
+    QVERIFY(AnnotatedEcg::write(file, analysedRecording()));
+
+    const Run beats = cli(analysisCommand(dir, QStringLiteral("beats"), file, true));
+    QCOMPARE(beats.code, 0);
+    const QJsonObject beatsObject = QJsonDocument::fromJson(beats.out.toUtf8()).object();
+    QCOMPARE(keysOf(beatsObject), (QStringList{QStringLiteral("beats"), QStringLiteral("sampling_rate")}));
+    QCOMPARE(beatsObject.value(QStringLiteral("sampling_rate")).toInt(), 500);
+    const QJsonArray list = beatsObject.value(QStringLiteral("beats")).toArray();
+    // 57 beats before the gap and 28 after it (from 122 s to the end of the display at 149.3 s).
+    QVERIFY2(list.size() >= 84 && list.size() <= 86, qPrintable(QString::number(list.size())));
+    for (const QJsonValue& value : list) {
+        const QJsonObject beat = value.toObject();
+        QCOMPARE(keysOf(beat),
+                 (QStringList{QStringLiteral("premature"), QStringLiteral("rr_ms"), QStringLiteral("sample")}));
+        QVERIFY(beat.value(QStringLiteral("premature")).isBool());
+        const double rr = beat.value(QStringLiteral("rr_ms")).toDouble(-1);
+        QVERIFY2(rr == 0 || std::abs(rr - 1000) < 20, qPrintable(QString::number(rr)));
+    }
+    QCOMPARE(list.at(1).toObject().value(QStringLiteral("sample")).toInteger()
+                 - list.at(0).toObject().value(QStringLiteral("sample")).toInteger(),
+             qint64{500});
+
+    const Run trend = cli(analysisCommand(dir, QStringLiteral("trend"), file, true));
+    QCOMPARE(trend.code, 0);
+    const QJsonObject trendObject = QJsonDocument::fromJson(trend.out.toUtf8()).object();
+    QCOMPARE(keysOf(trendObject), QStringList{QStringLiteral("minutes")});
+    const QJsonArray minutes = trendObject.value(QStringLiteral("minutes")).toArray();
+    QCOMPARE(minutes.size(), 3);
+    const QStringList minuteKeys{QStringLiteral("beats"), QStringLiteral("bpm"), QStringLiteral("max"),
+                                 QStringLiteral("min"), QStringLiteral("start")};
+    for (const QJsonValue& value : minutes) {
+        QCOMPARE(keysOf(value.toObject()), minuteKeys);
+    }
+    QCOMPARE(minutes.at(0).toObject().value(QStringLiteral("start")).toInt(), 0);
+    QVERIFY(std::abs(minutes.at(0).toObject().value(QStringLiteral("bpm")).toDouble() - 60) < 1);
+    const QJsonObject gap = minutes.at(1).toObject();
+    QCOMPARE(gap.value(QStringLiteral("start")).toInt(), 60);
+    QCOMPARE(gap.value(QStringLiteral("beats")).toInt(), 0);
+    QVERIFY(gap.value(QStringLiteral("bpm")).isNull());
+    QVERIFY(gap.value(QStringLiteral("min")).isNull());
+    QVERIFY(gap.value(QStringLiteral("max")).isNull());
+
+    const Run quality = cli(analysisCommand(dir, QStringLiteral("quality"), file, true));
+    QCOMPARE(quality.code, 0);
+    const QJsonObject qualityObject = QJsonDocument::fromJson(quality.out.toUtf8()).object();
+    QCOMPARE(keysOf(qualityObject), (QStringList{QStringLiteral("duration_seconds"), QStringLiteral("leads"),
+                                                 QStringLiteral("usable_seconds"), QStringLiteral("verdict")}));
+    QCOMPARE(qualityObject.value(QStringLiteral("duration_seconds")).toInt(), 150);
+    const int usable = qualityObject.value(QStringLiteral("usable_seconds")).toInt();
+    QVERIFY2(std::abs(usable - 85) <= 3, qPrintable(QString::number(usable)));
+    QCOMPARE(qualityObject.value(QStringLiteral("verdict")).toString(), QStringLiteral("poor"));
+    const QJsonArray leads = qualityObject.value(QStringLiteral("leads")).toArray();
+    QCOMPARE(leads.size(), 12);
+    QStringList names;
+    for (const QJsonValue& value : leads) {
+        const QJsonObject lead = value.toObject();
+        QCOMPARE(keysOf(lead), (QStringList{QStringLiteral("flat_seconds"), QStringLiteral("good_seconds"),
+                                            QStringLiteral("lead"), QStringLiteral("noisy_seconds")}));
+        names << lead.value(QStringLiteral("lead")).toString();
+        QCOMPARE(lead.value(QStringLiteral("flat_seconds")).toInt()
+                     + lead.value(QStringLiteral("noisy_seconds")).toInt()
+                     + lead.value(QStringLiteral("good_seconds")).toInt(),
+                 150);
+    }
+    QCOMPARE(names.join(QLatin1Char(' ')), QStringLiteral("I II III aVR aVL aVF V1 V2 V3 V4 V5 V6"));
+    const int v3Flat = leads.at(8).toObject().value(QStringLiteral("flat_seconds")).toInt();
+    const int v2Flat = leads.at(7).toObject().value(QStringLiteral("flat_seconds")).toInt();
+    QVERIFY2(std::abs(v3Flat - v2Flat - 20) <= 4, qPrintable(QStringLiteral("%1 %2").arg(v3Flat).arg(v2Flat)));
+}
+
+void TestCmdEcg::analysisTextAndCache()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("r.rcd"));
+    QVERIFY(AnnotatedEcg::write(file, analysedRecording()));
+    const Run quality = cli(analysisCommand(dir, QStringLiteral("quality"), file, false));
+    QCOMPARE(quality.code, 0);
+    QVERIFY2(quality.out.contains(QStringLiteral("verdict\tpoor")), qPrintable(quality.out));
+    QVERIFY(quality.out.contains(QStringLiteral("\nV3\t")));
+    // The result is kept beside the settings file, one file per recording, and answers the next command.
+    const QDir cache(dir.filePath(QStringLiteral("analysis-cache")));
+    QCOMPARE(cache.entryList(QDir::Files).size(), 1);
+    const Run beats = cli(analysisCommand(dir, QStringLiteral("beats"), file, false));
+    QCOMPARE(beats.code, 0);
+    QVERIFY(beats.out.startsWith(QStringLiteral("sample\t")));
+    QVERIFY(beats.out.count(QLatin1Char('\n')) >= 85);
+    const Run trend = cli(analysisCommand(dir, QStringLiteral("trend"), file, false));
+    QCOMPARE(trend.code, 0);
+    QVERIFY2(trend.out.contains(QStringLiteral("60\t0\t-\t-\t-")), qPrintable(trend.out));
+    QCOMPARE(cache.entryList(QDir::Files).size(), 1);
+}
+
+void TestCmdEcg::analysisErrors_data()
+{
+    QTest::addColumn<QString>("sub");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("words");
+    AnnotatedEcg::Recording recording = analysedRecording();
+    recording.seconds = 20;
+    const QByteArray good = AnnotatedEcg::file(recording);
+    QTest::newRow("beats of a file ending mid-frame")
+        << QStringLiteral("beats") << good.left(good.size() - 1) << 1 << QStringLiteral("一帧中间");
+    QTest::newRow("trend of a header alone")
+        << QStringLiteral("trend") << good.left(500) << 1 << QStringLiteral("太短");
+    QTest::newRow("quality of a damaged header")
+        << QStringLiteral("quality") << QByteArray(600, 'x') << 1 << QStringLiteral("文件头无效");
+}
+
+void TestCmdEcg::analysisErrors()
+{
+    QFETCH(QString, sub);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, code);
+    QFETCH(QString, words);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bad.rcd"));
+    QVERIFY(RecordingFiles::write(file, bytes));
+    const Run run = cli(analysisCommand(dir, sub, file, true));
+    QCOMPARE(run.code, code);
+    QVERIFY2(run.err.contains(words) && run.err.contains(file), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    const Run extra = cli(analysisCommand(dir, sub, file, true) << QStringLiteral("more"));
+    QCOMPARE(extra.code, 2);
+    QVERIFY(extra.err.contains(QStringLiteral("ecg %1 FILE [--json]").arg(sub)));
 }
 
 QTEST_GUILESS_MAIN(TestCmdEcg)

@@ -43,6 +43,7 @@ void EcgResultAssembly::append(const EcgSegmentAnalysis::Result& segment)
                 ++lead.flatSeconds;
                 break;
             case SignalQuality::Second::Noisy:
+            case SignalQuality::Second::Hissing:
                 ++lead.noisySeconds;
                 break;
             }

@@ -6,6 +6,7 @@
 #include "qrsfeature.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace EcgSegmentAnalysis {
@@ -15,48 +16,40 @@ namespace {
 // Leads that carry the detection at once: enough that one of them turning noisy or flat leaves good
 // ones, few enough that weak leads do not dilute the strong.
 constexpr std::size_t DetectionLeads = 3;
-// Parts of a window whose energy peaks set a lead's scale: the second highest of the four ignores one
-// artefact and still finds a beat at 30 per minute (one beat per 2 s part).
+// Parts of a window (2 s each): a lead's slope is scaled part by part, so that its beats keep their
+// height when its amplitude changes; at 30 beats a minute each part still holds a beat.
 constexpr int WindowParts = 4;
+// The parts on either side that set the lowest scale of a part, and that scale as a share of their
+// beats: the beats of a lead whose amplitude drops to a quarter still reach more than half a beat.
+constexpr qint64 PauseReach = 3;
+constexpr float PauseFloor = 0.4F;
 // A lead is taken when its QRS peaks stand out at least half as well as in the best lead.
 constexpr double ContrastShare = 0.5;
 
 struct LeadFeature
 {
-    int slot = 0; // among the displayed leads
-    std::vector<float> energy;
+    int slot = 0;               // among the displayed leads
+    std::vector<float> slope;   // QrsFeature::leadSlope over the whole read
+    std::vector<float> visible; // 1 where the detector may look at the lead (SignalQuality::detectable)
+    // Per part of the read (2 s), over the samples where the lead is visible: the highest slope, their sum
+    // and count, and the scale the slope is divided by (the middle of the highest of this part and its
+    // two neighbours: one part with an artefact or without a beat changes nothing).
+    std::vector<float> partPeak;
+    std::vector<double> partSum;
+    std::vector<qint64> partCount;
+    std::vector<float> scale;
 };
 
 struct WindowChoice
 {
-    std::vector<std::pair<const LeadFeature*, float>> leads; // lead and its energy scale
-    int placementSlot = -1;                                  // where the R peak is placed
+    std::vector<const LeadFeature*> leads;
+    int placementSlot = -1; // where the R peak is placed
 };
 
 qint64 floorDivide(qint64 a, qint64 b)
 {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
-
-// The seconds of the recording laid over the display samples read: second s of the grid starts at
-// display sample start + s * rate.
-struct SecondGrid
-{
-    qint64 start;
-    qint32 rate;
-    int leads;
-    qint64 seconds;
-
-    bool good(const std::vector<SignalQuality::Second>& quality, int slot, qint64 display) const
-    {
-        if (display < start) {
-            return false;
-        }
-        const qint64 second = (display - start) / rate;
-        return second < seconds
-               && quality[static_cast<std::size_t>(second * leads + slot)] == SignalQuality::Second::Good;
-    }
-};
 
 // Feature sample j stands for display samples first + j * decimation onwards.
 struct FeatureClock
@@ -67,39 +60,55 @@ struct FeatureClock
     qint64 displayAt(qint64 j) const { return first + j * decimation; }
 };
 
-// Picks the leads of one window [begin, end) of feature samples by how well their QRS energy stands
-// out of the rest (peak scale over mean), among the leads good for most of the window.
-WindowChoice chooseLeads(const std::vector<LeadFeature>& features, const std::vector<SignalQuality::Second>& quality,
-                         const SecondGrid& grid, const FeatureClock& clock, qint64 begin, qint64 end)
+// The middle one of the non-zero values among a, b and c (their mean when there are two).
+float middleOf(float a, float b, float c)
+{
+    std::vector<float> present;
+    for (const float value : {a, b, c}) {
+        if (value > 0) {
+            present.push_back(value);
+        }
+    }
+    std::sort(present.begin(), present.end());
+    switch (present.size()) {
+    case 0:
+        return 0;
+    case 2:
+        return 0.5F * (present[0] + present[1]);
+    default:
+        return present[present.size() / 2];
+    }
+}
+
+// Picks the leads of one window (parts firstPart .. firstPart + WindowParts - 1) by how well their QRS
+// slopes stand out of the rest (the middle part peak over the mean), among the leads visible for at least
+// a quarter of it.
+WindowChoice chooseLeads(const std::vector<LeadFeature>& features, qint64 firstPart, qint64 minimumSamples)
 {
     struct Scored
     {
         const LeadFeature* feature;
-        float scale;
         double contrast;
     };
     std::vector<Scored> scored;
-    const qint64 partLength = std::max<qint64>(1, (end - begin + WindowParts - 1) / WindowParts);
     for (const LeadFeature& feature : features) {
-        std::vector<float> partPeaks(WindowParts, 0.0F);
+        const auto parts = static_cast<qint64>(feature.partPeak.size());
+        std::vector<float> peaks;
         double sum = 0;
-        qint64 goodSamples = 0;
-        for (qint64 j = begin; j < end; ++j) {
-            if (!grid.good(quality, feature.slot, clock.displayAt(j))) {
-                continue;
+        qint64 count = 0;
+        for (qint64 part = std::max<qint64>(0, firstPart); part < std::min(parts, firstPart + WindowParts); ++part) {
+            const auto index = static_cast<std::size_t>(part);
+            if (feature.partCount[index] > 0) {
+                peaks.push_back(feature.partPeak[index]);
+                sum += feature.partSum[index];
+                count += feature.partCount[index];
             }
-            const float e = feature.energy[static_cast<std::size_t>(j)];
-            auto& peak = partPeaks[static_cast<std::size_t>((j - begin) / partLength)];
-            peak = std::max(peak, e);
-            sum += e;
-            ++goodSamples;
         }
-        if (2 * goodSamples < end - begin || sum <= 0) {
+        if (count < minimumSamples || sum <= 0) {
             continue;
         }
-        std::sort(partPeaks.begin(), partPeaks.end(), std::greater<>());
-        const float scale = partPeaks[1] > 0 ? partPeaks[1] : partPeaks[0];
-        scored.push_back({&feature, scale, scale / (sum / static_cast<double>(goodSamples))});
+        std::sort(peaks.begin(), peaks.end());
+        scored.push_back({&feature, peaks[peaks.size() / 2] / (sum / static_cast<double>(count))});
     }
     std::sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) { return a.contrast > b.contrast; });
     WindowChoice choice;
@@ -107,7 +116,7 @@ WindowChoice chooseLeads(const std::vector<LeadFeature>& features, const std::ve
         if (choice.leads.size() == DetectionLeads || lead.contrast < ContrastShare * scored.front().contrast) {
             break;
         }
-        choice.leads.emplace_back(lead.feature, lead.scale);
+        choice.leads.push_back(lead.feature);
     }
     if (!scored.empty()) {
         choice.placementSlot = scored.front().feature->slot;
@@ -170,16 +179,15 @@ Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 
     // Seconds of the recording: the first whole one the read reaches, display samples from gridStart on.
     const qint64 firstSecond = floorDivide(readFirst - delay + rate - 1, rate);
     const qint64 gridStart = firstSecond * rate + delay;
-    const SecondGrid grid{gridStart, rate, leads,
-                          floorDivide(std::max<qint64>(0, readEnd - gridStart) + rate - 1, rate)};
-    std::vector<SignalQuality::Second> quality(static_cast<std::size_t>(grid.seconds * leads));
+    const qint64 gridSeconds = floorDivide(std::max<qint64>(0, readEnd - gridStart) + rate - 1, rate);
+    std::vector<SignalQuality::Second> quality(static_cast<std::size_t>(gridSeconds * leads));
     {
-        std::vector<SignalQuality::Second> lead(static_cast<std::size_t>(grid.seconds));
+        std::vector<SignalQuality::Second> lead(static_cast<std::size_t>(gridSeconds));
         const double mvPerStep = SignalQuality::millivoltsPerStep(info.gainFactor);
         for (int slot = 0; slot < leads; ++slot) {
             SignalQuality::classifySeconds(made.samples.data() + slot * length + (gridStart - readFirst),
                                            readEnd - gridStart, rate, mvPerStep, lead.data());
-            for (qint64 second = 0; second < grid.seconds; ++second) {
+            for (qint64 second = 0; second < gridSeconds; ++second) {
                 quality[static_cast<std::size_t>(second * leads + slot)] = lead[static_cast<std::size_t>(second)];
             }
         }
@@ -190,51 +198,109 @@ Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 
     result.quality.assign(static_cast<std::size_t>(kept * leads), SignalQuality::Second::Flat);
     for (qint64 second = 0; second < kept; ++second) {
         const qint64 at = first / rate + second - firstSecond;
-        if (at >= 0 && at < grid.seconds) {
+        if (at >= 0 && at < gridSeconds) {
             std::copy_n(quality.begin() + at * leads, leads, result.quality.begin() + second * leads);
         }
     }
 
     // The stored leads carry the detection: the computed limb leads hold nothing I and II do not.
-    std::vector<LeadFeature> features;
-    for (int slot = 0; slot < leads; ++slot) {
-        if (info.header.storedFlags[static_cast<std::size_t>(shown[static_cast<std::size_t>(slot)])] != 0) {
-            LeadFeature feature;
-            feature.slot = slot;
-            QrsFeature::leadEnergy(made.samples.data() + slot * length, length, rate, feature.energy);
-            features.push_back(std::move(feature));
-        }
-    }
     const int decimation = QrsFeature::decimationFor(rate);
     const double featureRate = static_cast<double>(rate) / decimation;
     const qint64 n = length / decimation;
     const FeatureClock clock{readFirst, decimation};
+    const qint64 partSamples = window / WindowParts;
+    const qint64 firstWindow = floorDivide(readFirst - delay, window);
+    const qint64 firstPart = firstWindow * WindowParts;
+    const qint64 parts = floorDivide(readEnd - 1 - delay, partSamples) - firstPart + 1;
+    // The first feature sample at or after a display sample, and the first display sample of a part.
+    const auto featureAt = [&](qint64 display) {
+        return std::clamp<qint64>(floorDivide(display - readFirst + decimation - 1, decimation), 0, n);
+    };
+    const auto partStart = [&](qint64 part) { return (firstPart + part) * partSamples + delay; };
+    std::vector<LeadFeature> features;
+    for (int slot = 0; slot < leads; ++slot) {
+        if (info.header.storedFlags[static_cast<std::size_t>(shown[static_cast<std::size_t>(slot)])] == 0) {
+            continue;
+        }
+        LeadFeature feature;
+        feature.slot = slot;
+        QrsFeature::leadSlope(made.samples.data() + slot * length, length, rate, feature.slope);
+        feature.visible.assign(static_cast<std::size_t>(n), 0.0F);
+        for (qint64 second = 0; second < gridSeconds; ++second) {
+            if (SignalQuality::detectable(quality[static_cast<std::size_t>(second * leads + slot)])) {
+                std::fill(feature.visible.begin() + featureAt(gridStart + second * rate),
+                          feature.visible.begin() + featureAt(gridStart + (second + 1) * rate), 1.0F);
+            }
+        }
+        feature.partPeak.assign(static_cast<std::size_t>(parts), 0.0F);
+        feature.partSum.assign(static_cast<std::size_t>(parts), 0.0);
+        feature.partCount.assign(static_cast<std::size_t>(parts), 0);
+        for (qint64 part = 0; part < parts; ++part) {
+            float peak = 0;
+            float sum = 0;
+            float count = 0;
+            for (qint64 j = featureAt(partStart(part)); j < featureAt(partStart(part + 1)); ++j) {
+                const float value =
+                    feature.slope[static_cast<std::size_t>(j)] * feature.visible[static_cast<std::size_t>(j)];
+                peak = std::max(peak, value);
+                sum += value;
+                count += feature.visible[static_cast<std::size_t>(j)];
+            }
+            feature.partPeak[static_cast<std::size_t>(part)] = peak;
+            feature.partSum[static_cast<std::size_t>(part)] = sum;
+            feature.partCount[static_cast<std::size_t>(part)] = static_cast<qint64>(count);
+        }
+        feature.scale.resize(static_cast<std::size_t>(parts));
+        const auto at = [&](qint64 p) {
+            return p >= 0 && p < parts ? feature.partPeak[static_cast<std::size_t>(p)] : 0.0F;
+        };
+        for (qint64 part = 0; part < parts; ++part) {
+            // Two parts in a row without a beat (a pause) would scale the noise up to beat height: the
+            // scale never drops below a share of the beats around (the second highest of seven parts,
+            // so one artefact does not count).
+            std::array<float, 2 * PauseReach + 1> around{};
+            for (qint64 k = -PauseReach; k <= PauseReach; ++k) {
+                around[static_cast<std::size_t>(k + PauseReach)] = at(part + k);
+            }
+            std::nth_element(around.begin(), around.begin() + 1, around.end(), std::greater<>());
+            feature.scale[static_cast<std::size_t>(part)] =
+                std::max(middleOf(at(part - 1), at(part), at(part + 1)), PauseFloor * around[1]);
+        }
+        features.push_back(std::move(feature));
+    }
     std::vector<float> combined(static_cast<std::size_t>(n), 0.0F);
     std::vector<int> placementSlots;
     // Windows of the recording (counted from its start) that meet the stretch read.
-    const qint64 firstWindow = floorDivide(readFirst - delay, window);
     for (qint64 windowIndex = firstWindow; windowIndex * window + delay < readEnd; ++windowIndex) {
-        const qint64 windowStart = windowIndex * window + delay;
-        const qint64 begin = std::clamp<qint64>((windowStart - readFirst + decimation - 1) / decimation, 0, n);
-        const qint64 stop = std::clamp<qint64>((windowStart + window - readFirst + decimation - 1) / decimation, 0, n);
-        const WindowChoice choice = chooseLeads(features, quality, grid, clock, begin, stop);
+        const qint64 windowPart = (windowIndex - firstWindow) * WindowParts;
+        const WindowChoice choice = chooseLeads(features, windowPart, window / decimation / 4);
         placementSlots.push_back(choice.placementSlot);
-        if (choice.leads.empty()) {
-            continue;
-        }
-        const float share = 1.0F / static_cast<float>(choice.leads.size());
-        for (const auto& [feature, scale] : choice.leads) {
-            const float weight = share / scale;
-            for (qint64 j = begin; j < stop; ++j) {
-                if (grid.good(quality, feature->slot, clock.displayAt(j))) {
-                    combined[static_cast<std::size_t>(j)] += weight * feature->energy[static_cast<std::size_t>(j)];
+        const float share = choice.leads.empty() ? 0.0F : 1.0F / static_cast<float>(choice.leads.size());
+        for (const LeadFeature* feature : choice.leads) {
+            for (qint64 part = windowPart; part < std::min(parts, windowPart + WindowParts); ++part) {
+                const float scale = feature->scale[static_cast<std::size_t>(part)];
+                if (scale <= 0) {
+                    continue;
+                }
+                const float inverse = 1.0F / scale;
+                const float* slope = feature->slope.data();
+                const float* visible = feature->visible.data();
+                for (qint64 j = featureAt(partStart(part)); j < featureAt(partStart(part + 1)); ++j) {
+                    const float scaled = inverse * slope[j];
+                    combined[static_cast<std::size_t>(j)] += share * scaled * scaled * visible[j];
                 }
             }
         }
     }
     std::vector<float> smoothed;
+    // The root of the mean square over 120 ms: squaring favours the steep QRS over a tall but slow T
+    // wave as the published detectors do, the root keeps the feature in proportion to the amplitude so
+    // that a lead turning smaller stays within the thresholds' reach.
     QrsFeature::movingMean(combined, static_cast<int>(std::lround(featureRate * 0.12)) | 1, smoothed);
-    const std::vector<qint64> peaks = QrsDetector(featureRate).detect(smoothed.data(), n);
+    for (float& value : smoothed) {
+        value = std::sqrt(value);
+    }
+    const std::vector<qint64> peaks = QrsDetector(featureRate).detect(smoothed.data(), combined.data(), n);
 
     for (const qint64 peak : peaks) {
         const qint64 centre = clock.displayAt(peak) + decimation / 2;

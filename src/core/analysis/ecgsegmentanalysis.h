@@ -17,7 +17,7 @@ struct EcgRecordingInfo;
 namespace EcgSegmentAnalysis {
 
 // Seconds of one stretch, and of one window of lead choice (a multiple of whole windows fits a stretch).
-constexpr int SegmentSeconds = 240;
+constexpr int SegmentSeconds = 480;
 constexpr int WindowSeconds = 8;
 
 struct Result

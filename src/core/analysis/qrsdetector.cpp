@@ -19,26 +19,37 @@ QrsDetector::QrsDetector(double rate)
     : m_candidateSpan(samplesOf(rate, 0.10))
     , m_refractory(samplesOf(rate, 0.20))
     , m_tWaveSpan(samplesOf(rate, 0.36))
-    , m_learning(samplesOf(rate, 2.0))
+    , m_levelPart(samplesOf(rate, 2.0))
 {
     m_recentRr.reserve(AveragedIntervals);
     m_recentRr.push_back(samplesOf(rate, 0.8)); // a plausible start until real intervals are known
     m_rrSum = m_recentRr.back();
 }
 
-std::vector<qint64> QrsDetector::detect(const float* feature, qint64 count)
+std::vector<qint64> QrsDetector::detect(const float* feature, const float* steepness, qint64 count)
 {
-    // Learning phase: the first two seconds set the levels (a feature normalised per lead has its QRS
-    // peaks at comparable heights everywhere, so this start is quickly corrected).
-    const qint64 learning = std::min(count, m_learning);
-    float highest = 0;
+    const qint64 reach = std::max<qint64>(1, m_candidateSpan * 6 / 10);
+    const auto peakAt = [&](qint64 at) {
+        const float* from = steepness + std::max<qint64>(0, at - reach);
+        const float* to = steepness + std::min(count, at + reach + 1);
+        return Peak{at, feature[at], *std::max_element(from, to)};
+    };
+    // The levels start from the stretch as a whole: the signal level from the middle of the highest
+    // values of its 2 s parts (nearly every part holds a beat), the noise level from its mean. The
+    // feature is scaled per lead, so its QRS peaks stand at comparable heights everywhere.
+    std::vector<float> partPeaks;
     double sum = 0;
-    for (qint64 j = 0; j < learning; ++j) {
-        highest = std::max(highest, feature[j]);
-        sum += feature[j];
+    for (qint64 first = 0; first < count; first += m_levelPart) {
+        const qint64 end = std::min(count, first + m_levelPart);
+        partPeaks.push_back(*std::max_element(feature + first, feature + end));
+        sum = std::accumulate(feature + first, feature + end, sum);
     }
-    m_signalLevel = 0.5F * highest;
-    m_noiseLevel = learning > 0 ? static_cast<float>(0.5 * sum / static_cast<double>(learning)) : 0.0F;
+    if (!partPeaks.empty()) {
+        std::nth_element(partPeaks.begin(), partPeaks.begin() + static_cast<std::ptrdiff_t>(partPeaks.size() / 2),
+                         partPeaks.end());
+        m_signalLevel = partPeaks[partPeaks.size() / 2];
+        m_noiseLevel = static_cast<float>(sum / static_cast<double>(count));
+    }
 
     qint64 candidate = -1;
     for (qint64 j = 1; j < count; ++j) {
@@ -52,12 +63,12 @@ std::vector<qint64> QrsDetector::detect(const float* feature, qint64 count)
         if (feature[j] > feature[candidate]) {
             candidate = j;
         } else if (j - candidate >= m_candidateSpan) {
-            consider({candidate, feature[candidate]});
+            consider(peakAt(candidate));
             candidate = -1;
         }
     }
     if (candidate >= 0) {
-        consider({candidate, feature[candidate]});
+        consider(peakAt(candidate));
     }
     return std::move(m_beats);
 }
@@ -108,7 +119,8 @@ void QrsDetector::searchBack(qint64 now)
 
 bool QrsDetector::looksLikeTWave(const Peak& peak) const
 {
-    return m_last.at >= 0 && peak.at - m_last.at < m_tWaveSpan && peak.value < 0.5F * m_last.value;
+    // Half the slope is a quarter of its square.
+    return m_last.at >= 0 && peak.at - m_last.at < m_tWaveSpan && peak.steepness < 0.25F * m_last.steepness;
 }
 
 void QrsDetector::accept(const Peak& peak, float weight)

@@ -8,21 +8,28 @@ namespace QrsFeature {
 namespace {
 
 // Centred moving sum of `length` values: out[j] = sum of in[j - before .. j + after]; 0 where the
-// window does not fit.
-void movingSum(const std::vector<qint64>& in, int length, std::vector<qint64>& prefix, std::vector<qint64>& out)
+// window does not fit. A running sum: the window sums stay far inside 32 bits (at most
+// 4 x 32768 x 20 per value after the decimation and the first window).
+void movingSum(const std::vector<qint32>& in, int length, std::vector<qint32>& out)
 {
     const auto n = static_cast<qint64>(in.size());
-    prefix.resize(in.size() + 1);
-    prefix[0] = 0;
-    for (qint64 j = 0; j < n; ++j) {
-        prefix[static_cast<std::size_t>(j + 1)] = prefix[static_cast<std::size_t>(j)] + in[static_cast<std::size_t>(j)];
-    }
     const qint64 before = (length - 1) / 2;
     const qint64 after = length - 1 - before;
-    out.assign(in.size(), 0);
-    for (qint64 j = before; j + after < n; ++j) {
-        out[static_cast<std::size_t>(j)] =
-            prefix[static_cast<std::size_t>(j + after + 1)] - prefix[static_cast<std::size_t>(j - before)];
+    out.resize(in.size());
+    if (n < length) {
+        std::fill(out.begin(), out.end(), 0);
+        return;
+    }
+    std::fill_n(out.begin(), before, 0);
+    std::fill(out.end() - after, out.end(), 0);
+    qint32 sum = 0;
+    for (qint64 j = 0; j < length; ++j) {
+        sum += in[static_cast<std::size_t>(j)];
+    }
+    out[static_cast<std::size_t>(before)] = sum;
+    for (qint64 j = before + 1; j + after < n; ++j) {
+        sum += in[static_cast<std::size_t>(j + after)] - in[static_cast<std::size_t>(j - before - 1)];
+        out[static_cast<std::size_t>(j)] = sum;
     }
 }
 
@@ -33,14 +40,14 @@ int decimationFor(qint32 rate)
     return std::max(1, rate / 250);
 }
 
-void leadEnergy(const qint16* samples, qint64 count, qint32 rate, std::vector<float>& energy)
+void leadSlope(const qint16* samples, qint64 count, qint32 rate, std::vector<float>& slope)
 {
     const int decimation = decimationFor(rate);
     const double featureRate = static_cast<double>(rate) / decimation;
     const qint64 n = count / decimation;
-    std::vector<qint64> summed(static_cast<std::size_t>(n));
+    std::vector<qint32> summed(static_cast<std::size_t>(n));
     for (qint64 j = 0; j < n; ++j) {
-        qint64 sum = 0;
+        qint32 sum = 0;
         for (int k = 0; k < decimation; ++k) {
             sum += samples[j * decimation + k];
         }
@@ -50,17 +57,17 @@ void leadEnergy(const qint16* samples, qint64 count, qint32 rate, std::vector<fl
     const int fifty = std::max(1, static_cast<int>(std::lround(featureRate / 50.0)));
     const int sixty = std::max(1, static_cast<int>(std::lround(featureRate / 60.0)));
     const int step = std::max(1, static_cast<int>(std::lround(featureRate * 0.010)));
-    std::vector<qint64> prefix;
-    std::vector<qint64> once;
-    std::vector<qint64> twice;
-    movingSum(summed, fifty, prefix, once);
-    movingSum(once, sixty, prefix, twice);
-    energy.assign(static_cast<std::size_t>(n), 0.0F);
-    const qint64 margin = fifty + sixty + step;
+    std::vector<qint32> once;
+    std::vector<qint32> twice;
+    movingSum(summed, fifty, once);
+    movingSum(once, sixty, twice);
+    slope.resize(static_cast<std::size_t>(n));
+    const qint64 margin = std::min(n / 2, qint64{fifty} + sixty + step);
+    std::fill_n(slope.begin(), margin, 0.0F);
+    std::fill(slope.end() - margin, slope.end(), 0.0F);
     for (qint64 j = margin; j + margin < n; ++j) {
-        const auto slope =
-            static_cast<float>(twice[static_cast<std::size_t>(j + step)] - twice[static_cast<std::size_t>(j - step)]);
-        energy[static_cast<std::size_t>(j)] = slope * slope;
+        slope[static_cast<std::size_t>(j)] = static_cast<float>(
+            std::abs(twice[static_cast<std::size_t>(j + step)] - twice[static_cast<std::size_t>(j - step)]));
     }
 }
 

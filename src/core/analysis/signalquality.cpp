@@ -31,21 +31,21 @@ struct Tenth
     qint64 count = 0;
 };
 
-Tenth measure(const qint16* x, qint64 n, qint16 before)
+// x[-1] must be readable (the sample before, or x[0] itself at the start of a lead).
+Tenth measure(const qint16* x, qint64 n)
 {
     Tenth tenth;
     qint32 low = x[0];
     qint32 high = x[0];
     qint32 sum = 0;
     qint32 steps = 0;
-    qint32 previous = before;
+    // No value carried from one sample to the next but the sums: the loop vectorises.
     for (qint64 i = 0; i < n; ++i) {
         const qint32 v = x[i];
         low = std::min(low, v);
         high = std::max(high, v);
         sum += v;
-        steps += std::abs(v - previous);
-        previous = v;
+        steps += std::abs(v - qint32{x[i - 1]});
     }
     tenth.min = low;
     tenth.max = high;
@@ -58,36 +58,39 @@ Tenth measure(const qint16* x, qint64 n, qint16 before)
 Second classify(const qint16* x, qint64 n, qint32 rate, double mvPerStep)
 {
     const qint64 tenthLength = std::max<qint64>(2, rate / 10);
-    qint32 low = std::numeric_limits<qint32>::max();
-    qint32 high = std::numeric_limits<qint32>::min();
+    qint32 low = x[0];
+    qint32 high = x[0];
     double meanLow = std::numeric_limits<double>::max();
     double meanHigh = std::numeric_limits<double>::lowest();
     double floor = std::numeric_limits<double>::max();
     for (qint64 at = 0; at < n; at += tenthLength) {
         const qint64 length = std::min(tenthLength, n - at);
-        const Tenth tenth = measure(x + at, length, at > 0 ? x[at - 1] : x[0]);
+        // The first sample of a second has no step before it: it is measured from the second sample on.
+        const qint64 from = at > 0 ? at : 1;
+        if (from >= at + length) {
+            continue;
+        }
+        const Tenth tenth = measure(x + from, at + length - from);
         low = std::min(low, tenth.min);
         high = std::max(high, tenth.max);
         if (length < tenthLength / 2) {
             continue; // too short a remainder to judge its noise
         }
-        const double mean = static_cast<double>(tenth.sum) / static_cast<double>(length);
+        const auto measured = static_cast<double>(tenth.count);
+        const double mean = static_cast<double>(tenth.sum) / measured;
         meanLow = std::min(meanLow, mean);
         meanHigh = std::max(meanHigh, mean);
-        floor = std::min(floor, static_cast<double>(tenth.absoluteSteps) / static_cast<double>(length));
+        floor = std::min(floor, static_cast<double>(tenth.absoluteSteps) / measured);
     }
     const double peakToPeak = (high - low) * mvPerStep;
     if (peakToPeak < FlatPeakToPeakMv) {
         return Second::Flat;
     }
     const bool judged = meanHigh >= meanLow;
-    if (peakToPeak > NoisyPeakToPeakMv
-        || (judged
-            && ((meanHigh - meanLow) * mvPerStep > NoisySlowSwingMv
-                || floor * rate * mvPerStep > NoisyFloorMvPerSecond))) {
+    if (peakToPeak > NoisyPeakToPeakMv || (judged && (meanHigh - meanLow) * mvPerStep > NoisySlowSwingMv)) {
         return Second::Noisy;
     }
-    return Second::Good;
+    return judged && floor * rate * mvPerStep > NoisyFloorMvPerSecond ? Second::Hissing : Second::Good;
 }
 
 } // namespace

@@ -11,8 +11,18 @@ enum class Second : std::uint8_t
 {
     Good,
     Flat,  // lead off, constant or saturated: nothing moves
-    Noisy, // amplitude or high-frequency power no heart produces: mains, muscle, electrode motion
+    Noisy, // amplitude or slow swings no heart produces: electrode motion, saturation swings
+    // Noisy too, by high-frequency power alone (mains hum, muscle noise) over a trace whose amplitude is
+    // a heart's: its QRS complexes still stand out of the band the beat detector looks at, so the
+    // detector keeps using it where no cleaner lead is left.
+    Hissing,
 };
+
+// Whether the beat detector may look at a lead in such a second.
+inline bool detectable(Second second)
+{
+    return second == Second::Good || second == Second::Hissing;
+}
 
 // Millivolts of one sample step at a gain factor (3300 / 4095 / 500 mV per step).
 double millivoltsPerStep(double gainFactor);

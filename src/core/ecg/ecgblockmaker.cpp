@@ -27,11 +27,11 @@ qint64 EcgBlockMaker::blockLength(qint64 block) const
     return std::clamp<qint64>(m_info.samplesPerLead - firstSample(block), 0, BlockSamples);
 }
 
-bool EcgBlockMaker::readFrames(qint64 first, qint64 end, std::vector<qint16>& frames) const
+bool EcgBlockMaker::readFrames(qint64 first, qint64 end, qint16* frames) const
 {
     const qint64 frameBytes = EcgFileInfo::frameBytes(m_info);
     const qint64 wanted = (end - first) * frameBytes;
-    auto* bytes = reinterpret_cast<char*>(frames.data());
+    auto* bytes = reinterpret_cast<char*>(frames);
     const std::lock_guard lock(m_deviceMutex);
     if (!m_device->seek(EcgHeader::Size + first * frameBytes)) {
         return false;
@@ -43,10 +43,11 @@ bool EcgBlockMaker::readFrames(qint64 first, qint64 end, std::vector<qint16>& fr
             return false;
         }
         if (got == 0) {
-            break; // the file got shorter: the rest stays zero
+            break; // the file got shorter: the rest reads as zero
         }
         done += got;
     }
+    std::fill(bytes + done, bytes + wanted, char{0});
     return true;
 }
 
@@ -60,27 +61,31 @@ EcgBlockMaker::Made EcgBlockMaker::makeRange(qint64 first, qint64 length, qint64
     Made made;
     const qint64 inputFirst = std::max<qint64>(0, first - 2 * m_half);
     const qint64 frames = first + length - inputFirst;
-    std::vector<qint16> interleaved(static_cast<std::size_t>(frames * m_stored));
+    // Filled below before use: the buffers are not cleared first (the whole recording goes through here
+    // when it is analysed).
+    const std::unique_ptr<qint16[]> interleaved(new qint16[static_cast<std::size_t>(frames * m_stored)]);
     const qint64 readEnd = std::min(first + length, readable);
-    if (readEnd > inputFirst && !readFrames(inputFirst, readEnd, interleaved)) {
+    const qint64 framesRead = std::max<qint64>(0, readEnd - inputFirst);
+    if (framesRead > 0 && !readFrames(inputFirst, readEnd, interleaved.get())) {
         made.failedAt = inputFirst;
         return made;
     }
+    std::fill(interleaved.get() + framesRead * m_stored, interleaved.get() + frames * m_stored, qint16{0});
 
-    std::array<std::vector<qint16>, EcgLeads::Count> inputs;
+    std::array<std::unique_ptr<qint16[]>, EcgLeads::Count> inputs;
     int channel = 0;
     for (int lead = 0; lead < EcgLeads::Count; ++lead) {
         if (m_info.header.storedFlags[static_cast<std::size_t>(lead)] != 0) {
             auto& input = inputs[static_cast<std::size_t>(lead)];
-            input.resize(static_cast<std::size_t>(frames));
-            EcgLoader::deinterleaveChannel(interleaved.data(), frames, m_stored, channel++, input.data());
+            input.reset(new qint16[static_cast<std::size_t>(frames)]);
+            EcgLoader::deinterleaveChannel(interleaved.get(), frames, m_stored, channel++, input.get());
         }
     }
     for (const int lead : {EcgLeads::III, EcgLeads::aVR, EcgLeads::aVL, EcgLeads::aVF}) {
         auto& input = inputs[static_cast<std::size_t>(lead)];
-        if (m_info.displays(lead) && input.empty()) {
-            input.resize(static_cast<std::size_t>(frames));
-            EcgLoader::deriveLead(lead, inputs[EcgLeads::I].data(), inputs[EcgLeads::II].data(), input.data(), frames);
+        if (m_info.displays(lead) && !input) {
+            input.reset(new qint16[static_cast<std::size_t>(frames)]);
+            EcgLoader::deriveLead(lead, inputs[EcgLeads::I].get(), inputs[EcgLeads::II].get(), input.get(), frames);
         }
     }
 
@@ -88,7 +93,7 @@ EcgBlockMaker::Made EcgBlockMaker::makeRange(qint64 first, qint64 length, qint64
     qint16* out = made.samples.data();
     for (int lead = 0; lead < EcgLeads::Count; ++lead) {
         if (m_info.displays(lead)) {
-            BaselineFilter::filterRange(inputs[static_cast<std::size_t>(lead)].data(), first, length, m_half, out);
+            BaselineFilter::filterRange(inputs[static_cast<std::size_t>(lead)].get(), first, length, m_half, out);
             out += length;
         }
     }

@@ -51,7 +51,7 @@ public:
 
 private:
     // Reads frames [first, end) into frames (zero beyond a short read); false when a read failed.
-    bool readFrames(qint64 first, qint64 end, std::vector<qint16>& frames) const;
+    bool readFrames(qint64 first, qint64 end, qint16* frames) const;
 
     const EcgRecordingInfo& m_info;
     const int m_stored;
