@@ -4,6 +4,7 @@
 // the on-demand part are its own. The files are read once first, so page-cache misses are not measured.
 //
 // movira-bench-ecg-longrec [FOLDER]   (FOLDER defaults to /tmp)
+#include "benchoverlay.h"
 #include "benchrecording.h"
 #include "core/ecg/dataprocess.h"
 #include "core/ecg/ecgloader.h"
@@ -114,8 +115,9 @@ struct Times
     std::vector<double> cpu;
 };
 
-// Redraw and paint at each position; the times in milliseconds.
-Times redraws(WaveView& view, QImage& window, const std::vector<int>& positions)
+// Redraw and paint at each position (with the beat marks and the overview strip when given); the times
+// in milliseconds.
+Times redraws(WaveView& view, QImage& window, const std::vector<int>& positions, BenchOverlay* overlay = nullptr)
 {
     Times times;
     for (const int position : positions) {
@@ -123,11 +125,30 @@ Times redraws(WaveView& view, QImage& window, const std::vector<int>& positions)
         timer.start();
         const double cpu = threadCpuMilliseconds();
         view.redrawAt(position);
-        paint(view, window);
+        if (overlay != nullptr) {
+            QPainter painter(&window);
+            view.paint(painter);
+            overlay->paint(painter, view);
+        } else {
+            paint(view, window);
+        }
         times.cpu.push_back(threadCpuMilliseconds() - cpu);
         times.wall.push_back(milliseconds(timer));
     }
     return times;
+}
+
+// Clicks at random columns of an overview `width` wide: the screen centred on the moment clicked.
+std::vector<int> overviewPositions(const WaveView& view, int width, int count, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    std::vector<int> positions;
+    for (int i = 0; i < count; ++i) {
+        const double fraction = static_cast<double>(random.bounded(width)) / width;
+        const int middle = static_cast<int>(fraction * view.samplesPerLead());
+        positions.push_back(std::clamp(middle - view.layout().samplesPerScreen / 2, 0, view.lastPosition()));
+    }
+    return positions;
 }
 
 std::vector<int> randomPositions(const WaveView& view, int count, quint32 seed)
@@ -225,6 +246,13 @@ int main(int argc, char** argv)
     const Times jumps = redraws(view, window, randomPositions(view, 100, 1));
     std::printf("| 100 random jumps at 1x, to a painted screen | median %.2f ms (CPU %.2f ms), slowest %.2f ms |\n",
                 median(jumps.wall), median(jumps.cpu), *std::max_element(jumps.wall.begin(), jumps.wall.end()));
+    BenchOverlay overlay(BenchOverlay::regularAnalysis(view.samplesPerLead(), BenchRecording::Rate, 400),
+                         view.samplesPerLead(), Window.width());
+    const Times overviewJumps = redraws(view, window, overviewPositions(view, Window.width() - 150, 100, 7), &overlay);
+    std::printf("| 100 jumps through the overview at 1x, to a painted screen with beat marks and the strip | median "
+                "%.2f ms (CPU %.2f ms), slowest %.2f ms |\n",
+                median(overviewJumps.wall), median(overviewJumps.cpu),
+                *std::max_element(overviewJumps.wall.begin(), overviewJumps.wall.end()));
     for (const int step : {OneX, FifthX}) {
         view.setZoomStep(step);
         std::vector<int> near;

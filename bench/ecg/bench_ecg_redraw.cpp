@@ -1,5 +1,7 @@
 // One frame of the ECG view at 1920 x 1080 with 12 leads: the waveform image redrawn at a new position,
-// then the composed paint (grid, image, corner text) onto a window-sized image.
+// then the composed paint (grid, image, corner text) onto a window-sized image; with "overlay", also the
+// beat marks over it and the overview strip above it, as the ECG tab draws them on each move.
+#include "benchoverlay.h"
 #include "core/ecg/ecgrecording.h"
 #include "render/ecg/waveview.h"
 
@@ -43,12 +45,18 @@ void frame(benchmark::State& state)
     view.relayout(QSize(1920, 1080));
     view.setZoomStep(static_cast<int>(state.range(0)));
     QImage window(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    const bool overlay = state.range(2) != 0;
+    BenchOverlay extras(BenchOverlay::regularAnalysis(recording->samplesPerLead, 500, 400), recording->samplesPerLead,
+                        1920);
     int position = 0;
     for (auto _ : state) {
         position = (position + 50) % 200000;
         view.redrawAt(position);
         QPainter painter(&window);
         view.paint(painter);
+        if (overlay) {
+            extras.paint(painter, view);
+        }
         painter.end();
         benchmark::DoNotOptimize(window.constBits());
     }
@@ -56,7 +64,10 @@ void frame(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(frame)->ArgsProduct({{10, 6}, {0, 1}})->ArgNames({"zoom", "extremes"})->Unit(benchmark::kMillisecond);
+BENCHMARK(frame)
+    ->ArgsProduct({{10, 6}, {0, 1}, {0, 1}})
+    ->ArgNames({"zoom", "extremes", "overlay"})
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -1,12 +1,17 @@
+#include "core/analysis/ecganalysisrun.h"
 #include "core/common/programpaths.h"
 #include "core/ecg/dataprocess.h"
 #include "core/recording/datahead.h"
 #include "render/ecg/ecgstyle.h"
 #include "support/ecgtestfile.h"
+#include "support/fakeanalysisrun.h"
 #include "support/recordingfiles.h"
 #include "support/recordingprompter.h"
 #include "support/testpaths.h"
 #include "ui/ctrl/imgbutton.h"
+#include "ui/ecg/beatmarkbutton.h"
+#include "ui/ecg/beatmarksetting.h"
+#include "ui/ecg/overviewstrip.h"
 #include "ui/ecg/pageecg.h"
 #include "ui/ecg/paperscalebar.h"
 #include "ui/ecg/recordinglibrarypanel.h"
@@ -18,6 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -25,6 +31,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
+
+#include <cmath>
 
 namespace {
 
@@ -41,6 +49,25 @@ QString summary(CPageEcg& page)
 bool showsData(CPageEcg& page)
 {
     return page.waveCtrl()->view().data() != nullptr;
+}
+
+void sendMouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButton button,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held,
+                      modifiers);
+    QApplication::sendEvent(target, &event);
+}
+
+// Drags over the view from `from` to `to` with a button (and modifiers).
+void dragOver(CWaveCtrl& wave, QPointF from, QPointF to, Qt::MouseButton button,
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    sendMouse(wave.viewport(), QEvent::MouseButtonPress, from, button, modifiers);
+    sendMouse(wave.viewport(), QEvent::MouseMove, (from + to) / 2, button, modifiers);
+    sendMouse(wave.viewport(), QEvent::MouseMove, to, button, modifiers);
+    sendMouse(wave.viewport(), QEvent::MouseButtonRelease, to, button, modifiers);
 }
 
 } // namespace
@@ -73,16 +100,32 @@ private Q_SLOTS:
     void exportWritesTheScreen_data();
     void exportWritesTheScreen();
     void exportThatCannotBeWrittenSaysSo();
+    void openingStartsTheAnalysisAndClosingCancelsIt();
+    void beatsAreMarkedWhereTheTraceShowsThem();
+    void overviewClickShowsThatMoment();
+    void caliperMeasuresTheTrace();
+    void caliperStaysUntilCleared();
+    void beatMarkChoiceIsKept();
 
 private:
     void openAndWait(const QString& path);
     QString writeRecording(const QString& name, qint32 startTime, int seconds);
     void rebuildPage();
+    std::unique_ptr<CPageEcg> newPage();
 
     RecordingPrompter m_boxes;
     std::unique_ptr<CPageEcg> m_page;
     QTemporaryDir m_dir;
 };
+
+std::unique_ptr<CPageEcg> TestPageEcg::newPage()
+{
+    auto page = std::make_unique<CPageEcg>(m_boxes);
+    // The real analysis, with its cache in the test's folder.
+    page->setAnalysisStarter(
+        [this](const QString& path) { return EcgAnalysisRun::start(path, m_dir.filePath(QStringLiteral("cache"))); });
+    return page;
+}
 
 void TestPageEcg::init()
 {
@@ -91,7 +134,7 @@ void TestPageEcg::init()
     QFile::remove(ProgramPaths::instance().configDir() + QStringLiteral("MOVIRA.ini"));
     UiResources::instance().load(QStringLiteral("0"), QStringLiteral("zh_CN"));
     m_boxes.clear();
-    m_page = std::make_unique<CPageEcg>(m_boxes);
+    m_page = newPage();
     m_page->resize(1100, 700);
     m_page->show();
 }
@@ -154,7 +197,7 @@ void TestPageEcg::summaryInEachLanguage()
     QFETCH(qint32, seconds);
     QFETCH(QString, expected);
     UiResources::instance().load(language, QStringLiteral("zh_CN"));
-    m_page = std::make_unique<CPageEcg>(m_boxes); // the tab takes its texts when it is built, as after a rebuild
+    m_page = newPage(); // the tab takes its texts when it is built, as after a rebuild
     m_page->resize(1100, 700);
     m_page->show();
     EcgTestFile file;
@@ -419,7 +462,7 @@ QString TestPageEcg::writeRecording(const QString& name, qint32 startTime, int s
 
 void TestPageEcg::rebuildPage()
 {
-    m_page = std::make_unique<CPageEcg>(m_boxes);
+    m_page = newPage();
     m_page->resize(1100, 700);
     m_page->show();
 }
@@ -593,6 +636,221 @@ void TestPageEcg::exportThatCannotBeWrittenSaysSo()
     m_page->exportScreen(m_dir.filePath(QStringLiteral("empty.pdf")));
     QCOMPARE(m_boxes.warningIds(), QList<int>{4824});
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("empty.pdf"))));
+void TestPageEcg::openingStartsTheAnalysisAndClosingCancelsIt()
+{
+    EcgTestFile file;
+    file.fill(30000, 8, [](int f, int) { return f % 400 < 10 ? 500 : 0; });
+    const QString path = m_dir.filePath(QStringLiteral("analysed.rcd"));
+    QVERIFY(file.write(path));
+    QStringList started;
+    std::shared_ptr<FakeAnalysisRun> run = FakeAnalysisRun::create();
+    run->publish(FakeAnalysisRun::regular(30000, 500, 400), 1.0, true);
+    m_page->setAnalysisStarter([&](const QString& analysed) {
+        started << analysed;
+        return run;
+    });
+    openAndWait(path);
+    QCOMPARE(started, QStringList{path});
+    QCOMPARE(m_page->overview()->result(), run->snapshot());
+    QCOMPARE(m_page->waveCtrl()->overlay().analysis(), run->snapshot());
+    button(*m_page, 3521)->click();
+    QVERIFY(run->cancelled());
+    QVERIFY(!m_page->waveCtrl()->overlay().analysis());
+    QVERIFY(!m_page->overview()->result());
+}
+
+// The analysis finds the beats in the file; the marks sit on the R peaks the view draws, which lag the
+// file by the display filter's half window.
+void TestPageEcg::beatsAreMarkedWhereTheTraceShowsThem()
+{
+    EcgTestFile file;
+    file.endTime = file.startTime + 60;
+    // 75 beats a minute: a narrow R wave of about 1.5 mV on every lead.
+    file.fill(30000, 8, [](int f, int) {
+        const double t = (f % 400 - 200) / 500.0;
+        return static_cast<int>(930 * std::exp(-0.5 * (t / 0.012) * (t / 0.012)));
+    });
+    const QString path = m_dir.filePath(QStringLiteral("beats.rcd"));
+    QVERIFY(file.write(path));
+    openAndWait(path);
+    CWaveCtrl& wave = *m_page->waveCtrl();
+    QTRY_VERIFY_WITH_TIMEOUT(wave.overlay().analysis() && wave.overlay().analysis()->complete, 30000);
+    const std::shared_ptr<const EcgAnalysisResult> analysis = wave.overlay().analysis();
+    QVERIFY2(analysis->error.isEmpty(), qPrintable(analysis->error));
+    QVERIFY2(std::abs(int(analysis->beats.size()) - 75) <= 2, qPrintable(QString::number(analysis->beats.size())));
+    const QImage shot = wave.viewport()->grab().toImage();
+    const int lag = 350;
+    int checked = 0;
+    for (const EcgBeat& beat : analysis->beats) {
+        const int x = static_cast<int>(std::lround((beat.sample + lag) * 0.2));
+        if (x < 100 || x >= shot.width() - 10) {
+            continue;
+        }
+        // Lead II's R peak: its highest trace pixel lies within a pixel or two of the mark.
+        int top = shot.height();
+        int topX = -1;
+        for (int column = x - 6; column <= x + 6; ++column) {
+            for (int y = 240; y < 360 && y < top; ++y) {
+                if ((shot.pixel(column, y) | 0xFF000000u) == EcgStyle::Trace) {
+                    top = y;
+                    topX = column;
+                }
+            }
+        }
+        QVERIFY2(std::abs(topX - x) <= 2, qPrintable(QStringLiteral("mark %1, peak %2").arg(x).arg(topX)));
+        // The mark itself is drawn there, in the band under the corner text.
+        bool marked = false;
+        for (int y = BeatMarks::BandTop; y < BeatMarks::BandTop + 40 && !marked; ++y) {
+            marked = shot.pixel(x, y) == 0xFF7FE8FF;
+        }
+        QVERIFY2(marked, qPrintable(QString::number(x)));
+        ++checked;
+    }
+    QVERIFY(checked >= 5);
+}
+
+// A click on the overview brings that moment to the middle of the view; the frame follows the view.
+void TestPageEcg::overviewClickShowsThatMoment()
+{
+    EcgTestFile file;
+    file.endTime = file.startTime + 600;
+    file.fill(300000, 8, [](int f, int) { return f % 400 < 10 ? 500 : 0; });
+    const QString path = m_dir.filePath(QStringLiteral("ten-minutes.rcd"));
+    QVERIFY(file.write(path));
+    openAndWait(path);
+    COverviewStrip& strip = *m_page->overview();
+    CWaveCtrl& wave = *m_page->waveCtrl();
+    const QRect trend = strip.trendArea();
+    const QPoint at(trend.left() + trend.width() * 3 / 4, trend.center().y());
+    QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, at);
+    const int screen = wave.view().layout().samplesPerScreen;
+    const qint64 middle = strip.sampleAt(at.x());
+    QVERIFY(std::abs(middle - 225000) <= 300000 / trend.width());
+    QCOMPARE(qint64(wave.view().position()), middle - screen / 2);
+    QCOMPARE(wave.horizontalScrollBar()->value(), wave.view().position());
+    // The end of the strip shows the last screen, not a screen past the end.
+    QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, QPoint(trend.right(), trend.center().y()));
+    QCOMPARE(wave.view().position(), wave.view().lastPosition());
+    QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, QPoint(trend.left(), trend.center().y()));
+    QCOMPARE(wave.view().position(), 0);
+}
+
+// The caliper reads the trace in milliseconds of the sampling rate and millivolts of the sample step
+// times the gain: pulses of 620 steps at gain 2 are 2.0 mV high, 40 pixels a millivolt at 1x.
+void TestPageEcg::caliperMeasuresTheTrace()
+{
+    EcgTestFile file;
+    file.gain = 20000;
+    constexpr int Pulse = 620;
+    file.fill(30000, 8, [](int f, int) { return f % 500 < 10 ? Pulse : 0; });
+    const QString path = m_dir.filePath(QStringLiteral("pulses.rcd"));
+    QVERIFY(file.write(path));
+    openAndWait(path);
+    CWaveCtrl& wave = *m_page->waveCtrl();
+    const double step = 3300.0 / 4095.0 / 500.0 * 2.0;
+    QCOMPARE(wave.view().data()->info().millivoltsPerStep(), step);
+    // Lead I's row: the first below the empty row; its baseline at 3/4 of the row (120 pixels).
+    const int top = 120;
+    const int baseline = top + 90;
+    const QImage shot = wave.viewport()->grab().toImage();
+    int peakX = -1;
+    int peakY = baseline;
+    for (int x = 60; x < 400; ++x) {
+        for (int y = 0; y < baseline; ++y) {
+            if ((shot.pixel(x, y) | 0xFF000000u) == EcgStyle::Trace && y < peakY) {
+                peakX = x;
+                peakY = y;
+            }
+        }
+    }
+    QVERIFY2(peakX > 0, "no pulse on lead I");
+    // Between two pulses the trace lies flat, a little below the baseline (the filter subtracts the
+    // pulses' share of the moving average); before the first one the filter is still settling.
+    const int flatX = peakX + 50;
+    int flatY = -1;
+    for (int y = baseline - 5; y <= baseline + 5 && flatY < 0; ++y) {
+        flatY = (shot.pixel(flatX, y) | 0xFF000000u) == EcgStyle::Trace ? y : -1;
+    }
+    QVERIFY2(flatY > 0, "no flat trace between the pulses");
+    dragOver(wave, QPointF(flatX, flatY), QPointF(peakX, peakY), Qt::RightButton);
+    QVERIFY(wave.overlay().caliper());
+    const Caliper::Figures figures = wave.overlay().caliper()->figures(500);
+    // 0.2 pixels a sample at 500 Hz: 10 ms a pixel.
+    QCOMPARE(figures.milliseconds, 50 * 10.0);
+    QCOMPARE(*figures.bpm, 120.0);
+    QVERIFY(std::abs(figures.millivolts - (flatY - peakY) / 40.0) < 1e-4);
+    // The display filter takes a few percent off a pulse; the pixel grid 0.025 mV.
+    QVERIFY2(std::abs(figures.millivolts - Pulse * step) < 0.1, qPrintable(QString::number(figures.millivolts)));
+    QCOMPARE(wave.view().position(), 0); // measuring did not move the paper
+    QCOMPARE(wave.overlay().caliperText(500),
+             QStringLiteral("时间差 500 ms（120 次/分）  电压差 %1 mV").arg(figures.millivolts, 0, 'f', 2));
+    // The figures are on screen in the caliper's colour.
+    const QImage measured = wave.viewport()->grab().toImage();
+    int yellow = 0;
+    for (int y = 0; y < measured.height(); ++y) {
+        yellow += measured.pixel(peakX, y) == 0xFFFFE040 ? 1 : 0;
+    }
+    QVERIFY2(yellow > measured.height() / 2, qPrintable(QString::number(yellow)));
+}
+
+void TestPageEcg::caliperStaysUntilCleared()
+{
+    EcgTestFile file;
+    file.fill(60000, 8, [](int f, int) { return f % 300; });
+    const QString path = m_dir.filePath(QStringLiteral("caliper.rcd"));
+    QVERIFY(file.write(path));
+    openAndWait(path);
+    CWaveCtrl& wave = *m_page->waveCtrl();
+    // Shift with the left button measures instead of moving the paper.
+    dragOver(wave, QPointF(100, 300), QPointF(300, 260), Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(wave.view().position(), 0);
+    QVERIFY(wave.overlay().caliper());
+    const Caliper drawn = *wave.overlay().caliper();
+    QCOMPARE(drawn.from.sample, qint64(500));
+    QCOMPARE(drawn.to.sample, qint64(1500));
+    // Paging and dragging the paper keep it on its samples.
+    button(*m_page, 3524)->click();
+    dragOver(wave, QPointF(500, 300), QPointF(400, 300), Qt::LeftButton);
+    QVERIFY(wave.view().position() > 0);
+    QVERIFY(wave.overlay().caliper());
+    QCOMPARE(wave.overlay().caliper()->from.sample, drawn.from.sample);
+    QCOMPARE(wave.overlay().caliper()->to.sample, drawn.to.sample);
+    // A click clears it; so does Escape; a right click draws none.
+    sendMouse(wave.viewport(), QEvent::MouseButtonPress, QPointF(200, 200), Qt::LeftButton);
+    sendMouse(wave.viewport(), QEvent::MouseButtonRelease, QPointF(200, 200), Qt::LeftButton);
+    QVERIFY(!wave.overlay().caliper());
+    dragOver(wave, QPointF(100, 300), QPointF(300, 260), Qt::RightButton);
+    QVERIFY(wave.overlay().caliper());
+    QTest::keyClick(&wave, Qt::Key_Escape);
+    QVERIFY(!wave.overlay().caliper());
+    dragOver(wave, QPointF(100, 300), QPointF(300, 260), Qt::RightButton);
+    sendMouse(wave.viewport(), QEvent::MouseButtonPress, QPointF(200, 200), Qt::RightButton);
+    sendMouse(wave.viewport(), QEvent::MouseButtonRelease, QPointF(200, 200), Qt::RightButton);
+    QVERIFY(!wave.overlay().caliper());
+    // Another recording takes the caliper away with its own.
+    dragOver(wave, QPointF(100, 300), QPointF(300, 260), Qt::RightButton);
+    openAndWait(path);
+    QVERIFY(!wave.overlay().caliper());
+}
+
+void TestPageEcg::beatMarkChoiceIsKept()
+{
+    QTemporaryDir home;
+    const QString configFile = ProgramPaths::instance().configFile();
+    ProgramPaths::instance().setConfigFile(home.filePath(QStringLiteral("MOVIRA.ini")));
+    m_page = newPage();
+    CBeatMarkButton* marks = m_page->overview()->beatMarkButton();
+    QCOMPARE(marks->label(), BeatMarks::Label::HeartRate);
+    QCOMPARE(m_page->waveCtrl()->overlay().beatLabel(), BeatMarks::Label::HeartRate);
+    marks->menu()->actions().at(1)->trigger(); // RR interval
+    QCOMPARE(m_page->waveCtrl()->overlay().beatLabel(), BeatMarks::Label::RrInterval);
+    QCOMPARE(BeatMarkSetting::read(), BeatMarks::Label::RrInterval);
+    m_page = newPage();
+    QCOMPARE(m_page->overview()->beatMarkButton()->label(), BeatMarks::Label::RrInterval);
+    QCOMPARE(m_page->waveCtrl()->overlay().beatLabel(), BeatMarks::Label::RrInterval);
+    m_page->overview()->beatMarkButton()->menu()->actions().at(2)->trigger(); // off
+    QCOMPARE(BeatMarkSetting::read(), BeatMarks::Label::Off);
+    ProgramPaths::instance().setConfigFile(configFile);
 }
 
 QTEST_MAIN(TestPageEcg)

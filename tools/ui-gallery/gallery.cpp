@@ -3,6 +3,7 @@
 #include "galleryaccount.h"
 #include "galleryecg.h"
 #include "galleryecgworkspace.h"
+#include "galleryecgoverview.h"
 #include "galleryimportfaults.h"
 #include "gallerymain.h"
 #include "galleryremote.h"
@@ -195,6 +196,7 @@ int render(const QString& folder, const QString& prefix)
     written += renderEcgTab(folder, prefix);
     written += renderOpenRecording(folder, prefix);
     written += renderEcgWorkspace(folder, prefix);
+    written += renderEcgOverview(folder, prefix);
     written += renderSubject(folder, prefix);
     written += renderRemotePages(folder, prefix);
     written += renderReport(folder, prefix);

@@ -1,5 +1,7 @@
 #include "dataprocess.h"
 
+#include "baselinefilter.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -38,4 +40,10 @@ void CDataProcess::finish()
     m_errorText = m_opened.error;
     m_failure = m_opened.failure;
     Q_EMIT openFailed();
+}
+
+qint64 CDataProcess::displayLag() const
+{
+    // The source is opened with the baseline filter, which delays every lead by its half window.
+    return m_recording ? BaselineFilter::halfWindowFor(m_recording->info().samplingRate) : 0;
 }

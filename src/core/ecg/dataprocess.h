@@ -34,6 +34,9 @@ public:
     // Why the recording could not be opened; empty while opening and after success.
     QString errorText() const { return m_errorText; }
     EcgFileInfo::Failure failure() const { return m_failure; }
+    // How many samples the shown trace lags the file by (the display filter's half window), so that a
+    // place found in the file (a beat) is drawn where the trace shows it; 0 before dataReady.
+    qint64 displayLag() const;
 
 Q_SIGNALS:
     void dataReady(int ready);

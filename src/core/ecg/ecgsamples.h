@@ -21,6 +21,8 @@ struct EcgRecordingInfo
     qint32 samplesPerLead = 0; // whole frames after the header
 
     bool displays(int lead) const { return lead >= 0 && lead < EcgLeads::Count && displayed[std::size_t(lead)] != 0; }
+    // The millivolts of one sample step: a 12-bit converter over 3.3 V behind an amplifier of 500, times the gain.
+    double millivoltsPerStep() const { return 3300.0 / 4095.0 / 500.0 * gainFactor; }
 };
 
 // The display samples of one recording, read a range at a time: what the ECG view, the PNG export and

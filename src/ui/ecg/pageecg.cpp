@@ -1,6 +1,9 @@
 #include "pageecg.h"
 
+#include "beatmarkbutton.h"
+#include "core/analysis/ecganalysisrun.h"
 #include "core/common/durationtext.h"
+#include "core/common/programpaths.h"
 #include "core/common/prompter.h"
 #include "core/data/currentuser.h"
 #include "core/data/recordinglibrary.h"
@@ -9,6 +12,7 @@
 #include "paperscalebar.h"
 #include "recordinglibrarypanel.h"
 #include "screenexport.h"
+#include "overviewstrip.h"
 #include "ui/ctrl/imgbutton.h"
 #include "ui/kui/uiresources.h"
 #include "wavectrl.h"
@@ -83,6 +87,9 @@ CPageEcg::CPageEcg(Prompter& boxes, QWidget* parent)
     : QWidget(parent)
     , m_boxes(boxes)
     , m_wave(new CWaveCtrl(this))
+    , m_overview(new COverviewStrip(this))
+    , m_startAnalysis(
+          [](const QString& path) { return EcgAnalysisRun::start(path, ProgramPaths::instance().analysisCacheDir()); })
     , m_summary(new QLabel(this))
     , m_settings(EcgViewSettings::load())
     , m_keys(new CWaveKeys(*m_wave))
@@ -143,6 +150,9 @@ CPageEcg::CPageEcg(Prompter& boxes, QWidget* parent)
         m_goTo->setFocus(Qt::ShortcutFocusReason);
         m_goTo->selectAll();
     });
+    connect(m_keys, &CWaveKeys::escapePressed, m_wave, &CWaveCtrl::clearCaliper);
+    m_traceColumn->insertWidget(0, m_overview);
+    connectOverview();
 }
 
 QWidget* CPageEcg::createToolRow()
@@ -188,6 +198,21 @@ QToolButton* CPageEcg::addToolButton(QWidget* parent, const QString& name, int t
     button->setToolTip(text(tipId));
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return button;
+
+}
+
+void CPageEcg::connectOverview()
+{
+    // The moment clicked comes to the middle of the screen.
+    connect(m_overview, &COverviewStrip::seekRequested, this, [this](qint64 sample) {
+        m_wave->moveTo(sample - m_wave->view().layout().samplesPerScreen / 2);
+    });
+    connect(m_wave, &CWaveCtrl::viewMoved, m_overview, &COverviewStrip::setWindow);
+    connect(m_overview, &COverviewStrip::resultChanged, this, [this](std::shared_ptr<const EcgAnalysisResult> result) {
+        m_wave->setAnalysis(std::move(result), m_reader ? m_reader->displayLag() : 0);
+    });
+    connect(m_overview->beatMarkButton(), &CBeatMarkButton::labelChanged, m_wave, &CWaveCtrl::setBeatLabel);
+    m_wave->setBeatLabel(m_overview->beatMarkButton()->label());
 }
 
 CPageEcg::~CPageEcg()
@@ -215,6 +240,7 @@ void CPageEcg::setSkin(Item id, const QString& skin)
 void CPageEcg::setFontFamily(const QString& family)
 {
     m_wave->setFontFamily(family);
+    m_overview->setFontFamily(family);
 }
 
 void CPageEcg::resizeEvent(QResizeEvent* event)
@@ -285,6 +311,7 @@ void CPageEcg::openRecording(const QString& path)
 
 void CPageEcg::closeRecording()
 {
+    m_overview->setRecording(nullptr);
     m_wave->setData(nullptr);
     m_reader.reset();
     m_wave->resetView();
@@ -344,6 +371,8 @@ void CPageEcg::dataReady(int ready)
     m_scaleBar->showZoom(m_wave->view().zoomStep());
     // The keys move through the recording from now on.
     m_wave->setFocus(Qt::OtherFocusReason);
+    m_overview->setRecording(&m_reader->recording()->info());
+    m_overview->setRun(m_startAnalysis ? m_startAnalysis(m_reader->path()) : nullptr);
 }
 
 void CPageEcg::openFailed()

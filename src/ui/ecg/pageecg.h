@@ -7,9 +7,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class CDataProcess;
+class COverviewStrip;
+class EcgAnalysisRun;
 class CImgButton;
 class CPaperScaleBar;
 class CRecordingLibraryPanel;
@@ -63,7 +66,14 @@ public:
     void openRecording(const QString& path);
     void closeRecording();
 
+    // What starts the analysis of a recording when it is shown (the beats and trend of the overview),
+    // by default in the background with the program's result cache; none: the overview shows the time
+    // ruler only.
+    using AnalysisStarter = std::function<std::shared_ptr<EcgAnalysisRun>(const QString& path)>;
+    void setAnalysisStarter(AnalysisStarter starter) { m_startAnalysis = std::move(starter); }
+
     CWaveCtrl* waveCtrl() const { return m_wave; }
+    COverviewStrip* overview() const { return m_overview; }
     const CDataProcess* reader() const { return m_reader.get(); }
     CWaveKeys* waveKeys() const { return m_keys; }
     CRecordingLibraryPanel* library() const { return m_library; }
@@ -105,10 +115,13 @@ private:
     void printScreen();
     void askExport();
     void notice(int textId, const QString& value);
+    void connectOverview();
 
     Prompter& m_boxes;
     std::unique_ptr<CDataProcess> m_reader;
     CWaveCtrl* m_wave;
+    COverviewStrip* m_overview;
+    AnalysisStarter m_startAnalysis;
     QLabel* m_summary;
     QString m_recordingFolder;
     EcgViewSettings m_settings;

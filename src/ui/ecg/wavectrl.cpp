@@ -1,11 +1,15 @@
 #include "wavectrl.h"
 
+#include "ui/kui/uiresources.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 CWaveCtrl::CWaveCtrl(QWidget* parent)
     : QAbstractScrollArea(parent)
@@ -22,11 +26,15 @@ CWaveCtrl::CWaveCtrl(QWidget* parent)
     verticalScrollBar()->setSingleStep(LineStep);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &CWaveCtrl::horizontalMoved);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CWaveCtrl::verticalMoved);
+    m_overlay.setCaliperFormat(UiResources::instance().text(4840));
+    viewport()->setToolTip(UiResources::instance().text(4846));
 }
 
 void CWaveCtrl::setData(const EcgSamples* samples)
 {
     m_view.setData(samples);
+    // A caliper is anchored in the samples of the recording it was drawn on.
+    m_overlay.clearCaliper();
 }
 
 void CWaveCtrl::resetView()
@@ -120,6 +128,25 @@ double CWaveCtrl::screenPixelsPerMm() const
     return PaperScale::pixelsPerMmOf(shownOn->physicalDotsPerInchX());
 }
 
+void CWaveCtrl::setAnalysis(std::shared_ptr<const EcgAnalysisResult> analysis, qint64 lag)
+{
+    m_overlay.setAnalysis(std::move(analysis), lag);
+    viewport()->update();
+}
+
+void CWaveCtrl::setBeatLabel(BeatMarks::Label label)
+{
+    m_overlay.setBeatLabel(label);
+    viewport()->update();
+}
+
+void CWaveCtrl::clearCaliper()
+{
+    if (m_overlay.clearCaliper()) {
+        viewport()->update();
+    }
+}
+
 void CWaveCtrl::setPlaying(bool playing)
 {
     m_playing = playing;
@@ -134,6 +161,12 @@ void CWaveCtrl::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(viewport());
     m_view.paint(painter);
+    m_overlay.paint(painter, m_view);
+    const std::pair<int, int> shown{m_view.position(), m_view.layout().samplesPerScreen};
+    if (shown != m_painted) {
+        m_painted = shown;
+        Q_EMIT viewMoved(shown.first, shown.second);
+    }
 }
 
 void CWaveCtrl::resizeEvent(QResizeEvent* event)
@@ -166,15 +199,30 @@ void CWaveCtrl::timerEvent(QTimerEvent* event)
 
 void CWaveCtrl::mousePressEvent(QMouseEvent* event)
 {
+    if (m_overlay.press(*event, m_view)) {
+        viewport()->setCursor(Qt::CrossCursor);
+        viewport()->update();
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         m_buttonDown = true;
+        m_dragged = false;
         m_last = event->position().toPoint();
     }
 }
 
 void CWaveCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (m_overlay.release()) {
+        viewport()->unsetCursor();
+        viewport()->update();
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
+        // A click that did not move the paper takes the caliper away.
+        if (m_buttonDown && !m_dragged) {
+            clearCaliper();
+        }
         m_buttonDown = false;
         viewport()->unsetCursor();
     }
@@ -182,6 +230,10 @@ void CWaveCtrl::mouseReleaseEvent(QMouseEvent* event)
 
 void CWaveCtrl::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_overlay.drag(event->position(), m_view)) {
+        viewport()->update();
+        return;
+    }
     const QPoint at = event->position().toPoint();
     if (!m_buttonDown || m_view.data() == nullptr || at == m_last) {
         return;
@@ -189,6 +241,7 @@ void CWaveCtrl::mouseMoveEvent(QMouseEvent* event)
     // The paper follows the pointer: moving left shows later samples.
     const QPoint moved = m_last - at;
     m_last = at;
+    m_dragged = true;
     viewport()->setCursor(Qt::PointingHandCursor);
     m_view.shift(moved.x(), moved.y());
     setBars();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/ecg/waveview.h"
+#include "waveoverlay.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -11,6 +12,7 @@ class EcgSamples;
 // The ECG waveform window: the leads of a loaded recording on ECG paper, a horizontal scroll bar for
 // time (in samples), a vertical one for the stack of leads (in pixels), nine zoom steps, playback at
 // ten pixels per 40 ms tick, dragging the paper with the left button and the wheel for the stack.
+// Over the traces: the beat marks of the analysis and a caliper (WaveOverlay).
 class CWaveCtrl : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -38,9 +40,24 @@ public:
     void setPlaying(bool playing);
     bool playing() const { return m_playing; }
     void setDayWord(const QString& word) { m_view.setDayWord(word); }
-    void setFontFamily(const QString& family) { m_view.setFontFamily(family); }
+    void setFontFamily(const QString& family)
+    {
+        m_view.setFontFamily(family);
+        m_overlay.setFontFamily(family);
+    }
 
     const WaveView& view() const { return m_view; }
+
+    // The beats drawn over the traces (null: none); lag: how many samples the trace lags the file by.
+    void setAnalysis(std::shared_ptr<const EcgAnalysisResult> analysis, qint64 lag);
+    void setBeatLabel(BeatMarks::Label label);
+    const WaveOverlay& overlay() const { return m_overlay; }
+    // Removes the caliper (Escape, a click).
+    void clearCaliper();
+
+Q_SIGNALS:
+    // The first sample or the width of the screen changed since the last paint.
+    void viewMoved(int position, int samplesPerScreen);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -66,4 +83,7 @@ private:
     bool m_playing = false;
     bool m_buttonDown = false;
     QPoint m_last;
+    bool m_dragged = false;
+    WaveOverlay m_overlay;
+    std::pair<int, int> m_painted{-1, -1}; // position and samples per screen at the last paint
 };
