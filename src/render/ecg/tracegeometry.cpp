@@ -1,6 +1,5 @@
 #include "tracegeometry.h"
 
-#include "core/ecg/ecgleads.h"
 #include "core/ecg/ecgsamples.h"
 #include "ecgstyle.h"
 #include "waveview.h"
