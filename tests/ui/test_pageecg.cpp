@@ -636,6 +636,8 @@ void TestPageEcg::exportThatCannotBeWrittenSaysSo()
     m_page->exportScreen(m_dir.filePath(QStringLiteral("empty.pdf")));
     QCOMPARE(m_boxes.warningIds(), QList<int>{4824});
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("empty.pdf"))));
+}
+
 void TestPageEcg::openingStartsTheAnalysisAndClosingCancelsIt()
 {
     EcgTestFile file;

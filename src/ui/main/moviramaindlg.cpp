@@ -319,10 +319,11 @@ void CMoviraMainDlg::continueEnd()
 
 bool CMoviraMainDlg::confirmQueuedWork()
 {
-    if (queuedTransfers() > 0)
-        return m_boxes->confirm(Prompter::Text::ofId(kQueuedWorkQuestion), Prompter::Text::ofId(Prompter::kTitleNotice));
-    return !transferRunning()
-           || m_boxes->confirm(Prompter::Text::ofId(kStopUploadQuestion), Prompter::Text::ofId(Prompter::kTitleNotice));
+    // A running upload is asked about in the program's own words; work that only waits, in the queue's.
+    if (transferRunning())
+        return m_boxes->confirm(Prompter::Text::ofId(kStopUploadQuestion), Prompter::Text::ofId(Prompter::kTitleNotice));
+    return queuedTransfers() == 0
+           || m_boxes->confirm(Prompter::Text::ofId(kQueuedWorkQuestion), Prompter::Text::ofId(Prompter::kTitleNotice));
 }
 
 int CMoviraMainDlg::queuedTransfers() const
