@@ -1,8 +1,10 @@
+#include "core/common/programpaths.h"
 #include "gallery.h"
 #include "ui/kui/uiresources.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <cstdio>
 
 // movira-ui-gallery OUTDIR [LOCALE]: renders the sample screens of the three interface languages.
@@ -23,6 +25,14 @@ int main(int argc, char* argv[])
         std::fputs("cannot create the output folder\n", stderr);
         return 1;
     }
+    // The screens keep their settings and analysis caches in a folder of their own, never in the
+    // folder the gallery was started from.
+    const QTemporaryDir programDir;
+    if (!programDir.isValid()) {
+        std::fputs("cannot create a temporary program folder\n", stderr);
+        return 1;
+    }
+    ProgramPaths::instance().setProgramDir(programDir.path() + QLatin1Char('/'));
     int written = 0;
     const std::pair<const char*, const char*> languages[] = {{"0", "zh-CN"}, {"1", "en"}, {"2", "zh-TW"}};
     for (const auto& [setting, name] : languages) {
