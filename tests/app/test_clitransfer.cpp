@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,6 +53,8 @@ private:
     void setStatus(const QString& fileName, int status);
     // Restarts the service (same storage, accounts and tokens) with the given failure switches.
     void restartService(const QStringList& switches);
+    // The fields of every row of the service's list, all pages of it; empty when a page failed.
+    QList<QList<QByteArray>> remoteRows();
     // How often each recording appears in the service's list, by file name.
     QMap<QString, int> listedOnService();
     // The bytes the service assembled for the recording equal the local file's.
@@ -151,14 +154,13 @@ QString TestCliTransfer::forgetLocally(const QString& fileName)
     gone.m_deviceNumber = m_service.demoDevice();
     const bool forgotten = gone.CheckLocalValid(m_service.demoUser()) == 0;
     DbControl::DBDeInit();
-    QByteArray out;
-    if (!forgotten || run({QStringLiteral("remote"), QStringLiteral("list")}, {}, &out) != 0) {
+    if (!forgotten) {
         return {};
     }
     QString dataId;
-    for (const QByteArray& line : out.split('\n')) {
-        if (line.split('\t').value(1) == fileName.toUtf8()) {
-            dataId = QString::fromUtf8(line.split('\t').first());
+    for (const QList<QByteArray>& fields : remoteRows()) {
+        if (fields.value(1) == fileName.toUtf8()) {
+            dataId = QString::fromUtf8(fields.first());
         }
     }
     return dataId;
@@ -282,29 +284,44 @@ void TestCliTransfer::restartService(const QStringList& switches)
     useTransferPort(m_service.tcpPort());
 }
 
+QList<QList<QByteArray>> TestCliTransfer::remoteRows()
+{
+    // The list comes in pages of a few rows, newest recording first: the recordings of these tests
+    // are older than the service's demo ones and end up on later pages.
+    QList<QList<QByteArray>> rows;
+    static const QRegularExpression pageLine(QStringLiteral("page (\\d+) of (\\d+)"));
+    for (int page = 1;; ++page) {
+        QByteArray out;
+        QByteArray err;
+        if (run({QStringLiteral("remote"), QStringLiteral("list"), QStringLiteral("--page"), QString::number(page)}, {},
+                &out, &err)
+            != 0) {
+            return {};
+        }
+        for (const QByteArray& line : out.split('\n')) {
+            if (!line.isEmpty()) {
+                rows.append(line.split('\t'));
+            }
+        }
+        const QRegularExpressionMatch match = pageLine.match(QString::fromUtf8(err));
+        if (!match.hasMatch() || page >= match.captured(2).toInt()) {
+            return rows;
+        }
+    }
+}
+
 QMap<QString, int> TestCliTransfer::listedOnService()
 {
-    QByteArray out;
     QMap<QString, int> listed;
-    if (run({QStringLiteral("remote"), QStringLiteral("list")}, {}, &out) != 0) {
-        return listed;
-    }
-    for (const QByteArray& line : out.split('\n')) {
-        if (!line.isEmpty()) {
-            ++listed[QString::fromUtf8(line.split('\t').value(1))];
-        }
+    for (const QList<QByteArray>& fields : remoteRows()) {
+        ++listed[QString::fromUtf8(fields.value(1))];
     }
     return listed;
 }
 
 bool TestCliTransfer::arrivedWhole(const QString& fileName)
 {
-    QByteArray out;
-    if (run({QStringLiteral("remote"), QStringLiteral("list")}, {}, &out) != 0) {
-        return false;
-    }
-    for (const QByteArray& line : out.split('\n')) {
-        const QList<QByteArray> fields = line.split('\t');
+    for (const QList<QByteArray>& fields : remoteRows()) {
         if (fields.value(1) == fileName.toUtf8()) {
             QFile assembled(m_service.dataDir() + QStringLiteral("/recordings/recording-")
                             + QString::fromLatin1(fields.first().toHex()) + QStringLiteral(".rcd"));
