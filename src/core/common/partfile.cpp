@@ -1,9 +1,8 @@
 #include "core/common/partfile.h"
 
-#include <QFile>
+#include "core/common/fileio.h"
 
-#include <filesystem>
-#include <system_error>
+#include <QFile>
 
 namespace PartFile {
 
@@ -15,14 +14,8 @@ QString partOf(const QString& path)
 bool commit(const QString& path, bool written)
 {
     const QString part = partOf(path);
-    if (written) {
-        // std::filesystem replaces an existing file in one step, as QFile::rename would not.
-        std::error_code error;
-        std::filesystem::rename(std::filesystem::path(part.toStdU16String()),
-                                std::filesystem::path(path.toStdU16String()), error);
-        if (!error) {
-            return true;
-        }
+    if (written && FileIo::rename(part, path)) {
+        return true;
     }
     QFile::remove(part);
     return false;

@@ -1,6 +1,6 @@
 #include "render/report/reportpdf.h"
 
-#include "core/common/fileio.h"
+#include "core/common/partfile.h"
 #include "render/report/reportdocument.h"
 
 #include <QFile>
@@ -13,7 +13,7 @@ namespace ReportPdf {
 
 bool write(const ReportDocument& document, const QString& title, const QString& path)
 {
-    const QString part = path + QStringLiteral(".part");
+    const QString part = PartFile::partOf(path);
     bool printed = false;
     {
         QPdfWriter writer(part);
@@ -25,11 +25,7 @@ bool write(const ReportDocument& document, const QString& title, const QString& 
             printed = painter.end() && printed;
         }
     }
-    if (printed && QFile(part).size() > 0 && FileIo::rename(part, path)) {
-        return true;
-    }
-    QFile::remove(part);
-    return false;
+    return PartFile::commit(path, printed && QFile(part).size() > 0);
 }
 
 } // namespace ReportPdf
