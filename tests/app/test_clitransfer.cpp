@@ -355,8 +355,8 @@ void TestCliTransfer::dropsAreRetried()
     QVERIFY(!addRecording(name, 3 * 720720 + 9).isEmpty());
     QByteArray out;
     QByteArray err;
-    const int exit = run({QStringLiteral("upload"), name, QStringLiteral("--device"), m_service.demoDevice()}, {},
-                         &out, &err);
+    const int exit =
+        run({QStringLiteral("upload"), name, QStringLiteral("--device"), m_service.demoDevice()}, {}, &out, &err);
     restartService({});
     QCOMPARE(exit, 0);
     QCOMPARE(out, (name + QStringLiteral("\tfinished\n")).toUtf8());

@@ -20,8 +20,8 @@
 #include "ui/kui/uiresources.h"
 #include "ui/main/moviramaindlg.h"
 #include "ui/main/windowprompter.h"
-#include "ui/pages/pageupload.h"
 #include "ui/mainwindowtests.h"
+#include "ui/pages/pageupload.h"
 
 #include <QApplication>
 #include <QDir>

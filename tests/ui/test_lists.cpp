@@ -19,9 +19,13 @@ private:
     {
         QList<UploadListRow> rows;
         for (int i = 0; i < 5; ++i)
-            rows.append({QStringLiteral("20260614080000%1.rcd").arg(i), QStringLiteral("%1.00 MB").arg(i + 1),
-                         QStringLiteral("2026-06-14 08:00:0%1").arg(i), QStringLiteral("24:00:00"), i,
-                         QStringLiteral("张三"), {}});
+            rows.append({QStringLiteral("20260614080000%1.rcd").arg(i),
+                         QStringLiteral("%1.00 MB").arg(i + 1),
+                         QStringLiteral("2026-06-14 08:00:0%1").arg(i),
+                         QStringLiteral("24:00:00"),
+                         i,
+                         QStringLiteral("张三"),
+                         {}});
         return rows;
     }
 
@@ -48,9 +52,13 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(int, column);
         QFETCH(QString, text);
-        const QList<UploadListRow> rows{{QStringLiteral("a.rcd"), QStringLiteral("1.00 MB"),
-                                         QStringLiteral("2026-06-14 08:00:00"), QStringLiteral("01:00:00"), status,
-                                         QStringLiteral("李四"), {}}};
+        const QList<UploadListRow> rows{{QStringLiteral("a.rcd"),
+                                         QStringLiteral("1.00 MB"),
+                                         QStringLiteral("2026-06-14 08:00:00"),
+                                         QStringLiteral("01:00:00"),
+                                         status,
+                                         QStringLiteral("李四"),
+                                         {}}};
         CListUpLoadDataCtrl list;
         list.insertDefaultColumns();
         list.setRows(&rows);

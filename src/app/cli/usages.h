@@ -36,11 +36,11 @@ inline const QString RecorderOwner = QStringLiteral("recorder owner DEVICE");
 inline const QString Recorder =
     QStringLiteral("recorder info ROOT [--json] | recorder sync-clock ROOT | ") + RecorderOwner;
 
-inline const QString Import =
-    QStringLiteral("import ROOT --user N [--user-type T] [--bound-device D] [--merge|--no-merge] [--yes] "
-                   "[--no-analysis] [--subject-name NAME] [--subject-age AGE] [--subject-location TEXT] "
-                   "[--subject-telephone TEL] [--subject-service-type CODE] [--subject-sex CODE] [--subject-id-card ID] "
-                   "[--subject-remarks TEXT] [--subject-start \"YYYY-MM-DD HH:MM:SS\"]");
+inline const QString Import = QStringLiteral(
+    "import ROOT --user N [--user-type T] [--bound-device D] [--merge|--no-merge] [--yes] "
+    "[--no-analysis] [--subject-name NAME] [--subject-age AGE] [--subject-location TEXT] "
+    "[--subject-telephone TEL] [--subject-service-type CODE] [--subject-sex CODE] [--subject-id-card ID] "
+    "[--subject-remarks TEXT] [--subject-start \"YYYY-MM-DD HH:MM:SS\"]");
 
 inline const QString Catalogue =
     QStringLiteral("catalogue list --user N [--page P] [--from \"YYYY-MM-DD HH:MM:SS\"] [--to \"YYYY-MM-DD HH:MM:SS\"] "

@@ -12,6 +12,7 @@
 #include "core/recorder/recorderidentity.h"
 #include "core/recorder/recorderstate.h"
 #include "core/service/apiconnect.h"
+#include "core/transfer/queuereconciler.h"
 #include "platform/recordervolumes.h"
 #include "ui/dialogs/filerenamedlg.h"
 #include "ui/dialogs/guiprompter.h"
@@ -20,8 +21,6 @@
 #include "ui/kui/layoutview.h"
 #include "ui/kui/uiresources.h"
 #include "ui/main/footerprogress.h"
-#include "ui/pages/transferqueuebridge.h"
-#include "core/transfer/queuereconciler.h"
 #include "ui/main/guigate.h"
 #include "ui/main/mainpage.h"
 #include "ui/main/outsiderecordings.h"
@@ -34,6 +33,7 @@
 #include "ui/pages/pageoptions.h"
 #include "ui/pages/pagereport.h"
 #include "ui/pages/pageupload.h"
+#include "ui/pages/transferqueuebridge.h"
 #include "ui/report/autoreportdlg.h"
 
 #include <QCloseEvent>
@@ -179,8 +179,8 @@ void CMoviraMainDlg::createImport(BackgroundAnalysis::Analyse analyse)
             updateRecordingFolder();
         },
         [this](const QString& message) {
-            m_boxes->warn(RecorderIdentity::failureText(message),
-                          Prompter::Text::ofId(Prompter::kTitleNotice), Prompter::Text::ofId(Prompter::kButtonOk), 0);
+            m_boxes->warn(RecorderIdentity::failureText(message), Prompter::Text::ofId(Prompter::kTitleNotice),
+                          Prompter::Text::ofId(Prompter::kButtonOk), 0);
         });
 }
 
@@ -321,7 +321,8 @@ bool CMoviraMainDlg::confirmQueuedWork()
 {
     // A running upload is asked about in the program's own words; work that only waits, in the queue's.
     if (transferRunning())
-        return m_boxes->confirm(Prompter::Text::ofId(kStopUploadQuestion), Prompter::Text::ofId(Prompter::kTitleNotice));
+        return m_boxes->confirm(Prompter::Text::ofId(kStopUploadQuestion),
+                                Prompter::Text::ofId(Prompter::kTitleNotice));
     return queuedTransfers() == 0
            || m_boxes->confirm(Prompter::Text::ofId(kQueuedWorkQuestion), Prompter::Text::ofId(Prompter::kTitleNotice));
 }
