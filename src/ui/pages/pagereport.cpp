@@ -218,7 +218,7 @@ void CPageReport::exportSelected()
     }
     markViewed(fetched);
     CReportBatchSummaryDlg summary(folder, outcomes, window());
-    summary.exec();
+    summary.runModal();
 }
 
 void CPageReport::clear()

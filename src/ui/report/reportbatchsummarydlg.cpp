@@ -1,19 +1,23 @@
 #include "ui/report/reportbatchsummarydlg.h"
 
 #include "core/common/uitext.h"
+#include "ui/kui/layoutview.h"
 
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int kOk = 2001;
-constexpr int kTitle = 4773;
+constexpr int kLayout = 202;
+enum ItemId
+{
+    kOk = 3,
+    kContent = 101,
+    kClose = 504
+};
 constexpr int kWritten = 4774;
 constexpr int kNotWritten = 4775;
 constexpr int kStopped = 4776;
@@ -40,11 +44,13 @@ QLabel* wrappedLabel(const QString& text)
 
 CReportBatchSummaryDlg::CReportBatchSummaryDlg(const QString& folder, const std::vector<ReportBatch::Outcome>& outcomes,
                                                QWidget* parent)
-    : QDialog(parent)
+    : LayoutDialog(kLayout, parent)
 {
     setObjectName(QStringLiteral("reportBatchSummary"));
-    setWindowTitle(UiText::text(kTitle));
-    auto* layout = new QVBoxLayout(this);
+    setMainButton(kOk);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(wrappedLabel(UiText::filled(kFolder, QDir::toNativeSeparators(folder))));
     const QStringList written = writtenLines(outcomes);
     const QStringList failed = failedLines(outcomes);
@@ -54,12 +60,11 @@ CReportBatchSummaryDlg::CReportBatchSummaryDlg(const QString& folder, const std:
         layout->addWidget(new QLabel(UiText::filled(kNotWritten, QString::number(failed.size()))));
         layout->addWidget(lineList(failed, QStringLiteral("failed")));
     }
-    auto* buttons = new QDialogButtonBox;
-    QPushButton* ok = buttons->addButton(UiText::text(kOk), QDialogButtonBox::AcceptRole);
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    layout->addWidget(buttons);
-    resize(560, failed.isEmpty() ? 320 : 440);
+    view().hostWidget(kContent, content);
+    connect(&view(), &LayoutView::itemClicked, this, [this](int id) {
+        if (id == kOk || id == kClose)
+            endDialog(closeResult());
+    });
 }
 
 QStringList CReportBatchSummaryDlg::writtenLines(const std::vector<ReportBatch::Outcome>& outcomes)

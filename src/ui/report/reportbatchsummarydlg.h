@@ -1,15 +1,14 @@
 #pragma once
 
 #include "core/report/reportbatch.h"
-
-#include <QDialog>
+#include "ui/kui/layoutdialog.h"
 
 #include <vector>
 
 // What a batch of reports saved as PDF files came to: the folder, the files written, and each report
 // not written with the reason (the service's failure, a file that could not be written, or the stop).
 // Enter and Escape close it.
-class CReportBatchSummaryDlg : public QDialog
+class CReportBatchSummaryDlg : public LayoutDialog
 {
     Q_OBJECT
 public:
