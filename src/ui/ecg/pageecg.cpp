@@ -200,7 +200,6 @@ QToolButton* CPageEcg::addToolButton(QWidget* parent, const QString& name, int t
     button->setToolTip(text(tipId));
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return button;
-
 }
 
 void CPageEcg::connectOverview()

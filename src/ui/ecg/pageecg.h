@@ -84,8 +84,6 @@ public:
     CRecordingLibraryPanel* library() const { return m_library; }
     CPaperScaleBar* scaleBar() const { return m_scaleBar; }
     QLineEdit* goToField() const { return m_goTo; }
-    // The column beside the library that holds the trace; strips above or below it go in here.
-    QVBoxLayout* traceColumn() const { return m_traceColumn; }
 
     // MainPage: the library of the user who is logged in now, or none.
     void reload() override;
