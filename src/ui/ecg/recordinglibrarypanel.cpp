@@ -88,6 +88,7 @@ void CRecordingLibraryPanel::setRecords(const QList<DataFileInformation>& record
 {
     m_filter->setPlaceholderText(text(FilterHint));
     m_model->removeRows(0, m_model->rowCount());
+    m_rowsOfPath.clear();
     const QString dayWord = text(DayWord);
     for (const DataFileInformation& record : records) {
         QList<QStandardItem*> row;
@@ -106,6 +107,7 @@ void CRecordingLibraryPanel::setRecords(const QList<DataFileInformation>& record
         }
         row[Subject]->setToolTip(whole.join(QLatin1Char('\n')));
         row[Start]->setToolTip(record.m_localPath);
+        m_rowsOfPath.insert(record.m_localPath, m_model->rowCount());
         m_model->appendRow(row);
     }
     m_fitLater->start(0);
@@ -152,12 +154,10 @@ void CRecordingLibraryPanel::showUnreadable(const QString& message)
 
 void CRecordingLibraryPanel::setQuality(const QString& path, const UploadQualityCell& cell)
 {
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (m_model->item(row, Subject)->data(PathRole).toString() == path) {
-            QStandardItem* quality = m_model->item(row, Quality);
-            quality->setText(QualityCell::text(cell));
-            quality->setToolTip(QualityCell::toolTip(cell));
-        }
+    for (const int row : m_rowsOfPath.values(path)) {
+        QStandardItem* quality = m_model->item(row, Quality);
+        quality->setText(QualityCell::text(cell));
+        quality->setToolTip(QualityCell::toolTip(cell));
     }
     m_fitLater->start(0);
 }
@@ -174,12 +174,8 @@ QString CRecordingLibraryPanel::pathAt(int visibleRow) const
 
 QString CRecordingLibraryPanel::subjectOf(const QString& path) const
 {
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (m_model->item(row, Subject)->data(PathRole).toString() == path) {
-            return m_model->item(row, Subject)->text();
-        }
-    }
-    return {};
+    const auto found = m_rowsOfPath.constFind(path);
+    return found != m_rowsOfPath.cend() ? m_model->item(*found, Subject)->text() : QString();
 }
 
 void CRecordingLibraryPanel::openRow(int visibleRow)

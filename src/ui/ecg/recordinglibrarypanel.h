@@ -4,6 +4,7 @@
 #include "ui/ctrl/listrows.h"
 
 #include <QList>
+#include <QMultiHash>
 #include <QWidget>
 
 class QLineEdit;
@@ -62,6 +63,8 @@ private:
     QTableView* m_list;
     QStandardItemModel* m_model;
     QSortFilterProxyModel* m_shown;
+    // The model's rows of each path: a library of thousands is given its quality row by row.
+    QMultiHash<QString, int> m_rowsOfPath;
     // Fits the columns once, after a run of changes to the rows.
     QTimer* m_fitLater;
 };
