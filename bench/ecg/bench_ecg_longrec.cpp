@@ -8,6 +8,7 @@
 #include "benchrecording.h"
 #include "core/ecg/dataprocess.h"
 #include "core/ecg/ecgloader.h"
+#include "madeanalysis.h"
 #include "render/ecg/waveview.h"
 
 #include <QElapsedTimer>
@@ -246,8 +247,9 @@ int main(int argc, char** argv)
     const Times jumps = redraws(view, window, randomPositions(view, 100, 1));
     std::printf("| 100 random jumps at 1x, to a painted screen | median %.2f ms (CPU %.2f ms), slowest %.2f ms |\n",
                 median(jumps.wall), median(jumps.cpu), *std::max_element(jumps.wall.begin(), jumps.wall.end()));
-    BenchOverlay overlay(BenchOverlay::regularAnalysis(view.samplesPerLead(), BenchRecording::Rate, 400),
-                         view.samplesPerLead(), Window.width());
+    BenchOverlay overlay(
+        MadeAnalysis::regular(view.samplesPerLead(), BenchRecording::Rate, 400, BenchOverlay::PrematureEvery),
+        view.samplesPerLead(), Window.width());
     const Times overviewJumps = redraws(view, window, overviewPositions(view, Window.width() - 150, 100, 7), &overlay);
     std::printf("| 100 jumps through the overview at 1x, to a painted screen with beat marks and the strip | median "
                 "%.2f ms (CPU %.2f ms), slowest %.2f ms |\n",

@@ -3,6 +3,7 @@
 // beat marks over it and the overview strip above it, as the ECG tab draws them on each move.
 #include "benchoverlay.h"
 #include "core/ecg/ecgrecording.h"
+#include "madeanalysis.h"
 #include "render/ecg/waveview.h"
 
 #include <QGuiApplication>
@@ -46,8 +47,8 @@ void frame(benchmark::State& state)
     view.setZoomStep(static_cast<int>(state.range(0)));
     QImage window(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     const bool overlay = state.range(2) != 0;
-    BenchOverlay extras(BenchOverlay::regularAnalysis(recording->samplesPerLead, 500, 400), recording->samplesPerLead,
-                        1920);
+    BenchOverlay extras(MadeAnalysis::regular(recording->samplesPerLead, 500, 400, BenchOverlay::PrematureEvery),
+                        recording->samplesPerLead, 1920);
     int position = 0;
     for (auto _ : state) {
         position = (position + 50) % 200000;

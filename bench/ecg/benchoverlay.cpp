@@ -12,26 +12,6 @@ constexpr int StripHeight = 96;
 constexpr int RulerHeight = 34;
 } // namespace
 
-EcgAnalysisResult BenchOverlay::regularAnalysis(qint64 samples, qint32 rate, int rrSamples)
-{
-    EcgAnalysisResult result;
-    result.samplingRate = rate;
-    result.samplesAnalysed = samples;
-    result.complete = true;
-    const float rrMs = static_cast<float>(rrSamples) * 1000.0F / static_cast<float>(rate);
-    int index = 0;
-    for (qint64 sample = rrSamples / 2; sample < samples; sample += rrSamples, ++index) {
-        result.beats.push_back({sample, index == 0 ? 0.0F : rrMs, index % 50 == 49});
-    }
-    const auto seconds = static_cast<std::int32_t>(samples / rate);
-    for (std::int32_t start = 0; start < seconds; start += 60) {
-        const float bpm = 60000.0F / rrMs + static_cast<float>(start % 3600) / 200.0F;
-        result.minutes.push_back({start, 75, bpm, bpm - 8, bpm + 12});
-    }
-    result.quality.usableBySecond.assign(static_cast<std::size_t>(seconds), 1);
-    return result;
-}
-
 BenchOverlay::BenchOverlay(EcgAnalysisResult analysis, qint64 samplesPerLead, int width)
     : m_analysis(std::move(analysis))
     , m_samplesPerLead(samplesPerLead)
@@ -49,8 +29,11 @@ BenchOverlay::BenchOverlay(EcgAnalysisResult analysis, qint64 samplesPerLead, in
 void BenchOverlay::paint(QPainter& window, const WaveView& view)
 {
     m_marks.paint(window, m_analysis.beats, 350, TraceGeometry::of(view), BeatMarks::Label::HeartRate);
+    const qint64 shown = view.layout().samplesPerScreen;
+    const QRect frame = OverviewPicture::frameBounds(m_areas.trend, view.position(), shown, m_samplesPerLead);
     QPainter strip(&m_strip);
+    strip.setClipRegion(QRegion(m_frame).united(frame));
     strip.drawImage(0, 0, m_picture);
-    OverviewPicture::paintFrame(strip, m_areas.trend, view.position(), view.layout().samplesPerScreen,
-                                m_samplesPerLead);
+    OverviewPicture::paintFrame(strip, m_areas.trend, view.position(), shown, m_samplesPerLead);
+    m_frame = frame;
 }

@@ -11,13 +11,12 @@ class WaveView;
 
 // What the ECG tab draws besides the traces, for the redraw benchmarks: the beat marks over the view
 // and the overview strip above it (trend picture, time ruler, the frame of the screen), drawn as the
-// window and the strip draw them on each move.
+// window and the strip draw them on each move (the strip repaints where its frame was and is).
 class BenchOverlay
 {
 public:
-    // A complete analysis of `samples` at `rate`: a beat every `rrSamples`, every 50th premature, a rate
-    // per minute, every second usable.
-    static EcgAnalysisResult regularAnalysis(qint64 samples, qint32 rate, int rrSamples);
+    // Every 50th beat of the analysis is premature, as a real recording has a few.
+    static constexpr int PrematureEvery = 50;
 
     BenchOverlay(EcgAnalysisResult analysis, qint64 samplesPerLead, int width);
 
@@ -31,5 +30,6 @@ private:
     OverviewPicture::Areas m_areas;
     QImage m_picture;
     QImage m_strip;
+    QRect m_frame; // where the frame of the screen was drawn last
     BeatMarks::Painter m_marks;
 };

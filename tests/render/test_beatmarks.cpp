@@ -93,19 +93,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<float>("rr");
         QTest::addColumn<int>("label");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("bpm") << 800.0F << int(BeatMarks::Label::HeartRate) << QStringLiteral("75");
-        QTest::newRow("bpm rounded") << 857.0F << int(BeatMarks::Label::HeartRate) << QStringLiteral("70");
-        QTest::newRow("rr") << 857.4F << int(BeatMarks::Label::RrInterval) << QStringLiteral("857");
-        QTest::newRow("first beat has no interval") << 0.0F << int(BeatMarks::Label::HeartRate) << QString();
-        QTest::newRow("off") << 800.0F << int(BeatMarks::Label::Off) << QString();
+        QTest::addColumn<int>("expected"); // -1: none
+        QTest::newRow("bpm") << 800.0F << int(BeatMarks::Label::HeartRate) << 75;
+        QTest::newRow("bpm rounded") << 857.0F << int(BeatMarks::Label::HeartRate) << 70;
+        QTest::newRow("rr") << 857.4F << int(BeatMarks::Label::RrInterval) << 857;
+        QTest::newRow("first beat has no interval") << 0.0F << int(BeatMarks::Label::HeartRate) << -1;
+        QTest::newRow("off") << 800.0F << int(BeatMarks::Label::Off) << -1;
     }
     void labels()
     {
         QFETCH(float, rr);
         QFETCH(int, label);
-        QFETCH(QString, expected);
-        QCOMPARE(BeatMarks::labelOf({100, rr, false}, static_cast<BeatMarks::Label>(label)), expected);
+        QFETCH(int, expected);
+        const std::optional<long> number =
+            BeatMarks::labelNumber({100, rr, false}, static_cast<BeatMarks::Label>(label));
+        QCOMPARE(number.value_or(-1), long(expected));
     }
 
     // Each beat on screen is marked at its R peak, premature ones in their own colour; beats off screen

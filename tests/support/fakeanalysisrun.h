@@ -11,10 +11,6 @@ class FakeAnalysisRun final : public EcgAnalysisRun
 public:
     static std::shared_ptr<FakeAnalysisRun> create() { return std::shared_ptr<FakeAnalysisRun>(new FakeAnalysisRun); }
 
-    // Beats every `rrSamples` from the first, every `prematureEvery`-th one (0: none) premature; one
-    // rate per minute; every second usable.
-    static EcgAnalysisResult regular(qint64 samples, qint32 rate, int rrSamples, int prematureEvery = 0);
-
     void publish(EcgAnalysisResult result, double progress, bool finished);
     bool cancelled() const { return m_cancelled; }
 

@@ -104,7 +104,8 @@ private Q_SLOTS:
                                                QStringLiteral("数据上传时间"),
                                                QStringLiteral("发布时间"),
                                                QStringLiteral("姓名")}
-                                << QList<int>{60, 5, 155, 130, 155, 155, 130};
+                                // The file name is not shown: a hidden column is 0 wide.
+                                << QList<int>{60, 0, 155, 130, 155, 155, 130};
     }
     void columns()
     {

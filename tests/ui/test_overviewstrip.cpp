@@ -1,4 +1,5 @@
 #include "core/ecg/ecgsamples.h"
+#include "madeanalysis.h"
 #include "support/fakeanalysisrun.h"
 #include "ui/ecg/beatmarkbutton.h"
 #include "ui/ecg/overviewstrip.h"
@@ -44,20 +45,20 @@ private Q_SLOTS:
     {
         QSignalSpy results(m_strip.get(), &COverviewStrip::resultChanged);
         auto run = FakeAnalysisRun::create();
-        EcgAnalysisResult partial = FakeAnalysisRun::regular(60000, 500, 400);
+        EcgAnalysisResult partial = MadeAnalysis::regular(60000, 500, 400);
         partial.complete = false;
         run->publish(partial, 0.2, false);
         m_strip->setRun(run);
         QCOMPARE(results.size(), 1);
         QCOMPARE(m_strip->result(), run->snapshot());
 
-        run->publish(FakeAnalysisRun::regular(300000, 500, 400), 1.0, true);
+        run->publish(MadeAnalysis::regular(300000, 500, 400), 1.0, true);
         QTRY_COMPARE_WITH_TIMEOUT(results.size(), 2, 5 * COverviewStrip::PollMs);
         QCOMPARE(m_strip->result(), run->snapshot());
         QVERIFY(m_strip->result()->complete);
 
         // Finished: no more asking.
-        run->publish(FakeAnalysisRun::regular(1000, 500, 400), 1.0, true);
+        run->publish(MadeAnalysis::regular(1000, 500, 400), 1.0, true);
         QTest::qWait(3 * COverviewStrip::PollMs);
         QCOMPARE(results.size(), 2);
         QVERIFY(!run->cancelled());

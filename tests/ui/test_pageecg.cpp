@@ -2,6 +2,7 @@
 #include "core/common/programpaths.h"
 #include "core/ecg/dataprocess.h"
 #include "core/recording/datahead.h"
+#include "madeanalysis.h"
 #include "render/ecg/ecgstyle.h"
 #include "support/ecgtestfile.h"
 #include "support/fakeanalysisrun.h"
@@ -646,7 +647,7 @@ void TestPageEcg::openingStartsTheAnalysisAndClosingCancelsIt()
     QVERIFY(file.write(path));
     QStringList started;
     std::shared_ptr<FakeAnalysisRun> run = FakeAnalysisRun::create();
-    run->publish(FakeAnalysisRun::regular(30000, 500, 400), 1.0, true);
+    run->publish(MadeAnalysis::regular(30000, 500, 400), 1.0, true);
     m_page->setAnalysisStarter([&](const QString& analysed) {
         started << analysed;
         return run;

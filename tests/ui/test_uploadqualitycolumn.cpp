@@ -1,7 +1,7 @@
 #include "core/db/dbcontrol.h"
 #include "core/quality/backgroundanalysis.h"
 #include "core/quality/recordingqualitytable.h"
-#include "support/recordingfiles.h"
+#include "support/analysisstandins.h"
 #include "ui/ctrl/listuploaddatactrl.h"
 #include "ui/kui/uiresources.h"
 #include "ui/pages/uploadqualitycolumn.h"
@@ -10,61 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <condition_variable>
-#include <mutex>
-
 namespace {
 
 const QString User = QStringLiteral("1001");
 constexpr int Column = CListUpLoadDataCtrl::kQualityColumn;
-
-RecordingQuality judged(EcgQualityVerdict verdict, int usablePercent)
-{
-    RecordingQuality quality;
-    quality.verdict = verdict;
-    quality.usableSeconds = usablePercent * 36;
-    quality.durationSeconds = 3600;
-    return quality;
-}
-
-RecordingQuality unusable(const QString& reason)
-{
-    RecordingQuality quality;
-    quality.error = reason;
-    return quality;
-}
-
-// An analysis held until released, then finding 38 % usable in every file.
-class HeldAnalysis
-{
-public:
-    BackgroundAnalysis::Analyse function()
-    {
-        return [this](const QString&, std::stop_token stop) {
-            std::unique_lock lock(m_mutex);
-            m_released.wait(lock, stop, [this] { return m_free; });
-            EcgAnalysisResult result;
-            result.complete = !stop.stop_requested();
-            result.quality.usableSeconds = 38;
-            result.quality.durationSeconds = 100;
-            result.quality.verdict = EcgQualityVerdict::Poor;
-            return result;
-        };
-    }
-    void release()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_free = true;
-        }
-        m_released.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable_any m_released;
-    bool m_free = false;
-};
 
 } // namespace
 
@@ -78,15 +27,7 @@ class TestUploadQualityColumn : public QObject
 private:
     QTemporaryDir m_dir;
 
-    DataFileInformation record(int index)
-    {
-        DataFileInformation r;
-        r.m_fileName = QStringLiteral("2024050100%1_01.rcd").arg(index, 4, 10, QLatin1Char('0'));
-        r.m_deviceNumber = QStringLiteral("MVR1200A0001");
-        r.m_localPath = m_dir.filePath(r.m_fileName);
-        RecordingFiles::write(r.m_localPath, RecordingFiles::recording(3000, index));
-        return r;
-    }
+    DataFileInformation record(int index) { return recordingIn(m_dir.path(), index); }
     static QString text(int id) { return UiResources::instance().text(id); }
 
 private Q_SLOTS:

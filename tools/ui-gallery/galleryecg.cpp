@@ -67,12 +67,6 @@ QByteArray recording()
     return bytes;
 }
 
-bool save(QWidget& widget, const QString& folder, const QString& prefix, const QString& name)
-{
-    QApplication::processEvents();
-    return widget.grab().save(QDir(folder).filePath(prefix + QLatin1Char('-') + name + QStringLiteral(".png")));
-}
-
 } // namespace
 
 namespace Gallery {
@@ -92,39 +86,53 @@ QString writeEcgRecording(const QTemporaryDir& dir)
     return path;
 }
 
-void openAndWait(CPageEcg& page, const QString& path)
+bool openAndWait(CPageEcg& page, const QString& path)
 {
     page.setFontFamily(UiResources::instance().fontFace());
     page.show();
     page.openRecording(path);
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(20000);
     while (page.waveCtrl()->view().data() == nullptr && !deadline.hasExpired()) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     }
+    return page.waveCtrl()->view().data() != nullptr;
+}
+
+EcgTabShown::EcgTabShown(QSize size)
+    : path(writeEcgRecording(dir))
+    , page(boxes)
+{
+    if (path.isEmpty()) {
+        return;
+    }
+    page.resize(size);
+    openAndWait(page, path);
+}
+
+bool saveShot(QWidget& widget, const QString& folder, const QString& stem)
+{
+    QApplication::processEvents();
+    return widget.grab().save(QDir(folder).filePath(stem + QStringLiteral(".png")));
 }
 
 int renderEcgTab(const QString& folder, const QString& prefix)
 {
-    QTemporaryDir dir;
-    const QString path = writeEcgRecording(dir);
-    if (path.isEmpty()) {
+    EcgTabShown shown(QSize(1100, 580));
+    if (shown.path.isEmpty()) {
         return 0;
     }
-
-    KeptWarning boxes;
-    CPageEcg page(boxes);
-    page.resize(1100, 580);
-    openAndWait(page, path);
-    int written = save(page, folder, prefix, QStringLiteral("ecg")) ? 1 : 0;
+    CPageEcg& page = shown.page;
+    KeptWarning& boxes = shown.boxes;
+    int written = saveShot(page, folder, prefix + QStringLiteral("-ecg")) ? 1 : 0;
 
     // Looking at V1 and below, then zoomed to 3x: the same leads stay at the top of the view.
     CWaveCtrl& wave = *page.waveCtrl();
     wave.verticalScrollBar()->setValue(7 * wave.view().layout().rowHeight());
     wave.setZoomStep(12);
-    written += save(page, folder, prefix, QStringLiteral("ecg-3x")) ? 1 : 0;
+    written += saveShot(page, folder, prefix + QStringLiteral("-ecg-3x")) ? 1 : 0;
 
     // A file that is not a recording: the tab says why it shows nothing.
-    const QString damaged = dir.filePath(QStringLiteral("202606140830002.rcd"));
+    const QString damaged = shown.dir.filePath(QStringLiteral("202606140830002.rcd"));
     QFile bad(damaged);
     if (bad.open(QIODevice::WriteOnly) && bad.write(QByteArray(600, 'x')) == 600) {
         bad.close();

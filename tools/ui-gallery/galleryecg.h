@@ -1,10 +1,15 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include "keptwarning.h"
 
-class CPageEcg;
-class QTemporaryDir;
+#include "ui/ecg/pageecg.h"
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+#include <QTemporaryDir>
+
+class QWidget;
 
 // The ECG tab with a made-up recording open, at 1x and zoomed to 3x with the stack scrolled down;
 // returns the number of files written.
@@ -20,7 +25,23 @@ int renderOpenRecording(const QString& folder, const QString& prefix);
 QByteArray ecgRecording();
 // That recording written into dir; its path, empty when it could not be written.
 QString writeEcgRecording(const QTemporaryDir& dir);
-// Shows the page, opens the recording and waits (at most 10 s) until it is on screen.
-void openAndWait(CPageEcg& page, const QString& path);
+// Shows the page, opens the recording and waits (at most 20 s) until it is on screen; false when it
+// is not.
+bool openAndWait(CPageEcg& page, const QString& path);
+
+// The ECG tab of the given size with the made-up recording open (written into a folder of its own);
+// path is empty, and nothing open, when the file could not be written.
+struct EcgTabShown
+{
+    explicit EcgTabShown(QSize size);
+
+    QTemporaryDir dir;
+    QString path;
+    KeptWarning boxes;
+    CPageEcg page;
+};
+
+// Draws the widget, once the events of what was done to it are handled, as "<stem>.png" in folder.
+bool saveShot(QWidget& widget, const QString& folder, const QString& stem);
 
 } // namespace Gallery

@@ -1,5 +1,6 @@
 #include "galleryecgoverview.h"
 
+#include "galleryecg.h"
 #include "keptwarning.h"
 
 #include "core/analysis/ecganalysisrun.h"
@@ -173,27 +174,11 @@ EcgAnalysisResult analysis(const std::vector<EcgBeat>& stored, qint64 seconds)
     return result;
 }
 
-bool save(QWidget& widget, const QString& folder, const QString& name, const QString& prefix)
-{
-    QApplication::processEvents();
-    return widget.grab().save(QDir(folder).filePath(name + QLatin1Char('-') + prefix + QStringLiteral(".png")));
-}
-
 void mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button)
 {
     QMouseEvent event(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button,
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
     QApplication::sendEvent(target, &event);
-}
-
-bool openAndWait(CPageEcg& page, const QString& path)
-{
-    page.openRecording(path);
-    const QDeadlineTimer deadline(20000);
-    while (page.waveCtrl()->view().data() == nullptr && !deadline.hasExpired()) {
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return page.waveCtrl()->view().data() != nullptr;
 }
 
 } // namespace
@@ -215,9 +200,7 @@ int renderEcgOverview(const QString& folder, const QString& prefix)
 
     KeptWarning boxes;
     CPageEcg page(boxes);
-    page.setFontFamily(UiResources::instance().fontFace());
     page.resize(1280, 720);
-    page.show();
     int written = 0;
 
     // While the analysis runs: what is known so far.
@@ -225,7 +208,7 @@ int renderEcgOverview(const QString& folder, const QString& prefix)
     if (!openAndWait(page, path)) {
         return 0;
     }
-    written += save(page, folder, QStringLiteral("ecg-trend-running"), prefix) ? 1 : 0;
+    written += saveShot(page, folder, QStringLiteral("ecg-trend-running-") + prefix) ? 1 : 0;
 
     // Finished, looking at a premature beat an hour and a quarter in, through a click on the overview.
     page.setAnalysisStarter([&](const QString&) { return std::make_shared<MadeUpRun>(complete, 1.0); });
@@ -243,7 +226,7 @@ int renderEcgOverview(const QString& folder, const QString& prefix)
     mouse(&strip, QEvent::MouseButtonPress, at, Qt::LeftButton);
     mouse(&strip, QEvent::MouseButtonRelease, at, Qt::LeftButton);
     wave.moveTo(static_cast<int>(premature->sample) - wave.view().layout().samplesPerScreen / 3);
-    written += save(page, folder, QStringLiteral("ecg-trend"), prefix) ? 1 : 0;
+    written += saveShot(page, folder, QStringLiteral("ecg-trend-") + prefix) ? 1 : 0;
 
     // A caliper from the R peak before the premature beat to the premature one, on lead II.
     const TraceGeometry geometry = TraceGeometry::of(wave.view());
@@ -257,7 +240,7 @@ int renderEcgOverview(const QString& folder, const QString& prefix)
     mouse(wave.viewport(), QEvent::MouseButtonPress, from, Qt::RightButton);
     mouse(wave.viewport(), QEvent::MouseMove, to, Qt::RightButton);
     mouse(wave.viewport(), QEvent::MouseButtonRelease, to, Qt::RightButton);
-    written += save(page, folder, QStringLiteral("ecg-calipers"), prefix) ? 1 : 0;
+    written += saveShot(page, folder, QStringLiteral("ecg-calipers-") + prefix) ? 1 : 0;
     return written;
 }
 

@@ -18,17 +18,6 @@
 
 namespace {
 
-QString fileOf(const QString& folder, const QString& name, const QString& prefix)
-{
-    return QDir(folder).filePath(name + QLatin1Char('-') + prefix + QStringLiteral(".png"));
-}
-
-bool save(QWidget& widget, const QString& path)
-{
-    QApplication::processEvents();
-    return widget.grab().save(path);
-}
-
 // A week of a subject's recordings and two of another's, newest first as the catalogue gives them.
 QList<DataFileInformation> libraryRows(const QString& shownPath)
 {
@@ -46,26 +35,43 @@ QList<DataFileInformation> libraryRows(const QString& shownPath)
     return rows;
 }
 
+// What the local analysis said of them: the newest is being analysed, one could not be read.
+void showQualities(CRecordingLibraryPanel& library, const QList<DataFileInformation>& rows)
+{
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        UploadQualityCell cell;
+        if (i == 0) {
+            cell.state = UploadQualityCell::State::Pending;
+        } else if (i == 4) {
+            cell.state = UploadQualityCell::State::Unusable;
+            cell.reason = QStringLiteral("no usable lead");
+        } else {
+            const bool poor = i % 3 == 2;
+            cell.state = UploadQualityCell::State::Known;
+            cell.verdictTextId = poor ? 4713 : i % 2 == 0 ? 4711 : 4712;
+            cell.usablePercent = poor ? 38 : 100 - 3 * i;
+        }
+        library.setQuality(rows.at(i).m_localPath, cell);
+    }
+}
+
 } // namespace
 
 namespace Gallery {
 
 int renderEcgWorkspace(const QString& folder, const QString& prefix)
 {
-    QTemporaryDir dir;
-    const QString path = writeEcgRecording(dir);
-    if (path.isEmpty()) {
+    EcgTabShown shown(QSize(1400, 680));
+    if (shown.path.isEmpty()) {
         return 0;
     }
-
-    KeptWarning boxes;
-    CPageEcg page(boxes);
-    page.resize(1400, 680);
+    CPageEcg& page = shown.page;
     page.showLibrary(true);
-    openAndWait(page, path);
     // After the page was shown: showing it reloads the library of the logged-in user (none here).
-    page.library()->setRecords(libraryRows(path));
-    int written = save(page, fileOf(folder, QStringLiteral("ecg-library"), prefix)) ? 1 : 0;
+    const QList<DataFileInformation> rows = libraryRows(shown.path);
+    page.library()->setRecords(rows);
+    showQualities(*page.library(), rows);
+    int written = saveShot(page, folder, QStringLiteral("ecg-library-") + prefix) ? 1 : 0;
 
     // The library folded away, the paper at 50 mm/s and 20 mm/mV, the limb leads, zoomed to 2x.
     page.showLibrary(false);
@@ -77,7 +83,7 @@ int renderEcgWorkspace(const QString& folder, const QString& prefix)
     bar.leadBox()->setCurrentIndex(bar.leadBox()->findData(QStringLiteral("limb")));
     page.waveCtrl()->setZoomStep(11);
     bar.showZoom(11);
-    written += save(page, fileOf(folder, QStringLiteral("ecg-paper"), prefix)) ? 1 : 0;
+    written += saveShot(page, folder, QStringLiteral("ecg-paper-") + prefix) ? 1 : 0;
 
     // The page that print and export make of the standard screen with the chest leads.
     bar.speedBox()->setCurrentIndex(bar.speedBox()->findData(25.0));
@@ -86,7 +92,7 @@ int renderEcgWorkspace(const QString& folder, const QString& prefix)
     page.waveCtrl()->setZoomStep(10);
     page.showLibrary(true);
     QApplication::processEvents();
-    const QString sheet = fileOf(folder, QStringLiteral("ecg-sheet"), prefix);
+    const QString sheet = QDir(folder).filePath(QStringLiteral("ecg-sheet-") + prefix + QStringLiteral(".png"));
     page.exportScreen(sheet);
     written += QFile::exists(sheet) ? 1 : 0;
     return written;

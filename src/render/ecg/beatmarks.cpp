@@ -54,12 +54,12 @@ std::pair<std::size_t, std::size_t> visible(const std::vector<EcgBeat>& beats, q
     return {static_cast<std::size_t>(first - beats.begin()), static_cast<std::size_t>(end - beats.begin())};
 }
 
-QString labelOf(const EcgBeat& beat, Label label)
+std::optional<long> labelNumber(const EcgBeat& beat, Label label)
 {
     if (beat.rrMs <= 0 || label == Label::Off) {
-        return {};
+        return std::nullopt;
     }
-    return QString::number(std::lround(label == Label::HeartRate ? 60000.0 / beat.rrMs : beat.rrMs));
+    return std::lround(label == Label::HeartRate ? 60000.0 / beat.rrMs : beat.rrMs);
 }
 
 QFont labelFont(const QString& family)
@@ -70,13 +70,14 @@ QFont labelFont(const QString& family)
 }
 
 Painter::Painter(const QFont& font)
-    : m_font(font)
 {
+    setFont(font);
 }
 
 void Painter::setFont(const QFont& font)
 {
     m_font = font;
+    m_lineHeight = QFontMetrics(m_font).height();
     m_texts.clear();
 }
 
@@ -91,9 +92,10 @@ const QImage& Painter::mark(bool premature, qreal ratio)
     return premature ? m_premature : m_normal;
 }
 
-const QImage& Painter::text(const QString& label, bool premature, qreal ratio)
+const QImage& Painter::text(long number, bool premature, qreal ratio)
 {
-    const QString key = (premature ? QStringLiteral("p") : QString()) + label;
+    // Looked up by the number, so that a screen of beats makes no text until a new figure appears.
+    const long key = 2 * number + (premature ? 1 : 0);
     const auto found = m_texts.find(key);
     if (found != m_texts.end()) {
         return found->second;
@@ -102,6 +104,7 @@ const QImage& Painter::text(const QString& label, bool premature, qreal ratio)
     if (m_texts.size() > 2000) {
         m_texts.clear();
     }
+    const QString label = QString::number(number);
     const QFontMetrics metrics(m_font);
     QImage image = blank(QSize(metrics.horizontalAdvance(label) + 2, metrics.height()), ratio);
     QPainter painter(&image);
@@ -127,18 +130,18 @@ void Painter::paint(QPainter& painter, const std::vector<EcgBeat>& beats, qint64
         return;
     }
     const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatio() : 1.0;
-    const int markTop = BandTop + QFontMetrics(m_font).height() - 2;
+    const int markTop = BandTop + m_lineHeight - 2;
     double labelsEnd = -1e9;
     for (std::size_t i = first; i < end; ++i) {
         const EcgBeat& beat = beats[i];
         const double x = geometry.xOf(beat.sample + lag);
         const int left = static_cast<int>(std::lround(x)) - MarkSize / 2;
         painter.drawImage(QPoint(left, markTop), mark(beat.premature, ratio));
-        const QString words = labelOf(beat, label);
-        if (words.isEmpty()) {
+        const std::optional<long> number = labelNumber(beat, label);
+        if (!number) {
             continue;
         }
-        const QImage& picture = text(words, beat.premature, ratio);
+        const QImage& picture = text(*number, beat.premature, ratio);
         const double width = picture.deviceIndependentSize().width();
         const double textLeft = x - width / 2;
         // A label that would crowd the one before it is left out; its mark stays.

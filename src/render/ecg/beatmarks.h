@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QImage>
 
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -27,8 +28,8 @@ enum class Label
 // order).
 std::pair<std::size_t, std::size_t> visible(const std::vector<EcgBeat>& beats, qint64 from, qint64 to);
 
-// The label of one beat; empty when it has no interval before it.
-QString labelOf(const EcgBeat& beat, Label label);
+// The number the label of one beat shows; none when it has no interval before it.
+std::optional<long> labelNumber(const EcgBeat& beat, Label label);
 
 // Top of the band: below the corner text line of the view.
 constexpr int BandTop = 20;
@@ -50,13 +51,14 @@ public:
 
 private:
     const QImage& mark(bool premature, qreal ratio);
-    const QImage& text(const QString& text, bool premature, qreal ratio);
+    const QImage& text(long number, bool premature, qreal ratio);
 
     QFont m_font;
     qreal m_ratio = 0; // device pixel ratio the pictures were made for
     QImage m_normal;
     QImage m_premature;
-    std::unordered_map<QString, QImage> m_texts; // label, 'p' + label for premature ones
+    int m_lineHeight = 0;                     // of the font
+    std::unordered_map<long, QImage> m_texts; // by 2 * number, + 1 for premature ones
 };
 
 } // namespace BeatMarks

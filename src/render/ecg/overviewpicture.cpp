@@ -7,13 +7,27 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <optional>
 
 namespace OverviewPicture {
 
 namespace {
+
 constexpr QRgb Panel = 0xFF002222;
 constexpr QRgb Frame = 0xFFFFFFFF;
 constexpr QRgb FrameFill = 0x38FFFFFF;
+
+std::optional<QRectF> frameOf(const QRect& trend, qint64 start, qint64 count, qint64 samplesPerLead)
+{
+    if (samplesPerLead <= 0 || trend.isEmpty()) {
+        return std::nullopt;
+    }
+    const double perSample = static_cast<double>(trend.width()) / static_cast<double>(samplesPerLead);
+    const double left = trend.left() + static_cast<double>(start) * perSample;
+    const double shown = std::max(3.0, static_cast<double>(count) * perSample);
+    return QRectF(left, trend.top(), std::min(shown, trend.right() + 1 - left), trend.height() - 1);
+}
+
 } // namespace
 
 QImage render(QSize size, const Areas& areas, const EcgAnalysisResult& result, const Recording& recording,
@@ -43,16 +57,20 @@ QImage render(QSize size, const Areas& areas, const EcgAnalysisResult& result, c
 
 void paintFrame(QPainter& painter, const QRect& trend, qint64 start, qint64 count, qint64 samplesPerLead)
 {
-    if (samplesPerLead <= 0 || trend.isEmpty()) {
+    const std::optional<QRectF> frame = frameOf(trend, start, count, samplesPerLead);
+    if (!frame) {
         return;
     }
-    const double perSample = static_cast<double>(trend.width()) / static_cast<double>(samplesPerLead);
-    const double left = trend.left() + static_cast<double>(start) * perSample;
-    const double shown = std::max(3.0, static_cast<double>(count) * perSample);
-    const QRectF frame(left, trend.top(), std::min(shown, trend.right() + 1 - left), trend.height() - 1);
-    painter.fillRect(frame, QColor::fromRgba(FrameFill));
+    painter.fillRect(*frame, QColor::fromRgba(FrameFill));
     painter.setPen(QPen(QColor::fromRgba(Frame), 0));
-    painter.drawRect(frame);
+    painter.drawRect(*frame);
+}
+
+QRect frameBounds(const QRect& trend, qint64 start, qint64 count, qint64 samplesPerLead)
+{
+    const std::optional<QRectF> frame = frameOf(trend, start, count, samplesPerLead);
+    // The outline's pixels may round outwards by one either way.
+    return frame ? frame->toAlignedRect().adjusted(-1, -1, 2, 2) : QRect();
 }
 
 } // namespace OverviewPicture

@@ -34,5 +34,8 @@ QImage render(QSize size, const Areas& areas, const EcgAnalysisResult& result, c
 // The frame of the samples [start, start + count) of samplesPerLead over the trend, at least a few
 // pixels wide so that it can be found on a day's recording.
 void paintFrame(QPainter& painter, const QRect& trend, qint64 start, qint64 count, qint64 samplesPerLead);
+// Every pixel paintFrame may touch for the same arguments (empty where it draws nothing): what a move of
+// the frame repaints of the picture, rather than all of it.
+QRect frameBounds(const QRect& trend, qint64 start, qint64 count, qint64 samplesPerLead);
 
 } // namespace OverviewPicture

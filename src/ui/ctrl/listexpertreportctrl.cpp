@@ -10,8 +10,10 @@ CListExpertReportCtrl::CListExpertReportCtrl(QWidget* parent)
 
 void CListExpertReportCtrl::insertDefaultColumns()
 {
-    // The file-name column is 5 pixels wide: present for the page, practically hidden.
+    // The file-name column is there for the page, not shown: at any width of a few pixels it shows
+    // slivers of digits beside the state.
     insertListColumns({{3026, 60}, {3020, 5}, {3022, 155}, {3023, 130}, {3025, 155}, {3027, 155}, {1041, 130}});
+    setColumnHidden(1, true);
     // 60 pixels hold the Chinese states; the English ones ("Unviewed") are longer.
     QStringList states;
     for (int code : {5, 6, 7})

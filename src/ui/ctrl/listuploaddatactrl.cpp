@@ -1,13 +1,12 @@
 #include "ui/ctrl/listuploaddatactrl.h"
 
 #include "ui/ctrl/codetables.h"
+#include "ui/ctrl/qualitycell.h"
 #include "ui/kui/uiresources.h"
 
 namespace {
 
 constexpr int kQualityTitle = 4710;
-constexpr int kAnalysing = 4714;
-constexpr int kCannotAnalyse = 4715;
 
 QString text(int id)
 {
@@ -58,18 +57,7 @@ QString CListUpLoadDataCtrl::cellText(int row, int column) const
         return r.name;
     case kQualityColumn: {
         const UploadQualityCell* cell = qualityCell(row);
-        if (!cell)
-            return {};
-        switch (cell->state) {
-        case UploadQualityCell::State::Pending:
-            return text(kAnalysing);
-        case UploadQualityCell::State::Known:
-            return QStringLiteral("%1 %2%").arg(text(cell->verdictTextId)).arg(cell->usablePercent);
-        case UploadQualityCell::State::None:
-        case UploadQualityCell::State::Unusable:
-            break;
-        }
-        return {};
+        return cell ? QualityCell::text(*cell) : QString();
     }
     default:
         break;
@@ -81,7 +69,5 @@ QString CListUpLoadDataCtrl::cellToolTip(int row, int column) const
 {
     const UploadQualityCell* cell =
         column == kQualityColumn && m_rows && row < m_rows->size() ? qualityCell(row) : nullptr;
-    if (!cell || cell->state != UploadQualityCell::State::Unusable)
-        return {};
-    return text(kCannotAnalyse) + QLatin1Char('\n') + cell->reason;
+    return cell ? QualityCell::toolTip(*cell) : QString();
 }

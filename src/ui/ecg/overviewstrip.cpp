@@ -88,9 +88,13 @@ void COverviewStrip::dropRun()
 void COverviewStrip::setWindow(qint64 position, qint64 samples)
 {
     if (position != m_windowStart || samples != m_windowSamples) {
+        // Only where the frame was and where it goes: the rest is on screen already, and a copy of the
+        // whole strip at every step of the paper slows the traces' redraw that follows it.
+        const QRect trend = trendArea();
+        update(OverviewPicture::frameBounds(trend, m_windowStart, m_windowSamples, m_samplesPerLead));
         m_windowStart = position;
         m_windowSamples = samples;
-        update();
+        update(OverviewPicture::frameBounds(trend, m_windowStart, m_windowSamples, m_samplesPerLead));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "core/data/recordinglibrary.h"
 #include "core/ecg/dataprocess.h"
 #include "core/ecg/timejump.h"
+#include "libraryquality.h"
 #include "paperscalebar.h"
 #include "recordinglibrarypanel.h"
 #include "screenexport.h"
@@ -94,6 +95,7 @@ CPageEcg::CPageEcg(Prompter& boxes, QWidget* parent)
     , m_settings(EcgViewSettings::load())
     , m_keys(new CWaveKeys(*m_wave))
     , m_library(new CRecordingLibraryPanel)
+    , m_libraryQuality(new LibraryQuality(*m_library, this))
     , m_scaleBar(new CPaperScaleBar)
     , m_toolRow(createToolRow())
     , m_split(new QSplitter(Qt::Horizontal, this))
@@ -198,7 +200,6 @@ QToolButton* CPageEcg::addToolButton(QWidget* parent, const QString& name, int t
     button->setToolTip(text(tipId));
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return button;
-
 }
 
 void CPageEcg::connectOverview()
@@ -403,7 +404,14 @@ void CPageEcg::reload()
     m_library->setRecords(records.value_or(QList<DataFileInformation>{}));
     if (!records) {
         m_library->showUnreadable(text(LibraryUnreadable));
+        return;
     }
+    m_libraryQuality->show(*records, user);
+}
+
+void CPageEcg::setBackgroundAnalysis(BackgroundAnalysis* analysis)
+{
+    m_libraryQuality->setAnalysis(analysis);
 }
 
 void CPageEcg::clear()

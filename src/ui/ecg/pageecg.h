@@ -10,10 +10,12 @@
 #include <functional>
 #include <memory>
 
+class BackgroundAnalysis;
 class CDataProcess;
 class COverviewStrip;
 class EcgAnalysisRun;
 class CImgButton;
+class LibraryQuality;
 class CPaperScaleBar;
 class CRecordingLibraryPanel;
 class CWaveCtrl;
@@ -72,6 +74,9 @@ public:
     using AnalysisStarter = std::function<std::shared_ptr<EcgAnalysisRun>(const QString& path)>;
     void setAnalysisStarter(AnalysisStarter starter) { m_startAnalysis = std::move(starter); }
 
+    // Where the library's quality column hears of finished analyses; null: it shows what is stored.
+    void setBackgroundAnalysis(BackgroundAnalysis* analysis);
+
     CWaveCtrl* waveCtrl() const { return m_wave; }
     COverviewStrip* overview() const { return m_overview; }
     const CDataProcess* reader() const { return m_reader.get(); }
@@ -79,8 +84,6 @@ public:
     CRecordingLibraryPanel* library() const { return m_library; }
     CPaperScaleBar* scaleBar() const { return m_scaleBar; }
     QLineEdit* goToField() const { return m_goTo; }
-    // The column beside the library that holds the trace; strips above or below it go in here.
-    QVBoxLayout* traceColumn() const { return m_traceColumn; }
 
     // MainPage: the library of the user who is logged in now, or none.
     void reload() override;
@@ -127,6 +130,7 @@ private:
     EcgViewSettings m_settings;
     CWaveKeys* m_keys;
     CRecordingLibraryPanel* m_library;
+    LibraryQuality* m_libraryQuality;
     CPaperScaleBar* m_scaleBar;
     QLineEdit* m_goTo = nullptr;
     QToolButton* m_libraryButton = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/common/durationtext.h"
 #include "ui/ctrl/codetables.h"
+#include "ui/ctrl/qualitycell.h"
 #include "ui/kui/uiresources.h"
 
 #include <QHeaderView>
@@ -9,7 +10,11 @@
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -19,6 +24,10 @@ constexpr int DayWord = 3016;
 // Where a row keeps its path, and the text the filter searches (the subject's name and the start).
 constexpr int PathRole = Qt::UserRole + 1;
 constexpr int FilterRole = Qt::UserRole + 2;
+// A name cut to fewer pixels than this is no longer recognised.
+constexpr int MinSubjectWidth = 80;
+// What is folded away, in turn, while the columns do not fit.
+constexpr std::array<int, 2> FoldOrder = {CRecordingLibraryPanel::Upload, CRecordingLibraryPanel::Duration};
 
 QString text(int id)
 {
@@ -33,6 +42,7 @@ CRecordingLibraryPanel::CRecordingLibraryPanel(QWidget* parent)
     , m_list(new QTableView(this))
     , m_model(new QStandardItemModel(0, ColumnCount, this))
     , m_shown(new QSortFilterProxyModel(this))
+    , m_fitLater(new QTimer(this))
 {
     setObjectName(QStringLiteral("ecgLibrary"));
     m_filter->setObjectName(QStringLiteral("ecgLibraryFilter"));
@@ -52,8 +62,11 @@ CRecordingLibraryPanel::CRecordingLibraryPanel(QWidget* parent)
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->verticalHeader()->hide();
     m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 8);
-    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_list->horizontalHeader()->setSectionResizeMode(Subject, QHeaderView::Stretch);
     m_list->setWordWrap(false);
+    m_fitLater->setSingleShot(true);
+    connect(m_fitLater, &QTimer::timeout, this, &CRecordingLibraryPanel::fitColumns);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -75,6 +88,7 @@ void CRecordingLibraryPanel::setRecords(const QList<DataFileInformation>& record
 {
     m_filter->setPlaceholderText(text(FilterHint));
     m_model->removeRows(0, m_model->rowCount());
+    m_rowsOfPath.clear();
     const QString dayWord = text(DayWord);
     for (const DataFileInformation& record : records) {
         QList<QStandardItem*> row;
@@ -85,10 +99,52 @@ void CRecordingLibraryPanel::setRecords(const QList<DataFileInformation>& record
         row.append(new QStandardItem());
         row[Subject]->setData(record.m_localPath, PathRole);
         row[Subject]->setData(record.m_personName + QLatin1Char('\n') + record.m_startTime, FilterRole);
+        // The whole row, for a name cut short and columns folded away.
+        QStringList whole{record.m_personName};
+        for (int column : {Start, Duration, Upload}) {
+            whole.append(m_model->headerData(column, Qt::Horizontal).toString() + QStringLiteral("  ")
+                         + row[column]->text());
+        }
+        row[Subject]->setToolTip(whole.join(QLatin1Char('\n')));
         row[Start]->setToolTip(record.m_localPath);
+        m_rowsOfPath.insert(record.m_localPath, m_model->rowCount());
         m_model->appendRow(row);
     }
-    m_list->resizeColumnsToContents();
+    m_fitLater->start(0);
+}
+
+void CRecordingLibraryPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_fitLater->start(0);
+}
+
+void CRecordingLibraryPanel::fitColumns()
+{
+    QHeaderView* header = m_list->horizontalHeader();
+    // Public there, protected in the table view.
+    const QAbstractItemView& cells = *m_list;
+    std::array<int, ColumnCount> needed{};
+    int width = 0;
+    for (int column = 0; column < ColumnCount; ++column) {
+        // A folded column has no width to go by.
+        m_list->setColumnHidden(column, false);
+        needed[column] = std::max(cells.sizeHintForColumn(column), header->sectionSizeHint(column));
+        if (column == Subject) {
+            needed[column] = std::min(needed[column], MinSubjectWidth);
+        }
+        width += needed[column];
+    }
+    for (int column : FoldOrder) {
+        if (width <= m_list->viewport()->width()) {
+            break;
+        }
+        width -= needed[column];
+        m_list->setColumnHidden(column, true);
+    }
+    for (int column = Subject + 1; column < ColumnCount; ++column) {
+        header->resizeSection(column, needed[column]);
+    }
 }
 
 void CRecordingLibraryPanel::showUnreadable(const QString& message)
@@ -96,13 +152,14 @@ void CRecordingLibraryPanel::showUnreadable(const QString& message)
     m_filter->setPlaceholderText(message);
 }
 
-void CRecordingLibraryPanel::setQuality(const QString& path, const QString& verdict)
+void CRecordingLibraryPanel::setQuality(const QString& path, const UploadQualityCell& cell)
 {
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (m_model->item(row, Subject)->data(PathRole).toString() == path) {
-            m_model->item(row, Quality)->setText(verdict);
-        }
+    for (const int row : m_rowsOfPath.values(path)) {
+        QStandardItem* quality = m_model->item(row, Quality);
+        quality->setText(QualityCell::text(cell));
+        quality->setToolTip(QualityCell::toolTip(cell));
     }
+    m_fitLater->start(0);
 }
 
 int CRecordingLibraryPanel::visibleRows() const
@@ -117,12 +174,8 @@ QString CRecordingLibraryPanel::pathAt(int visibleRow) const
 
 QString CRecordingLibraryPanel::subjectOf(const QString& path) const
 {
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (m_model->item(row, Subject)->data(PathRole).toString() == path) {
-            return m_model->item(row, Subject)->text();
-        }
-    }
-    return {};
+    const auto found = m_rowsOfPath.constFind(path);
+    return found != m_rowsOfPath.cend() ? m_model->item(*found, Subject)->text() : QString();
 }
 
 void CRecordingLibraryPanel::openRow(int visibleRow)

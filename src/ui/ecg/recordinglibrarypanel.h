@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/data/datafileinformation.h"
+#include "ui/ctrl/listrows.h"
 
 #include <QList>
+#include <QMultiHash>
 #include <QWidget>
 
 class QLineEdit;
+class QTimer;
 class QSortFilterProxyModel;
 class QStandardItemModel;
 class QTableView;
@@ -13,7 +16,8 @@ class QTableView;
 // The ECG tab's library: the user's stored recordings (subject, start, duration, upload state and the
 // signal quality once known), newest first as given, narrowed by a name or date typed in the field
 // above. Enter or a double click on a row (or Enter in the field, for the first row left) asks to
-// open it.
+// open it. The columns fit the panel's width: the name is cut short first, then the upload state and
+// the duration are folded away (the name's tooltip still gives them) until the panel is widened.
 class CRecordingLibraryPanel : public QWidget
 {
     Q_OBJECT
@@ -34,8 +38,8 @@ public:
     void setRecords(const QList<DataFileInformation>& records);
     // Says in the filter field that the catalogue could not be read.
     void showUnreadable(const QString& message);
-    // The quality verdict of a stored recording, shown in its row when the local analysis has one.
-    void setQuality(const QString& path, const QString& verdict);
+    // What the local analysis found of the stored recording at path, shown in its row.
+    void setQuality(const QString& path, const UploadQualityCell& cell);
     // The rows left by the filter; the path of one of them.
     int visibleRows() const;
     QString pathAt(int visibleRow) const;
@@ -48,11 +52,19 @@ public:
 Q_SIGNALS:
     void openRequested(const QString& path);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void openRow(int visibleRow);
+    void fitColumns();
 
     QLineEdit* m_filter;
     QTableView* m_list;
     QStandardItemModel* m_model;
     QSortFilterProxyModel* m_shown;
+    // The model's rows of each path: a library of thousands is given its quality row by row.
+    QMultiHash<QString, int> m_rowsOfPath;
+    // Fits the columns once, after a run of changes to the rows.
+    QTimer* m_fitLater;
 };

@@ -30,6 +30,7 @@ constexpr int PngFiles = 4822;
 constexpr int ShrunkNote = 4825;
 constexpr int DocumentName = 4826;
 const QString PngExtension = QStringLiteral(".png");
+const QString PdfExtension = QStringLiteral(".pdf");
 const QString TimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QString text(int id)
@@ -168,9 +169,15 @@ QString askPath(QWidget* parent, const QString& suggested)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }
-    const QString chosen = dialog.selectedFiles().constFirst();
-    return dialog.selectedNameFilter() == png ? ReportFileName::withExtension(chosen, PngExtension)
-                                              : ReportFileName::withPdfExtension(chosen);
+    return exportPath(dialog.selectedFiles().constFirst(), dialog.selectedNameFilter() == png);
+}
+
+QString exportPath(const QString& chosen, bool pngShown)
+{
+    if (chosen.endsWith(PngExtension, Qt::CaseInsensitive) || chosen.endsWith(PdfExtension, Qt::CaseInsensitive)) {
+        return chosen;
+    }
+    return pngShown ? ReportFileName::withExtension(chosen, PngExtension) : ReportFileName::withPdfExtension(chosen);
 }
 
 bool printWithDialog(QWidget* parent, const EcgSheet::Content& content)

@@ -34,6 +34,10 @@ bool exportTo(const QString& path, const EcgSheet::Content& content);
 // Paints the page on a printer set up for it; false when the printer could not be painted on.
 bool print(QPrinter& printer, const EcgSheet::Content& content);
 
+// The file the save dialog's choice names: a name ending in ".png" or ".pdf" (in any case) is that kind,
+// whichever kind the dialog shows; any other gets the ending of the kind shown.
+QString exportPath(const QString& chosen, bool pngShown);
+
 // The dialogs: the save dialog (PDF or PNG, starting in the documents folder with the suggested name;
 // empty when cancelled) and the print dialog (false when cancelled or failed).
 QString askPath(QWidget* parent, const QString& suggested);

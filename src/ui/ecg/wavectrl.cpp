@@ -75,23 +75,20 @@ void CWaveCtrl::redrawAt(int position)
 void CWaveCtrl::setZoomStep(int step)
 {
     if (m_view.setZoomStep(step)) {
-        setBars();
-        viewport()->update();
+        viewChanged();
     }
 }
 
 void CWaveCtrl::pageLeft()
 {
     m_view.pageLeft();
-    setBars();
-    viewport()->update();
+    viewChanged();
 }
 
 void CWaveCtrl::pageRight()
 {
     m_view.pageRight();
-    setBars();
-    viewport()->update();
+    viewChanged();
 }
 
 void CWaveCtrl::moveTo(qint64 position)
@@ -193,8 +190,7 @@ void CWaveCtrl::timerEvent(QTimerEvent* event)
     if (!m_view.advance()) {
         setPlaying(false);
     }
-    setBars();
-    viewport()->update();
+    viewChanged();
 }
 
 void CWaveCtrl::mousePressEvent(QMouseEvent* event)
@@ -244,8 +240,7 @@ void CWaveCtrl::mouseMoveEvent(QMouseEvent* event)
     m_dragged = true;
     viewport()->setCursor(Qt::PointingHandCursor);
     m_view.shift(moved.x(), moved.y());
-    setBars();
-    viewport()->update();
+    viewChanged();
 }
 
 void CWaveCtrl::wheelEvent(QWheelEvent* event)

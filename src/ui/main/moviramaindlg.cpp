@@ -188,6 +188,7 @@ void CMoviraMainDlg::createPages()
 {
     m_pageEcg = new CPageEcg(*m_boxes);
     m_pageEcg->setFontFamily(AppSettings::instance().fontFace());
+    m_pageEcg->setBackgroundAnalysis(m_analysis.get());
     view().hostWidget(EcgArea, m_pageEcg);
     addPage(m_pageEcg);
     m_outside = new OutsideRecordings([this] { return m_accounts.isBusy(); },
@@ -267,8 +268,9 @@ void CMoviraMainDlg::stopWorkers()
     m_accounts.join();
     m_heartbeat.stop();
     m_import.reset();
-    // The page outlives this window's members: it stops listening before the analysis goes.
+    // The pages outlive this window's members: they stop listening before the analysis goes.
     m_pageUpload->setBackgroundAnalysis(nullptr);
+    m_pageEcg->setBackgroundAnalysis(nullptr);
     m_analysis.reset();
 }
 

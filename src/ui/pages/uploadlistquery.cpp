@@ -1,22 +1,6 @@
 #include "ui/pages/uploadlistquery.h"
 
-#include "core/common/log.h"
-#include "core/db/dbcontrol.h"
-#include "core/quality/recordingqualitytable.h"
-
-namespace {
-
-std::optional<RecordingQuality> storedQuality(const DataFileInformation& record, const QString& userNumber)
-{
-    try {
-        return RecordingQualityTable::read(DbControl::connection(), RecordingKey::of(record, userNumber));
-    } catch (const DbException& e) {
-        MLOG_DEBUG(QStringLiteral("查询分析结果错误:%1").arg(e.code()));
-    }
-    return std::nullopt;
-}
-
-} // namespace
+#include "ui/ctrl/qualitycell.h"
 
 UploadListQuery::UploadListQuery(QObject* context)
     : m_context(context)
@@ -45,7 +29,7 @@ void UploadListQuery::start(DataFileInfoList list, int page, Done done)
         result.ok = list.GetUpLoadQueryData(page);
         result.records = list.m_records;
         for (const DataFileInformation& record : std::as_const(result.records))
-            result.qualities.append(storedQuality(record, list.m_userNumber));
+            result.qualities.append(QualityCell::stored(record, list.m_userNumber));
         // Queued to the context's thread; dropped by Qt if the context has been destroyed meanwhile.
         QMetaObject::invokeMethod(
             context, [done = std::move(done), result = std::move(result)] { done(result); }, Qt::QueuedConnection);

@@ -2,6 +2,7 @@
 
 #include "core/quality/backgroundanalysis.h"
 #include "ui/ctrl/listuploaddatactrl.h"
+#include "ui/ctrl/qualitycell.h"
 #include "ui/kui/uiresources.h"
 
 #include <QAbstractItemView>
@@ -10,24 +11,8 @@
 
 namespace {
 
-constexpr int kGood = 4711;
-constexpr int kFair = 4712;
-constexpr int kPoor = 4713;
 constexpr int kPoorWarning = 4716;
 constexpr int kPoorAmongWarning = 4717;
-
-int verdictTextId(EcgQualityVerdict verdict)
-{
-    switch (verdict) {
-    case EcgQualityVerdict::Good:
-        return kGood;
-    case EcgQualityVerdict::Fair:
-        return kFair;
-    case EcgQualityVerdict::Poor:
-        break;
-    }
-    return kPoor;
-}
 
 } // namespace
 
@@ -36,51 +21,18 @@ UploadQualityColumn::UploadQualityColumn(CListUpLoadDataCtrl& list, QObject* par
     , m_list(list)
 {
     m_list.setQualityCells(&m_cells);
-}
-
-UploadQualityColumn::~UploadQualityColumn()
-{
-    stopListening();
-}
-
-void UploadQualityColumn::stopListening()
-{
-    if (m_analysis && m_listener != 0)
-        m_analysis->removeListener(m_listener);
-    m_listener = 0;
+    connect(&m_results, &AnalysisResultFeed::resultArrived, this, &UploadQualityColumn::resultArrived);
 }
 
 void UploadQualityColumn::setAnalysis(BackgroundAnalysis* analysis)
 {
-    stopListening();
-    m_analysis = analysis;
-    if (!m_analysis)
-        return;
-    // Called on the analysis' worker; removeListener in the destructor waits for a call in progress,
-    // so this object is alive while it posts.
-    m_listener = m_analysis->addListener([this](const RecordingKey& key, const RecordingQuality& quality) {
-        QMetaObject::invokeMethod(
-            this, [this, key, quality] { resultArrived(key, quality); }, Qt::QueuedConnection);
-    });
-}
-
-UploadQualityCell UploadQualityColumn::cellOf(const RecordingQuality& quality)
-{
-    UploadQualityCell cell;
-    if (quality.verdict) {
-        cell.state = UploadQualityCell::State::Known;
-        cell.verdictTextId = verdictTextId(*quality.verdict);
-        cell.usablePercent = quality.usablePercent();
-    } else {
-        cell.state = UploadQualityCell::State::Unusable;
-        cell.reason = quality.error;
-    }
-    return cell;
+    m_results.setAnalysis(analysis);
 }
 
 void UploadQualityColumn::showPage(const QList<DataFileInformation>& records,
                                    const QList<std::optional<RecordingQuality>>& stored, const QString& userNumber)
 {
+    BackgroundAnalysis* analysis = m_results.analysis();
     m_userNumber = userNumber;
     m_keys.clear();
     m_known.clear();
@@ -92,18 +44,18 @@ void UploadQualityColumn::showPage(const QList<DataFileInformation>& records,
         m_keys.append(key);
         m_known.append(quality);
         if (quality) {
-            m_cells.append(cellOf(*quality));
+            m_cells.append(QualityCell::of(*quality));
             continue;
         }
         UploadQualityCell cell;
-        if (m_analysis) {
+        if (analysis) {
             cell.state = UploadQualityCell::State::Pending;
             missing.append(key);
         }
         m_cells.append(cell);
     }
-    if (m_analysis)
-        m_analysis->analyseShown(missing);
+    if (analysis)
+        analysis->analyseShown(missing);
     m_list.viewport()->update();
 }
 
@@ -113,8 +65,8 @@ void UploadQualityColumn::clear()
     m_known.clear();
     m_cells.clear();
     m_userNumber.clear();
-    if (m_analysis)
-        m_analysis->analyseShown({});
+    if (BackgroundAnalysis* analysis = m_results.analysis())
+        analysis->analyseShown({});
     m_list.viewport()->update();
 }
 
@@ -125,7 +77,7 @@ void UploadQualityColumn::resultArrived(const RecordingKey& key, const Recording
         // The path too: a row shown meanwhile for another copy of the file is not this result's.
         if (m_keys.at(row).sameRecording(key) && m_keys.at(row).path == key.path) {
             m_known[row] = quality;
-            m_cells[row] = cellOf(quality);
+            m_cells[row] = QualityCell::of(quality);
             changed = true;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "core/data/datafileinformation.h"
 #include "core/quality/recordingquality.h"
+#include "ui/ctrl/analysisresultfeed.h"
 #include "ui/ctrl/listrows.h"
 
 #include <QList>
@@ -24,7 +25,6 @@ class UploadQualityColumn : public QObject
     Q_OBJECT
 public:
     UploadQualityColumn(CListUpLoadDataCtrl& list, QObject* parent);
-    ~UploadQualityColumn() override;
 
     // Null: recordings without a summary stay without one.
     void setAnalysis(BackgroundAnalysis* analysis);
@@ -42,16 +42,11 @@ public:
     // has a poor signal. Not yet analysed is no reason to warn.
     QString uploadWarning(const QList<DataFileInformation>& records) const;
 
-    // The cell of a summary.
-    static UploadQualityCell cellOf(const RecordingQuality& quality);
-
 private:
     void resultArrived(const RecordingKey& key, const RecordingQuality& quality);
-    void stopListening();
 
     CListUpLoadDataCtrl& m_list;
-    BackgroundAnalysis* m_analysis = nullptr;
-    int m_listener = 0;
+    AnalysisResultFeed m_results;
     QString m_userNumber;
     QList<RecordingKey> m_keys;
     QList<std::optional<RecordingQuality>> m_known;
