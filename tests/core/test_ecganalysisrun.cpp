@@ -65,7 +65,7 @@ void TestEcgAnalysisRun::cachedResultIsTheAnalysedOne()
     QVERIFY(AnnotatedEcg::write(path, steady(300)));
     const QString cache = dir.filePath(QStringLiteral("cache"));
     const EcgAnalysisResult first = analyseRecording(path, cache);
-    QVERIFY2(first.error.isEmpty(), qPrintable(first.error));
+    QVERIFY2(first.error.isEmpty(), qPrintable(first.error.text()));
     QVERIFY(QFileInfo::exists(EcgAnalysisCache::fileFor(cache, path)));
     QCOMPARE(QDir(cache).entryList(QDir::Files).size(), 1); // no temporary file left beside it
     const EcgAnalysisResult again = analyseRecording(path, cache);
@@ -120,7 +120,7 @@ void TestEcgAnalysisRun::cacheIsUsedUntilTheFileChanges()
         file.close();
     }
     const EcgAnalysisResult result = analyseRecording(path, cache);
-    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error.text()));
     QCOMPARE(sameBeats(result, marked()), change == 0);
     if (change != 0) {
         // The fresh analysis replaced the stale entry.
@@ -168,7 +168,7 @@ void TestEcgAnalysisRun::damagedCacheFilesAreIgnoredAndRewritten()
     QVERIFY(RecordingFiles::write(cacheFile, bytes));
     QVERIFY(!EcgAnalysisCache::load(cache, path).has_value());
     const EcgAnalysisResult result = analyseRecording(path, cache);
-    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error.text()));
     QVERIFY(!sameBeats(result, marked()));
     const std::optional<EcgAnalysisResult> rewritten = EcgAnalysisCache::load(cache, path);
     QVERIFY(rewritten.has_value());

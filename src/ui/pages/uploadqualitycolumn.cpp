@@ -73,7 +73,7 @@ UploadQualityCell UploadQualityColumn::cellOf(const RecordingQuality& quality)
         cell.usablePercent = quality.usablePercent();
     } else {
         cell.state = UploadQualityCell::State::Unusable;
-        cell.reason = quality.error;
+        cell.reason = quality.error.text();
     }
     return cell;
 }
