@@ -30,7 +30,7 @@ void addQuality(const DataFileInformation& record, int row)
     const EcgQualityVerdict verdicts[] = {EcgQualityVerdict::Good, EcgQualityVerdict::Fair, EcgQualityVerdict::Poor};
     const int percents[] = {97, 74, 38};
     if (row == 5) {
-        quality.error = QStringLiteral("没有可用的导联，%1").arg(record.m_localPath);
+        quality.error = {EcgAnalysisError::Kind::NoSignal, record.m_localPath, QString()};
     } else {
         quality.verdict = verdicts[row % 3];
         quality.durationSeconds = record.m_duration;

@@ -150,10 +150,11 @@ void BackgroundRun::analyse()
     double published = 0;
     std::atomic<qint64> next{0};
     const auto worker = [&] {
+        EcgSegmentAnalysis::Workspace workspace;
         for (qint64 index = next++; index < segments && !m_cancel.load(); index = next++) {
             const qint64 first = index * segmentSamples;
             EcgSegmentAnalysis::Result result = EcgSegmentAnalysis::analyse(
-                info, maker, first, std::min<qint64>(info.samplesPerLead, first + segmentSamples));
+                info, maker, first, std::min<qint64>(info.samplesPerLead, first + segmentSamples), workspace);
             const std::lock_guard lock(joinMutex);
             readFailed = readFailed || result.readFailed;
             waiting[static_cast<std::size_t>(index)] = std::move(result);

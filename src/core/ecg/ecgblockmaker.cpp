@@ -53,39 +53,43 @@ bool EcgBlockMaker::readFrames(qint64 first, qint64 end, qint16* frames) const
 
 EcgBlockMaker::Made EcgBlockMaker::make(qint64 block, qint64 readable) const
 {
-    return makeRange(firstSample(block), blockLength(block), readable);
+    Workspace workspace;
+    makeRange(firstSample(block), blockLength(block), readable, workspace);
+    return std::move(workspace.made);
 }
 
-EcgBlockMaker::Made EcgBlockMaker::makeRange(qint64 first, qint64 length, qint64 readable) const
+void EcgBlockMaker::makeRange(qint64 first, qint64 length, qint64 readable, Workspace& workspace) const
 {
-    Made made;
+    Made& made = workspace.made;
+    made.failedAt.reset();
     const qint64 inputFirst = std::max<qint64>(0, first - 2 * m_half);
     const qint64 frames = first + length - inputFirst;
-    // Filled below before use: the buffers are not cleared first (the whole recording goes through here
-    // when it is analysed).
-    const std::unique_ptr<qint16[]> interleaved(new qint16[static_cast<std::size_t>(frames * m_stored)]);
+    std::vector<qint16>& interleaved = workspace.frames;
+    interleaved.resize(static_cast<std::size_t>(frames * m_stored));
     const qint64 readEnd = std::min(first + length, readable);
     const qint64 framesRead = std::max<qint64>(0, readEnd - inputFirst);
-    if (framesRead > 0 && !readFrames(inputFirst, readEnd, interleaved.get())) {
+    if (framesRead > 0 && !readFrames(inputFirst, readEnd, interleaved.data())) {
         made.failedAt = inputFirst;
-        return made;
+        return;
     }
-    std::fill(interleaved.get() + framesRead * m_stored, interleaved.get() + frames * m_stored, qint16{0});
+    std::fill(interleaved.begin() + framesRead * m_stored, interleaved.end(), qint16{0});
 
-    std::array<std::unique_ptr<qint16[]>, EcgLeads::Count> inputs;
-    int channel = 0;
+    std::array<qint16*, EcgLeads::Count> channels{};
+    int stored = 0;
     for (int lead = 0; lead < EcgLeads::Count; ++lead) {
         if (m_info.header.storedFlags[static_cast<std::size_t>(lead)] != 0) {
-            auto& input = inputs[static_cast<std::size_t>(lead)];
-            input.reset(new qint16[static_cast<std::size_t>(frames)]);
-            EcgLoader::deinterleaveChannel(interleaved.get(), frames, m_stored, channel++, input.get());
+            std::vector<qint16>& input = workspace.inputs[static_cast<std::size_t>(lead)];
+            input.resize(static_cast<std::size_t>(frames));
+            channels[static_cast<std::size_t>(stored++)] = input.data();
         }
     }
+    EcgLoader::deinterleave(interleaved.data(), frames, m_stored, channels.data());
     for (const int lead : {EcgLeads::III, EcgLeads::aVR, EcgLeads::aVL, EcgLeads::aVF}) {
-        auto& input = inputs[static_cast<std::size_t>(lead)];
-        if (m_info.displays(lead) && !input) {
-            input.reset(new qint16[static_cast<std::size_t>(frames)]);
-            EcgLoader::deriveLead(lead, inputs[EcgLeads::I].get(), inputs[EcgLeads::II].get(), input.get(), frames);
+        if (m_info.displays(lead) && m_info.header.storedFlags[static_cast<std::size_t>(lead)] == 0) {
+            std::vector<qint16>& input = workspace.inputs[static_cast<std::size_t>(lead)];
+            input.resize(static_cast<std::size_t>(frames));
+            EcgLoader::deriveLead(lead, workspace.inputs[EcgLeads::I].data(), workspace.inputs[EcgLeads::II].data(),
+                                  input.data(), frames);
         }
     }
 
@@ -93,9 +97,9 @@ EcgBlockMaker::Made EcgBlockMaker::makeRange(qint64 first, qint64 length, qint64
     qint16* out = made.samples.data();
     for (int lead = 0; lead < EcgLeads::Count; ++lead) {
         if (m_info.displays(lead)) {
-            BaselineFilter::filterRange(inputs[static_cast<std::size_t>(lead)].get(), first, length, m_half, out);
+            BaselineFilter::filterRange(workspace.inputs[static_cast<std::size_t>(lead)].data(), first, length, m_half,
+                                        out);
             out += length;
         }
     }
-    return made;
 }
