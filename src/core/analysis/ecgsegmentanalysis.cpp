@@ -26,11 +26,14 @@ constexpr float PauseFloor = 0.4F;
 // A lead is taken when its QRS peaks stand out at least half as well as in the best lead.
 constexpr double ContrastShare = 0.5;
 
+// A slope is never negative: this marks a sample where the lead is not looked at.
+constexpr qint32 Hidden = -1;
+
 struct LeadFeature
 {
     int slot = 0; // among the displayed leads
-    // QrsFeature::leadSlope over the whole read, 0 where the detector may not look at the lead
-    // (SignalQuality::detectable).
+    // QrsFeature::leadSlope over the whole read; Hidden where the detector may not look at the lead
+    // (SignalQuality::detectable): the mask and the slope in one array.
     const qint32* slope = nullptr;
     // Per part of the read (2 s), over the samples where the lead is visible: the highest slope, their sum
     // and count, and the scale the slope is divided by (the middle of the highest of this part and its
@@ -230,16 +233,15 @@ Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 
         const auto stored = features.size();
         std::vector<qint32>& slope = workspace.slopes[stored];
         QrsFeature::leadSlope(made.samples.data() + slot * length, length, rate, slope, workspace.feature);
-        std::vector<qint32>& visible = workspace.visibles[stored];
-        visible.assign(static_cast<std::size_t>(n), 0);
+        const auto hide = [&](qint64 from, qint64 to) {
+            std::fill(slope.begin() + from, slope.begin() + to, Hidden);
+        };
+        hide(0, featureAt(gridStart));
+        hide(featureAt(gridStart + gridSeconds * rate), n);
         for (qint64 second = 0; second < gridSeconds; ++second) {
-            if (SignalQuality::detectable(quality[static_cast<std::size_t>(second * leads + slot)])) {
-                std::fill(visible.begin() + featureAt(gridStart + second * rate),
-                          visible.begin() + featureAt(gridStart + (second + 1) * rate), 1);
+            if (!SignalQuality::detectable(quality[static_cast<std::size_t>(second * leads + slot)])) {
+                hide(featureAt(gridStart + second * rate), featureAt(gridStart + (second + 1) * rate));
             }
-        }
-        for (qint64 j = 0; j < n; ++j) {
-            slope[static_cast<std::size_t>(j)] &= -visible[static_cast<std::size_t>(j)];
         }
         LeadFeature feature;
         feature.slot = slot;
@@ -254,9 +256,10 @@ Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 
             qint32 count = 0;
             const qint64 to = featureAt(partStart(part + 1));
             for (qint64 j = featureAt(partStart(part)); j < to; ++j) {
-                peak = std::max(peak, slope[static_cast<std::size_t>(j)]);
-                sum += slope[static_cast<std::size_t>(j)];
-                count += visible[static_cast<std::size_t>(j)];
+                const qint32 value = slope[static_cast<std::size_t>(j)];
+                peak = std::max(peak, value);
+                sum += std::max(value, 0);
+                count += value != Hidden ? 1 : 0;
             }
             feature.partPeak[static_cast<std::size_t>(part)] = static_cast<float>(peak);
             feature.partSum[static_cast<std::size_t>(part)] = static_cast<double>(sum);
@@ -300,7 +303,7 @@ Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 
                 float* sum = combined.data();
                 const qint64 to = featureAt(partStart(part + 1));
                 for (qint64 j = featureAt(partStart(part)); j < to; ++j) {
-                    const float scaled = inverse * static_cast<float>(slope[j]);
+                    const float scaled = inverse * static_cast<float>(std::max(slope[j], 0));
                     sum[j] += share * scaled * scaled;
                 }
             }

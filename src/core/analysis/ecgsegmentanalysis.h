@@ -39,8 +39,7 @@ struct Workspace
     std::vector<SignalQuality::Second> quality;
     std::vector<SignalQuality::Second> leadQuality;
     QrsFeature::Scratch feature;
-    std::array<std::vector<qint32>, EcgLeads::Count> slopes;   // per stored lead
-    std::array<std::vector<qint32>, EcgLeads::Count> visibles; // per stored lead: 1 where looked at
+    std::array<std::vector<qint32>, EcgLeads::Count> slopes; // per stored lead
     std::vector<float> combined;
     std::vector<float> smoothed;
 };

@@ -8,46 +8,21 @@ namespace QrsFeature {
 namespace {
 
 // Centred window sums: out[j] = in[j - before] + ... + in[j + after] (before = (length - 1) / 2); 0
-// where the window does not fit. Each sum is taken whole rather than run along, so that the loop
-// vectorises (the common lengths are compile-time constants); the sums stay far inside 32 bits (at most
-// 4 x 32768 x 20 per value after the decimation and the first window).
-template <int Length> void windowSums(const std::vector<qint32>& in, int length, std::vector<qint32>& out)
+// where the window does not fit. Added up one offset of the window at a time over the whole lead, so
+// that every pass vectorises (a sum run along the lead would carry each value into the next); the sums
+// stay far inside 32 bits (at most 4 x 32768 x 20 per value after the decimation and the first window).
+void movingSum(const std::vector<qint32>& in, int length, std::vector<qint32>& out)
 {
-    if (Length != 0) {
-        length = Length;
-    }
     const auto n = static_cast<qint64>(in.size());
     const qint64 before = (length - 1) / 2;
     const qint64 after = length - 1 - before;
-    out.resize(in.size());
-    if (n < length) {
-        std::fill(out.begin(), out.end(), 0);
-        return;
-    }
-    std::fill_n(out.begin(), before, 0);
-    std::fill(out.end() - after, out.end(), 0);
+    out.assign(in.size(), 0);
     const qint32* from = in.data();
     qint32* to = out.data();
-    for (qint64 j = before; j + after < n; ++j) {
-        qint32 sum = 0;
-        for (int k = 0; k < length; ++k) {
-            sum += from[j - before + k];
+    for (qint64 k = 0; k < length; ++k) {
+        for (qint64 j = before; j + after < n; ++j) {
+            to[j] += from[j - before + k];
         }
-        to[j] = sum;
-    }
-}
-
-void movingSum(const std::vector<qint32>& in, int length, std::vector<qint32>& out)
-{
-    switch (length) {
-    case 3:
-        return windowSums<3>(in, length, out);
-    case 4:
-        return windowSums<4>(in, length, out);
-    case 5:
-        return windowSums<5>(in, length, out);
-    default:
-        return windowSums<0>(in, length, out);
     }
 }
 
@@ -114,7 +89,7 @@ void movingMean(const std::vector<float>& in, int window, std::vector<float>& ou
 {
     const auto n = static_cast<qint64>(in.size());
     const int half = std::max(0, window / 2);
-    out.assign(in.size(), 0.0F);
+    out.resize(in.size());
     double sum = 0;
     // Running sum over in[j - half .. j + half], clipped at the ends.
     for (qint64 j = 0; j < std::min<qint64>(half, n); ++j) {
