@@ -8,20 +8,32 @@ namespace QrsFeature {
 namespace {
 
 // Centred window sums: out[j] = in[j - before] + ... + in[j + after] (before = (length - 1) / 2); 0
-// where the window does not fit. Added up one offset of the window at a time over the whole lead, so
-// that every pass vectorises (a sum run along the lead would carry each value into the next); the sums
-// stay far inside 32 bits (at most 4 x 32768 x 20 per value after the decimation and the first window).
+// where the window does not fit. Added up one offset of the window at a time over pieces that stay in
+// the first-level cache, so that every pass vectorises (a sum run along the lead would carry each value
+// into the next); the sums stay far inside 32 bits (at most 4 x 32768 x 20 per value after the
+// decimation and the first window).
 void movingSum(const std::vector<qint32>& in, int length, std::vector<qint32>& out)
 {
+    constexpr qint64 Piece = 2048;
     const auto n = static_cast<qint64>(in.size());
     const qint64 before = (length - 1) / 2;
     const qint64 after = length - 1 - before;
-    out.assign(in.size(), 0);
+    out.resize(in.size());
+    if (n < length) {
+        std::fill(out.begin(), out.end(), 0);
+        return;
+    }
+    std::fill_n(out.begin(), before, 0);
+    std::fill(out.end() - after, out.end(), 0);
     const qint32* from = in.data();
     qint32* to = out.data();
-    for (qint64 k = 0; k < length; ++k) {
-        for (qint64 j = before; j + after < n; ++j) {
-            to[j] += from[j - before + k];
+    for (qint64 first = before; first < n - after; first += Piece) {
+        const qint64 end = std::min(first + Piece, n - after);
+        std::copy(from + first - before, from + end - before, to + first);
+        for (qint64 k = 1; k < length; ++k) {
+            for (qint64 j = first; j < end; ++j) {
+                to[j] += from[j - before + k];
+            }
         }
     }
 }
