@@ -7,6 +7,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// The most read at once into the frame buffer.
+constexpr qint64 PieceBytes = 256 * 1024;
+
+} // namespace
+
 EcgBlockMaker::EcgBlockMaker(const EcgRecordingInfo& info, std::unique_ptr<QIODevice> device, EcgLoader::Filter filter)
     : m_info(info)
     , m_stored(info.header.storedLeadCount())
@@ -64,16 +71,6 @@ void EcgBlockMaker::makeRange(qint64 first, qint64 length, qint64 readable, Work
     made.failedAt.reset();
     const qint64 inputFirst = std::max<qint64>(0, first - 2 * m_half);
     const qint64 frames = first + length - inputFirst;
-    std::vector<qint16>& interleaved = workspace.frames;
-    interleaved.resize(static_cast<std::size_t>(frames * m_stored));
-    const qint64 readEnd = std::min(first + length, readable);
-    const qint64 framesRead = std::max<qint64>(0, readEnd - inputFirst);
-    if (framesRead > 0 && !readFrames(inputFirst, readEnd, interleaved.data())) {
-        made.failedAt = inputFirst;
-        return;
-    }
-    std::fill(interleaved.begin() + framesRead * m_stored, interleaved.end(), qint16{0});
-
     std::array<qint16*, EcgLeads::Count> channels{};
     int stored = 0;
     for (int lead = 0; lead < EcgLeads::Count; ++lead) {
@@ -83,7 +80,27 @@ void EcgBlockMaker::makeRange(qint64 first, qint64 length, qint64 readable, Work
             channels[static_cast<std::size_t>(stored++)] = input.data();
         }
     }
-    EcgLoader::deinterleave(interleaved.data(), frames, m_stored, channels.data());
+    // Read and de-interleaved a piece at a time: the read's copy lands in memory that stays in the
+    // second-level cache, and the de-interleaving takes it from there (a view's block is one piece).
+    const qint64 pieceFrames = std::max<qint64>(1, PieceBytes / EcgFileInfo::frameBytes(m_info));
+    std::vector<qint16>& interleaved = workspace.frames;
+    interleaved.resize(static_cast<std::size_t>(std::min(frames, pieceFrames) * m_stored));
+    const qint64 readEnd = std::min(first + length, readable);
+    for (qint64 done = 0; done < frames; done += pieceFrames) {
+        const qint64 piece = std::min(pieceFrames, frames - done);
+        const qint64 at = inputFirst + done;
+        const qint64 framesRead = std::clamp<qint64>(readEnd - at, 0, piece);
+        if (framesRead > 0 && !readFrames(at, at + framesRead, interleaved.data())) {
+            made.failedAt = inputFirst;
+            return;
+        }
+        std::fill(interleaved.begin() + framesRead * m_stored, interleaved.begin() + piece * m_stored, qint16{0});
+        std::array<qint16*, EcgLeads::Count> into{};
+        for (int channel = 0; channel < stored; ++channel) {
+            into[static_cast<std::size_t>(channel)] = channels[static_cast<std::size_t>(channel)] + done;
+        }
+        EcgLoader::deinterleave(interleaved.data(), piece, m_stored, into.data());
+    }
     for (const int lead : {EcgLeads::III, EcgLeads::aVR, EcgLeads::aVL, EcgLeads::aVF}) {
         if (m_info.displays(lead) && m_info.header.storedFlags[static_cast<std::size_t>(lead)] == 0) {
             std::vector<qint16>& input = workspace.inputs[static_cast<std::size_t>(lead)];
