@@ -96,11 +96,6 @@ Second classify(const qint16* x, qint64 n, qint32 rate, double mvPerStep)
 
 } // namespace
 
-double millivoltsPerStep(double gainFactor)
-{
-    return 3300.0 / 4095.0 / 500.0 * std::abs(gainFactor);
-}
-
 void classifySeconds(const qint16* samples, qint64 count, qint32 rate, double mvPerStep, Second* out)
 {
     for (qint64 first = 0, second = 0; first < count; first += rate, ++second) {
