@@ -132,19 +132,13 @@ void BackgroundRun::analyse()
     }
     const EcgBlockMaker maker(info, std::move(file), EcgLoader::Filter::Baseline);
 
-    std::vector<int> shown;
-    for (int lead = 0; lead < EcgLeads::Count; ++lead) {
-        if (info.displays(lead)) {
-            shown.push_back(lead);
-        }
-    }
     const qint64 segmentSamples = qint64{EcgSegmentAnalysis::SegmentSeconds} * rate;
     const qint64 segments = (info.samplesPerLead + segmentSamples - 1) / segmentSamples;
 
     // Stretches are analysed on every core in any order and joined in order as they arrive.
     std::mutex joinMutex;
     std::vector<std::optional<EcgSegmentAnalysis::Result>> waiting(static_cast<std::size_t>(segments));
-    EcgResultAssembly assembly(rate, shown);
+    EcgResultAssembly assembly(rate, EcgSegmentAnalysis::displayedLeads(info));
     qint64 joined = 0;
     bool readFailed = false;
     double published = 0;

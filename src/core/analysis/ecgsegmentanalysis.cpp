@@ -64,23 +64,19 @@ struct FeatureClock
     qint64 displayAt(qint64 j) const { return first + j * decimation; }
 };
 
-// The middle one of the non-zero values among a, b and c (their mean when there are two).
+// The middle one of the positive values among a, b and c (their mean when there are two); the others
+// are 0.
 float middleOf(float a, float b, float c)
 {
-    std::vector<float> present;
-    for (const float value : {a, b, c}) {
-        if (value > 0) {
-            present.push_back(value);
-        }
-    }
-    std::sort(present.begin(), present.end());
-    switch (present.size()) {
+    switch (int{a > 0} + int{b > 0} + int{c > 0}) {
     case 0:
         return 0;
+    case 1:
+        return std::max({a, b, c});
     case 2:
-        return 0.5F * (present[0] + present[1]);
+        return 0.5F * (a + b + c);
     default:
-        return present[present.size() / 2];
+        return std::max(std::min(a, b), std::min(std::max(a, b), c));
     }
 }
 
@@ -153,6 +149,17 @@ qint64 placeRPeak(const qint16* lead, qint64 length, qint64 centre, qint32 rate)
 
 } // namespace
 
+std::vector<int> displayedLeads(const EcgRecordingInfo& info)
+{
+    std::vector<int> shown;
+    for (int lead = 0; lead < EcgLeads::Count; ++lead) {
+        if (info.displays(lead)) {
+            shown.push_back(lead);
+        }
+    }
+    return shown;
+}
+
 Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 first, qint64 end,
                Workspace& workspace)
 {
@@ -174,12 +181,7 @@ Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 
         return result;
     }
 
-    std::vector<int> shown;
-    for (int lead = 0; lead < EcgLeads::Count; ++lead) {
-        if (info.displays(lead)) {
-            shown.push_back(lead);
-        }
-    }
+    const std::vector<int> shown = displayedLeads(info);
     const int leads = static_cast<int>(shown.size());
     result.leads = leads;
     // Seconds of the recording: the first whole one the read reaches, display samples from gridStart on.
@@ -191,7 +193,8 @@ Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 
     {
         std::vector<SignalQuality::Second>& lead = workspace.leadQuality;
         lead.resize(static_cast<std::size_t>(gridSeconds));
-        const double mvPerStep = SignalQuality::millivoltsPerStep(info.gainFactor);
+        // A negative gain turns the trace over; its swings are as large.
+        const double mvPerStep = std::abs(info.millivoltsPerStep());
         for (int slot = 0; slot < leads; ++slot) {
             SignalQuality::classifySeconds(made.samples.data() + slot * length + (gridStart - readFirst),
                                            readEnd - gridStart, rate, mvPerStep, lead.data());

@@ -31,6 +31,9 @@ struct Result
     bool readFailed = false;
 };
 
+// The displayed leads in lead order: the slots of Result::quality.
+std::vector<int> displayedLeads(const EcgRecordingInfo& info);
+
 // The memory one thread keeps from one stretch to the next: a stretch's buffers are tens of megabytes,
 // which fresh for every stretch would cost the kernel's clearing of their pages.
 struct Workspace
