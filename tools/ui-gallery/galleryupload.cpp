@@ -1,9 +1,11 @@
 #include "galleryupload.h"
 
+#include "core/common/uitext.h"
 #include "core/data/datafileinformation.h"
 #include "core/db/dbcontrol.h"
 #include "core/quality/backgroundanalysis.h"
 #include "core/quality/recordingqualitytable.h"
+#include "ui/ctrl/listuploaddatactrl.h"
 #include "ui/dialogs/guiprompter.h"
 #include "ui/kui/layoutview.h"
 #include "ui/kui/uiresources.h"
@@ -13,7 +15,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include <condition_variable>
 #include <mutex>
@@ -71,6 +75,27 @@ void addRows(const QString& folder)
     }
 }
 
+// The page with the tooltip of the quality cell of `row` as the pointer resting there shows it: the
+// tooltip is a window of its own, drawn over the page's picture where it appeared.
+QImage withQualityTip(CPageUpload& page, int row)
+{
+    QImage picture = page.grab().toImage();
+    CListUpLoadDataCtrl& list = *page.list();
+    const QModelIndex cell = list.model()->index(row, CListUpLoadDataCtrl::kQualityColumn);
+    const QRect rect = list.visualRect(cell);
+    QToolTip::showText(list.viewport()->mapToGlobal(rect.center()), cell.data(Qt::ToolTipRole).toString(),
+                       list.viewport(), rect);
+    QApplication::processEvents();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->inherits("QTipLabel")) {
+            QPainter painter(&picture);
+            painter.drawPixmap(page.mapFromGlobal(window->pos()), window->grab());
+        }
+    }
+    QToolTip::hideText();
+    return picture;
+}
+
 } // namespace
 
 namespace Gallery {
@@ -81,6 +106,9 @@ int renderUploadPage(const QString& folder, const QString& prefix)
     if (!data.isValid())
         return 0;
     DbControl::DBInit(data.filePath(QStringLiteral("movira.db")));
+    // Core's texts (the reason a recording cannot be analysed) in the language of the page.
+    const StringTable strings = UiResources::instance().strings();
+    UiText::setLookup([strings](int id) { return strings.text(id); });
     addRows(data.path());
     int written = 0;
     {
@@ -111,7 +139,11 @@ int renderUploadPage(const QString& folder, const QString& prefix)
         page.show();
         QApplication::processEvents();
         written += page.grab().save(QDir(folder).filePath(QStringLiteral("170-%1.png").arg(prefix))) ? 1 : 0;
+        written += withQualityTip(page, 5).save(QDir(folder).filePath(QStringLiteral("170-reason-%1.png").arg(prefix)))
+                       ? 1
+                       : 0;
     }
+    UiText::setLookup({});
     DbControl::DBDeInit();
     return written;
 }
