@@ -450,8 +450,8 @@ void TestEcgAnalysis::badRecordingsGiveAnErrorAndNoResult_data()
     QTest::addColumn<QString>("words"); // of the Simplified Chinese text, the built-in one
     Recording recording = AnnotatedEcg::regular(70, 30);
     const QByteArray good = AnnotatedEcg::file(recording);
-    QTest::newRow("ends in the middle of a frame") << good.left(good.size() - 3) << EcgAnalysisError::Kind::PartialFrame
-                                             << QStringLiteral("一帧中间");
+    QTest::newRow("ends in the middle of a frame")
+        << good.left(good.size() - 3) << EcgAnalysisError::Kind::PartialFrame << QStringLiteral("一帧中间");
     Recording shortOne = recording;
     shortOne.seconds = 3;
     shortOne.beats = AnnotatedEcg::steady(70, 0, shortOne.seconds);
@@ -467,8 +467,8 @@ void TestEcgAnalysis::badRecordingsGiveAnErrorAndNoResult_data()
     damaged[265] = 0;
     QTest::newRow("damaged header") << damaged << EcgAnalysisError::Kind::HeaderInvalid
                                     << QStringLiteral("文件头无效（sampling rate 0）");
-    QTest::newRow("shorter than a header") << good.left(100) << EcgAnalysisError::Kind::HeaderUnreadable
-                                           << QStringLiteral("文件头失败");
+    QTest::newRow("shorter than a header")
+        << good.left(100) << EcgAnalysisError::Kind::HeaderUnreadable << QStringLiteral("文件头失败");
 }
 
 void TestEcgAnalysis::badRecordingsGiveAnErrorAndNoResult()

@@ -210,7 +210,12 @@ void TestEcgAnalysisRun::snapshotsGrowUntilComplete()
     QVERIFY(last->complete);
     QCOMPARE(last->samplesAnalysed, qint64{40 * 60 * 250});
     QCOMPARE(run->progress(), 1.0);
-    QVERIFY(last->beats.size() > 2700);
+    // Five stretches, each on a thread's buffers that the one before used: beat for beat all the same.
+    const double seconds = recording.seconds;
+    const AnnotatedEcg::Score score =
+        AnnotatedEcg::score(AnnotatedEcg::times(recording.beats), last->beats, recording.rate, 0.15,
+                            {{0.0, 1.0}, {seconds - 1, seconds + 1}});
+    QVERIFY2(score.missed == 0 && score.extra == 0, qPrintable(score.text()));
     qInfo() << "partial snapshots seen:" << partial;
 }
 

@@ -160,8 +160,7 @@ std::vector<int> displayedLeads(const EcgRecordingInfo& info)
     return shown;
 }
 
-Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 first, qint64 end,
-               Workspace& workspace)
+Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 first, qint64 end, Workspace& workspace)
 {
     Result result;
     result.first = first;
@@ -236,9 +235,7 @@ Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 
         const auto stored = features.size();
         std::vector<qint32>& slope = workspace.slopes[stored];
         QrsFeature::leadSlope(made.samples.data() + slot * length, length, rate, slope, workspace.feature);
-        const auto hide = [&](qint64 from, qint64 to) {
-            std::fill(slope.begin() + from, slope.begin() + to, Hidden);
-        };
+        const auto hide = [&](qint64 from, qint64 to) { std::fill(slope.begin() + from, slope.begin() + to, Hidden); };
         hide(0, featureAt(gridStart));
         hide(featureAt(gridStart + gridSeconds * rate), n);
         for (qint64 second = 0; second < gridSeconds; ++second) {

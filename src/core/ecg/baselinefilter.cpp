@@ -161,8 +161,8 @@ template <int Half>
     filterRangeWith<Half>(inputs, first, count, half, out);
 }
 
-template <int Half> void filterRangeOnThisProcessor(const qint16* inputs, qint64 first, qint64 count, int half,
-                                                    qint16* out)
+template <int Half>
+void filterRangeOnThisProcessor(const qint16* inputs, qint64 first, qint64 count, int half, qint16* out)
 {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2) {
@@ -172,8 +172,8 @@ template <int Half> void filterRangeOnThisProcessor(const qint16* inputs, qint64
     }
 }
 #else
-template <int Half> void filterRangeOnThisProcessor(const qint16* inputs, qint64 first, qint64 count, int half,
-                                                    qint16* out)
+template <int Half>
+void filterRangeOnThisProcessor(const qint16* inputs, qint64 first, qint64 count, int half, qint16* out)
 {
     filterRangeFor<Half>(inputs, first, count, half, out);
 }
