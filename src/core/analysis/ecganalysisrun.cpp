@@ -167,8 +167,7 @@ void BackgroundRun::analyse()
     };
     {
         // A recording of one stretch is analysed on this thread alone: a helper would have nothing to do.
-        const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
-                                       static_cast<int>(std::min<qint64>(2, segments)));
+        const int threads = segments == 1 ? 1 : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 2);
         std::vector<std::jthread> helpers;
         for (int t = 1; t < threads; ++t) {
             helpers.emplace_back(worker);

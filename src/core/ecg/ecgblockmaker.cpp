@@ -75,7 +75,7 @@ void EcgBlockMaker::makeRange(qint64 first, qint64 length, qint64 readable, Work
     int stored = 0;
     for (int lead = 0; lead < EcgLeads::Count; ++lead) {
         if (m_info.header.storedFlags[static_cast<std::size_t>(lead)] != 0) {
-            std::vector<qint16>& input = workspace.inputs[static_cast<std::size_t>(lead)];
+            Samples& input = workspace.inputs[static_cast<std::size_t>(lead)];
             input.resize(static_cast<std::size_t>(frames));
             channels[static_cast<std::size_t>(stored++)] = input.data();
         }
@@ -83,7 +83,7 @@ void EcgBlockMaker::makeRange(qint64 first, qint64 length, qint64 readable, Work
     // Read and de-interleaved a piece at a time: the read's copy lands in memory that stays in the
     // second-level cache, and the de-interleaving takes it from there (a view's block is one piece).
     const qint64 pieceFrames = std::max<qint64>(1, PieceBytes / EcgFileInfo::frameBytes(m_info));
-    std::vector<qint16>& interleaved = workspace.frames;
+    Samples& interleaved = workspace.frames;
     interleaved.resize(static_cast<std::size_t>(std::min(frames, pieceFrames) * m_stored));
     const qint64 readEnd = std::min(first + length, readable);
     for (qint64 done = 0; done < frames; done += pieceFrames) {
@@ -103,7 +103,7 @@ void EcgBlockMaker::makeRange(qint64 first, qint64 length, qint64 readable, Work
     }
     for (const int lead : {EcgLeads::III, EcgLeads::aVR, EcgLeads::aVL, EcgLeads::aVF}) {
         if (m_info.displays(lead) && m_info.header.storedFlags[static_cast<std::size_t>(lead)] == 0) {
-            std::vector<qint16>& input = workspace.inputs[static_cast<std::size_t>(lead)];
+            Samples& input = workspace.inputs[static_cast<std::size_t>(lead)];
             input.resize(static_cast<std::size_t>(frames));
             EcgLoader::deriveLead(lead, workspace.inputs[EcgLeads::I].data(), workspace.inputs[EcgLeads::II].data(),
                                   input.data(), frames);

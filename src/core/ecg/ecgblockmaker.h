@@ -33,13 +33,27 @@ public:
         std::optional<qint64> failedAt;
     };
 
+    // Samples that are written before they are read: growing the buffer does not clear it first.
+    template <typename T> struct UnclearingAllocator : std::allocator<T>
+    {
+        using value_type = T;
+        UnclearingAllocator() = default;
+        template <typename U> explicit UnclearingAllocator(const UnclearingAllocator<U>&) noexcept {}
+        template <typename U> struct rebind
+        {
+            using other = UnclearingAllocator<U>;
+        };
+        template <typename U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    };
+    using Samples = std::vector<qint16, UnclearingAllocator<qint16>>;
+
     // The memory of the read and of the unfiltered leads, kept by a reader going through the whole
     // recording from one span to the next: fresh memory for every span costs the kernel's clearing of
     // its pages.
     struct Workspace
     {
-        std::vector<qint16> frames;
-        std::array<std::vector<qint16>, EcgLeads::Count> inputs;
+        Samples frames;
+        std::array<Samples, EcgLeads::Count> inputs;
         Made made;
     };
 
