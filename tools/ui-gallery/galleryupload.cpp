@@ -75,13 +75,19 @@ void addRows(const QString& folder)
     }
 }
 
-// The page with the tooltip of the quality cell of `row` as the pointer resting there shows it: the
-// tooltip is a window of its own, drawn over the page's picture where it appeared.
-QImage withQualityTip(CPageUpload& page, int row)
+// The page with the tooltip of the first quality cell that has one (a recording that cannot be
+// analysed) as the pointer resting there shows it: the tooltip is a window of its own, drawn over the
+// page's picture where it appeared.
+QImage withQualityTip(CPageUpload& page)
 {
     QImage picture = page.grab().toImage();
     CListUpLoadDataCtrl& list = *page.list();
-    const QModelIndex cell = list.model()->index(row, CListUpLoadDataCtrl::kQualityColumn);
+    QModelIndex cell;
+    for (int row = 0; row < list.model()->rowCount() && !cell.isValid(); ++row) {
+        const QModelIndex candidate = list.model()->index(row, CListUpLoadDataCtrl::kQualityColumn);
+        if (!candidate.data(Qt::ToolTipRole).toString().isEmpty())
+            cell = candidate;
+    }
     const QRect rect = list.visualRect(cell);
     QToolTip::showText(list.viewport()->mapToGlobal(rect.center()), cell.data(Qt::ToolTipRole).toString(),
                        list.viewport(), rect);
@@ -139,9 +145,8 @@ int renderUploadPage(const QString& folder, const QString& prefix)
         page.show();
         QApplication::processEvents();
         written += page.grab().save(QDir(folder).filePath(QStringLiteral("170-%1.png").arg(prefix))) ? 1 : 0;
-        written += withQualityTip(page, 5).save(QDir(folder).filePath(QStringLiteral("170-reason-%1.png").arg(prefix)))
-                       ? 1
-                       : 0;
+        written +=
+            withQualityTip(page).save(QDir(folder).filePath(QStringLiteral("170-reason-%1.png").arg(prefix))) ? 1 : 0;
     }
     UiText::setLookup({});
     DbControl::DBDeInit();
