@@ -23,8 +23,9 @@ struct Scratch
 int decimationFor(qint32 rate);
 
 // slope[j] for the samples j * D .. j * D + D - 1 (D = decimationFor(rate)), j < count / D; the few
-// samples at either end that the filters cannot see whole are 0. Whole numbers below 2^24 (sums of at
-// most 4 x 5 x 4 samples, twice), so that float holds them exactly.
+// samples at either end that the filters cannot see whole are 0. Whole numbers below 2^24 (the
+// difference of two sums of at most 126 samples at the rates a recording may have), so that float holds
+// them exactly.
 void leadSlope(const qint16* samples, qint64 count, qint32 rate, std::vector<qint32>& slope, Scratch& scratch);
 
 // out[j] = mean of in[j - W / 2 .. j + W / 2] (W = window, odd, clipped at the ends).
