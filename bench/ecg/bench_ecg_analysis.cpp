@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     const double analysed = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     const double cpu = processCpuSeconds() - cpuBefore;
     if (!result.error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(result.error));
+        std::fprintf(stderr, "%s\n", qPrintable(result.error.text()));
         return 1;
     }
     const double peak = peakResidentMiB();

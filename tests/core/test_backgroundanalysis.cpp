@@ -359,7 +359,7 @@ void TestBackgroundAnalysis::unreadableAndMissingFiles()
     ScriptedAnalysis analysis;
     analysis.setAnswer([](const QString& path) {
         EcgAnalysisResult result;
-        result.error = QStringLiteral("too short: %1").arg(path);
+        result.error = {EcgAnalysisError::Kind::TooShort, path, QString()};
         return result;
     });
     Heard heard;
@@ -367,21 +367,24 @@ void TestBackgroundAnalysis::unreadableAndMissingFiles()
     background.addListener(heard.listener());
     background.analyseImported({unreadable, missing});
     background.waitUntilIdle();
-    // The missing file is not analysed and leaves no row; the unreadable one keeps its reason.
+    // The missing file is not analysed and leaves no row; the unreadable one keeps its reason, as a kind
+    // that is worded when it is shown.
     QCOMPARE(analysis.calls(), QStringList{unreadable.path});
     const QList<StoredRow> rows = storedRows();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.at(0).fileName, unreadable.fileName);
     QVERIFY(rows.at(0).verdict.isEmpty());
-    QCOMPARE(rows.at(0).error, QStringLiteral("too short: %1").arg(unreadable.path));
+    QCOMPARE(rows.at(0).error, QStringLiteral("too-short"));
     const auto all = heard.all();
     QCOMPARE(all.size(), 2);
     for (const auto& [key, quality] : all) {
         QVERIFY(!quality.verdict);
-        QVERIFY2(quality.error.contains(key.path), qPrintable(quality.error));
+        QVERIFY2(quality.error.text().contains(key.path), qPrintable(quality.error.text()));
     }
     const std::optional<RecordingQuality> stored = RecordingQualityTable::read(DbControl::connection(), unreadable);
-    QVERIFY(stored && !stored->verdict && !stored->error.isEmpty());
+    QVERIFY(stored && !stored->verdict);
+    QCOMPARE(stored->error.kind, EcgAnalysisError::Kind::TooShort);
+    QCOMPARE(stored->error.path, unreadable.path);
 }
 
 // The analysis is killed at a random moment, many times over: every row left is whole and describes

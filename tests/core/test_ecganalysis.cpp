@@ -18,6 +18,7 @@ using AnnotatedEcg::Stretch;
 
 Q_DECLARE_METATYPE(AnnotatedEcg::Recording)
 Q_DECLARE_METATYPE(AnnotatedEcg::Stretch)
+Q_DECLARE_METATYPE(EcgAnalysisError::Kind)
 
 namespace {
 
@@ -34,7 +35,7 @@ EcgAnalysisResult analyse(const QTemporaryDir& dir, const Recording& recording,
     const QString path = dir.filePath(name);
     if (!AnnotatedEcg::write(path, recording)) {
         EcgAnalysisResult failed;
-        failed.error = QStringLiteral("cannot write %1").arg(path);
+        failed.error = {EcgAnalysisError::Kind::Unopenable, path, QString()};
         return failed;
     }
     return analyseRecording(path, QString());
@@ -117,7 +118,7 @@ void TestEcgAnalysis::steadyRhythmsAreFoundBeatForBeat()
     recording.seconds = 150;
     recording.beats = AnnotatedEcg::steady(bpm, 0, recording.seconds);
     const EcgAnalysisResult result = analyse(dir, recording);
-    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error.text()));
     QVERIFY(result.complete);
     QCOMPARE(result.samplingRate, rate);
     const AnnotatedEcg::Score score =
@@ -222,7 +223,7 @@ void TestEcgAnalysis::beatsSurviveDisturbances()
     QFETCH(QList<double>, blind);
     QTemporaryDir dir;
     const EcgAnalysisResult result = analyse(dir, recording);
-    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error.text()));
     std::vector<std::pair<double, double>> skipped = edges(recording);
     for (int i = 0; i + 1 < blind.size(); i += 2) {
         skipped.emplace_back(blind[i], blind[i + 1]);
@@ -248,7 +249,7 @@ void TestEcgAnalysis::prematureBeatsAreFlagged()
     Recording recording = AnnotatedEcg::regular(75, 180);
     AnnotatedEcg::addPrematureBeats(recording.beats, 10, 9, share, ventricular);
     const EcgAnalysisResult result = analyse(dir, recording);
-    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error.text()));
     const AnnotatedEcg::Score score =
         AnnotatedEcg::score(AnnotatedEcg::times(recording.beats), result.beats, recording.rate, 0.15, edges(recording));
     QVERIFY2(score.missed == 0 && score.extra == 0, qPrintable(score.text()));
@@ -303,7 +304,7 @@ void TestEcgAnalysis::qualityOfEachLead()
     Recording recording = AnnotatedEcg::regular(70, 80);
     recording.disturbances = {stretch};
     const EcgAnalysisResult result = analyse(dir, recording);
-    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error.text()));
     QCOMPARE(result.quality.leads.size(), std::size_t{12});
     QCOMPARE(result.quality.durationSeconds, 80);
     const EcgLeadQuality* lead = qualityOf(result, shownLead);
@@ -328,7 +329,7 @@ void TestEcgAnalysis::noRateIsMeasuredAcrossAStretchWithoutSignal()
     Recording recording = AnnotatedEcg::regular(60, 240);
     recording.disturbances = {{Disturbance::Flat, -1, 58, 122, 0}}; // the whole second minute and more
     const EcgAnalysisResult result = analyse(dir, recording);
-    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error.text()));
     QCOMPARE(result.minutes.size(), std::size_t{4});
     QVERIFY(result.minutes[0].bpm.has_value());
     QCOMPARE(result.minutes[1].beats, 0);
@@ -360,7 +361,7 @@ void TestEcgAnalysis::realRecordingBeatsArePlausible()
     REQUIRE_FIXTURES();
     const EcgAnalysisResult result =
         analyseRecording(TestPaths::fixture(QStringLiteral("ecg/real12-8stored.rcd")), QString());
-    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error.text()));
     // 38.4 s of a steady sinus rhythm near 82/min, checked by eye on a rendering: 51 beats from 0.64 s to
     // 37.3 s (the display ends at 37.7 s).
     QCOMPARE(result.beats.size(), std::size_t{51});
@@ -437,7 +438,7 @@ void TestEcgAnalysis::realRecordingKeepsItsBeatsUnderDisturbance()
     const QString path = dir.filePath(QStringLiteral("disturbed.rcd"));
     QVERIFY(RecordingFiles::write(path, bytes));
     const EcgAnalysisResult result = analyseRecording(path, QString());
-    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error.text()));
     const AnnotatedEcg::Score score = AnnotatedEcg::score(times, result.beats, 500);
     QVERIFY2(score.missed == 0 && score.extra == 0, qPrintable(score.text()));
 }
@@ -445,39 +446,50 @@ void TestEcgAnalysis::realRecordingKeepsItsBeatsUnderDisturbance()
 void TestEcgAnalysis::badRecordingsGiveAnErrorAndNoResult_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("words");
+    QTest::addColumn<EcgAnalysisError::Kind>("kind");
+    QTest::addColumn<QString>("words"); // of the Simplified Chinese text, the built-in one
     Recording recording = AnnotatedEcg::regular(70, 30);
     const QByteArray good = AnnotatedEcg::file(recording);
-    QTest::newRow("ends in the middle of a frame") << good.left(good.size() - 3) << QStringLiteral("一帧中间");
+    QTest::newRow("ends in the middle of a frame")
+        << good.left(good.size() - 3) << EcgAnalysisError::Kind::PartialFrame << QStringLiteral("一帧中间");
     Recording shortOne = recording;
     shortOne.seconds = 3;
     shortOne.beats = AnnotatedEcg::steady(70, 0, shortOne.seconds);
-    QTest::newRow("three seconds long") << AnnotatedEcg::file(shortOne) << QStringLiteral("太短");
+    QTest::newRow("three seconds long") << AnnotatedEcg::file(shortOne) << EcgAnalysisError::Kind::TooShort
+                                        << QStringLiteral("太短");
     Recording off = recording;
     off.disturbances = {{Disturbance::Flat, -1, 0, 30, 0}};
-    QTest::newRow("every lead off") << AnnotatedEcg::file(off) << QStringLiteral("没有带信号的导联");
-    QTest::newRow("header only") << good.left(500) << QStringLiteral("太短");
+    QTest::newRow("every lead off") << AnnotatedEcg::file(off) << EcgAnalysisError::Kind::NoSignal
+                                    << QStringLiteral("没有带信号的导联");
+    QTest::newRow("header only") << good.left(500) << EcgAnalysisError::Kind::TooShort << QStringLiteral("太短");
     QByteArray damaged = good;
     damaged[264] = 0; // sampling rate 0
     damaged[265] = 0;
-    QTest::newRow("damaged header") << damaged << QStringLiteral("文件头无效");
-    QTest::newRow("shorter than a header") << good.left(100) << QStringLiteral("文件头失败");
+    QTest::newRow("damaged header") << damaged << EcgAnalysisError::Kind::HeaderInvalid
+                                    << QStringLiteral("文件头无效（sampling rate 0）");
+    QTest::newRow("shorter than a header")
+        << good.left(100) << EcgAnalysisError::Kind::HeaderUnreadable << QStringLiteral("文件头失败");
 }
 
 void TestEcgAnalysis::badRecordingsGiveAnErrorAndNoResult()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(EcgAnalysisError::Kind, kind);
     QFETCH(QString, words);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bad.rcd"));
     QVERIFY(RecordingFiles::write(path, bytes));
     const EcgAnalysisResult result = analyseRecording(path, dir.filePath(QStringLiteral("cache")));
-    QVERIFY2(result.error.contains(words) && result.error.contains(path), qPrintable(result.error));
+    QCOMPARE(result.error.kind, kind);
+    QCOMPARE(result.error.path, path);
+    QVERIFY2(result.error.text().contains(words) && result.error.text().contains(path),
+             qPrintable(result.error.text()));
     QVERIFY(result.beats.empty() && result.minutes.empty() && result.quality.leads.empty());
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("cache")))
             || QDir(dir.filePath(QStringLiteral("cache"))).isEmpty());
     const EcgAnalysisResult missing = analyseRecording(dir.filePath(QStringLiteral("none.rcd")), QString());
-    QVERIFY(missing.error.contains(dir.filePath(QStringLiteral("none.rcd"))));
+    QCOMPARE(missing.error.kind, EcgAnalysisError::Kind::Unopenable);
+    QVERIFY(missing.error.text().contains(dir.filePath(QStringLiteral("none.rcd"))));
 }
 
 QTEST_GUILESS_MAIN(TestEcgAnalysis)

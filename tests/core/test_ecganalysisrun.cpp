@@ -65,7 +65,7 @@ void TestEcgAnalysisRun::cachedResultIsTheAnalysedOne()
     QVERIFY(AnnotatedEcg::write(path, steady(300)));
     const QString cache = dir.filePath(QStringLiteral("cache"));
     const EcgAnalysisResult first = analyseRecording(path, cache);
-    QVERIFY2(first.error.isEmpty(), qPrintable(first.error));
+    QVERIFY2(first.error.isEmpty(), qPrintable(first.error.text()));
     QVERIFY(QFileInfo::exists(EcgAnalysisCache::fileFor(cache, path)));
     QCOMPARE(QDir(cache).entryList(QDir::Files).size(), 1); // no temporary file left beside it
     const EcgAnalysisResult again = analyseRecording(path, cache);
@@ -120,7 +120,7 @@ void TestEcgAnalysisRun::cacheIsUsedUntilTheFileChanges()
         file.close();
     }
     const EcgAnalysisResult result = analyseRecording(path, cache);
-    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error.text()));
     QCOMPARE(sameBeats(result, marked()), change == 0);
     if (change != 0) {
         // The fresh analysis replaced the stale entry.
@@ -168,7 +168,7 @@ void TestEcgAnalysisRun::damagedCacheFilesAreIgnoredAndRewritten()
     QVERIFY(RecordingFiles::write(cacheFile, bytes));
     QVERIFY(!EcgAnalysisCache::load(cache, path).has_value());
     const EcgAnalysisResult result = analyseRecording(path, cache);
-    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error.text()));
     QVERIFY(!sameBeats(result, marked()));
     const std::optional<EcgAnalysisResult> rewritten = EcgAnalysisCache::load(cache, path);
     QVERIFY(rewritten.has_value());
@@ -210,7 +210,12 @@ void TestEcgAnalysisRun::snapshotsGrowUntilComplete()
     QVERIFY(last->complete);
     QCOMPARE(last->samplesAnalysed, qint64{40 * 60 * 250});
     QCOMPARE(run->progress(), 1.0);
-    QVERIFY(last->beats.size() > 2700);
+    // Five stretches, each on a thread's buffers that the one before used: beat for beat all the same.
+    const double seconds = recording.seconds;
+    const AnnotatedEcg::Score score =
+        AnnotatedEcg::score(AnnotatedEcg::times(recording.beats), last->beats, recording.rate, 0.15,
+                            {{0.0, 1.0}, {seconds - 1, seconds + 1}});
+    QVERIFY2(score.missed == 0 && score.extra == 0, qPrintable(score.text()));
     qInfo() << "partial snapshots seen:" << partial;
 }
 

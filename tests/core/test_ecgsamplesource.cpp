@@ -1,4 +1,6 @@
 #include "core/ecg/baselinefilter.h"
+#include "core/ecg/ecgblockmaker.h"
+#include "core/ecg/ecgfileinfo.h"
 #include "core/ecg/ecgloader.h"
 #include "core/ecg/ecgsamplesource.h"
 #include "support/ecgtestfile.h"
@@ -98,6 +100,8 @@ private Q_SLOTS:
     void readErrorZeroesTheRest_data();
     void readErrorZeroesTheRest();
     void openReadsOnlyTheHeader();
+    void longSpansWithOneWorkspaceEqualTheLiteralFilter_data();
+    void longSpansWithOneWorkspaceEqualTheLiteralFilter();
 
 private:
     QString realRepeated(const QString& fixture, int times);
@@ -251,6 +255,61 @@ void TestEcgSampleSource::openReadsOnlyTheHeader()
     QCOMPARE(opened.source->info().samplesPerLead, int(3 * Block));
     QCOMPARE(opened.source->info().displayedLeadCount, 12);
     QCOMPARE(opened.source->info().fileName, QStringLiteral("header.rcd"));
+}
+
+// What the analysis does: spans many times a read piece long, one after another with the same
+// workspace (larger ones before smaller, so that its buffers hold more than a span), the last reaching
+// past the frames that can be read.
+void TestEcgSampleSource::longSpansWithOneWorkspaceEqualTheLiteralFilter_data()
+{
+    QTest::addColumn<QByteArray>("flags");
+    QTest::addColumn<int>("rate");
+    QTest::newRow("8 stored, 500 Hz") << QByteArrayLiteral("110000111111") << 500;
+    QTest::newRow("all 12 stored, 250 Hz") << QByteArrayLiteral("111111111111") << 250;
+    QTest::newRow("3 stored, 200 Hz") << QByteArrayLiteral("100000110000") << 200;
+}
+
+void TestEcgSampleSource::longSpansWithOneWorkspaceEqualTheLiteralFilter()
+{
+    QFETCH(QByteArray, flags);
+    QFETCH(int, rate);
+    const int stored = static_cast<int>(flags.count('1'));
+    const int frames = 300000;
+    EcgTestFile file;
+    file.samplingRate = rate;
+    file.flags = flags;
+    file.fill(frames, stored, [](int f, int c) { return (f * 37 + c * 1013) % 6000 - 3000 + (f / 9 % 2) * 9000; });
+    const QString path = m_dir.filePath(QStringLiteral("spans.rcd"));
+    QVERIFY(file.write(path));
+    const qint64 readable = frames - 1234;
+    const Leads expected = literal(path, readable);
+
+    auto device = std::make_unique<QFile>(path);
+    QVERIFY(device->open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    const std::optional<EcgRecordingInfo> info = EcgFileInfo::read(*device, path, nullptr);
+    QVERIFY(info);
+    const EcgBlockMaker maker(*info, std::move(device), EcgLoader::Filter::Baseline);
+    EcgBlockMaker::Workspace workspace;
+    const std::vector<std::pair<qint64, qint64>> spans{
+        {100000, 150000}, {0, 100000}, {12345, 777}, {250000, frames - 250000}, {2 * Block - 5, 3}};
+    for (const auto& [first, length] : spans) {
+        maker.makeRange(first, length, readable, workspace);
+        QVERIFY(!workspace.made.failedAt);
+        QCOMPARE(qint64(workspace.made.samples.size()), info->displayedLeadCount * length);
+        const qint16* got = workspace.made.samples.data();
+        for (int lead = 0; lead < EcgLeads::Count; ++lead) {
+            if (!info->displays(lead)) {
+                continue;
+            }
+            const auto& want = expected[static_cast<std::size_t>(lead)];
+            const auto mismatch = std::mismatch(got, got + length, want.begin() + first);
+            QVERIFY2(mismatch.first == got + length, qPrintable(QStringLiteral("span at %1, lead %2, sample %3")
+                                                                    .arg(first)
+                                                                    .arg(EcgLeads::name(lead))
+                                                                    .arg(first + (mismatch.first - got))));
+            got += length;
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEcgSampleSource)

@@ -107,14 +107,20 @@ private Q_SLOTS:
         poor.meanHeartRate.reset();
         QTest::newRow("poor, no rate measured") << poor;
         RecordingQuality unreadable;
-        unreadable.error = QStringLiteral("没有可用的导联，/data/a.rcd");
+        unreadable.error.kind = EcgAnalysisError::Kind::NoSignal;
         unreadable.analysedAt = 1765000001;
         QTest::newRow("could not be analysed") << unreadable;
+        RecordingQuality damaged = unreadable;
+        damaged.error = {EcgAnalysisError::Kind::HeaderInvalid, QString(), QStringLiteral("lead flag 3: 7")};
+        QTest::newRow("damaged header, with what is wrong") << damaged;
     }
     void summaryReadsBack()
     {
         QFETCH(RecordingQuality, quality);
         const RecordingKey key = recording(QStringLiteral("20240501000001_01.rcd"));
+        // The reason names the file the row describes.
+        if (!quality.error.isEmpty())
+            quality.error.path = key.path;
         QVERIFY(!RecordingQualityTable::read(db(), key));
         RecordingQualityTable::store(db(), key, stampOf(key), quality);
         const std::optional<RecordingQuality> got = RecordingQualityTable::read(db(), key);
@@ -139,6 +145,35 @@ private Q_SLOTS:
         RecordingQualityTable::store(db(), key, stampOf(key), good);
         QCOMPARE(db().execScalar(QStringLiteral("SELECT count(*) FROM RECORDINGQUALITY")), 1);
         compareQuality(RecordingQualityTable::read(db(), key).value_or(RecordingQuality()), good);
+    }
+
+    // The reason is kept as a kind and worded when shown; a row whose reason this version cannot word
+    // (a sentence an earlier version stored, a kind of a newer one) describes nothing and the
+    // recording is analysed again.
+    void reasonsThisVersionCannotWordAreAnalysedAgain_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("described");
+        QTest::newRow("a kind") << "too-short" << true;
+        QTest::newRow("a kind with detail") << "header-invalid:sampling rate 7" << true;
+        QTest::newRow("an earlier version's sentence") << "数据文件太短，无法分析，/data/a.rcd" << false;
+        QTest::newRow("a newer version's kind") << "too-noisy" << false;
+    }
+    void reasonsThisVersionCannotWordAreAnalysedAgain()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, described);
+        const RecordingKey key = recording(QStringLiteral("20240501000006_01.rcd"));
+        RecordingQuality unreadable;
+        unreadable.error = {EcgAnalysisError::Kind::Unreadable, key.path, QString()};
+        RecordingQualityTable::store(db(), key, stampOf(key), unreadable);
+        DbStatement update = db().compileStatement(QStringLiteral("UPDATE RECORDINGQUALITY SET c_error=?"));
+        update.bind(1, stored);
+        QCOMPARE(update.execDML(), 1);
+        const std::optional<RecordingQuality> got = RecordingQualityTable::read(db(), key);
+        QCOMPARE(got.has_value(), described);
+        if (described)
+            QVERIFY2(got->error.text().contains(key.path), qPrintable(got->error.text()));
     }
 
     // A summary describes the file that was analysed: a file changed, replaced or gone since is not

@@ -23,10 +23,10 @@ RecordingQuality judged(EcgQualityVerdict verdict, int usablePercent)
     return quality;
 }
 
-RecordingQuality unusable(const QString& reason)
+RecordingQuality unusable(EcgAnalysisError::Kind kind, const QString& path)
 {
     RecordingQuality quality;
-    quality.error = reason;
+    quality.error = {kind, path, QString()};
     return quality;
 }
 

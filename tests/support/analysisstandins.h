@@ -13,8 +13,8 @@ DataFileInformation recordingIn(const QString& folder, int index);
 
 // A summary with a verdict and a usable share of an hour.
 RecordingQuality judged(EcgQualityVerdict verdict, int usablePercent);
-// The summary of a file the analysis could not read.
-RecordingQuality unusable(const QString& reason);
+// The summary of a file the analysis could not read, for the reason of that kind.
+RecordingQuality unusable(EcgAnalysisError::Kind kind, const QString& path);
 
 // A background analysis held until released, then finding 38 % usable (poor) in every file.
 class HeldAnalysis

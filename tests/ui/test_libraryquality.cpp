@@ -1,3 +1,4 @@
+#include "core/common/uitext.h"
 #include "core/db/dbcontrol.h"
 #include "core/quality/backgroundanalysis.h"
 #include "core/quality/recordingqualitytable.h"
@@ -55,9 +56,15 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         DbControl::DBInit(m_dir.filePath(QStringLiteral("movira.db")));
+        // The analysis' reasons are worded through the lookup the program installs at start.
+        UiText::setLookup([](int id) { return UiResources::instance().text(id); });
     }
     void init() { UiResources::instance().load(QStringLiteral("0"), QStringLiteral("zh_CN")); }
-    void cleanupTestCase() { DbControl::DBDeInit(); }
+    void cleanupTestCase()
+    {
+        UiText::setLookup({});
+        DbControl::DBDeInit();
+    }
 
     void storedSummariesInTheInterfaceLanguage_data()
     {
@@ -78,7 +85,7 @@ private Q_SLOTS:
         const int base = 10 * (language.toInt() + 1);
         const QList<DataFileInformation> records{record(base), record(base + 1), record(base + 2), record(base + 3)};
         store(records.at(0), judged(EcgQualityVerdict::Good, 95));
-        store(records.at(1), unusable(QStringLiteral("没有可用的导联")));
+        store(records.at(1), unusable(EcgAnalysisError::Kind::NoSignal, records.at(1).m_localPath));
         store(records.at(3), judged(EcgQualityVerdict::Poor, 20));
         // Replaced after it was analysed: its summary no longer describes it.
         RecordingFiles::write(records.at(3).m_localPath, RecordingFiles::recording(4000, 99));
@@ -91,8 +98,9 @@ private Q_SLOTS:
         QVERIFY(qualityTip(panel, 0).isEmpty());
         QCOMPARE(qualityText(panel, 1), QString());
         const QString tip = qualityTip(panel, 1);
-        QVERIFY2(tip.startsWith(UiResources::instance().text(4715)) && tip.endsWith(QStringLiteral("没有可用的导联")),
-                 qPrintable(tip));
+        const QString reason =
+            EcgAnalysisError{EcgAnalysisError::Kind::NoSignal, records.at(1).m_localPath, QString()}.text();
+        QVERIFY2(tip.startsWith(UiResources::instance().text(4715)) && tip.endsWith(reason), qPrintable(tip));
         QCOMPARE(qualityText(panel, 2), QString());
         QCOMPARE(qualityText(panel, 3), QString());
         // Another user's library holds none of these summaries.

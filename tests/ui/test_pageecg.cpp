@@ -679,7 +679,7 @@ void TestPageEcg::beatsAreMarkedWhereTheTraceShowsThem()
     CWaveCtrl& wave = *m_page->waveCtrl();
     QTRY_VERIFY_WITH_TIMEOUT(wave.overlay().analysis() && wave.overlay().analysis()->complete, 30000);
     const std::shared_ptr<const EcgAnalysisResult> analysis = wave.overlay().analysis();
-    QVERIFY2(analysis->error.isEmpty(), qPrintable(analysis->error));
+    QVERIFY2(analysis->error.isEmpty(), qPrintable(analysis->error.text()));
     QVERIFY2(std::abs(int(analysis->beats.size()) - 75) <= 2, qPrintable(QString::number(analysis->beats.size())));
     const QImage shot = wave.viewport()->grab().toImage();
     const int lag = 350;

@@ -1,3 +1,4 @@
+#include "core/common/uitext.h"
 #include "core/db/dbcontrol.h"
 #include "core/quality/backgroundanalysis.h"
 #include "core/quality/recordingqualitytable.h"
@@ -36,8 +37,17 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         DbControl::DBInit(m_dir.filePath(QStringLiteral("movira.db")));
     }
-    void init() { UiResources::instance().load(QStringLiteral("0"), QStringLiteral("zh_CN")); }
-    void cleanupTestCase() { DbControl::DBDeInit(); }
+    void init()
+    {
+        UiResources::instance().load(QStringLiteral("0"), QStringLiteral("zh_CN"));
+        // What the program's module installs: core's texts in the interface language.
+        UiText::setLookup([](int id) { return UiResources::instance().text(id); });
+    }
+    void cleanupTestCase()
+    {
+        UiText::setLookup({});
+        DbControl::DBDeInit();
+    }
 
     void cellsInTheInterfaceLanguage_data()
     {
@@ -46,21 +56,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("good");
         QTest::addColumn<QString>("poor");
         QTest::addColumn<QString>("pending");
+        QTest::addColumn<QString>("tooShort"); // %1 the path
         QTest::newRow("zh-CN") << "0"
                                << "信号质量"
                                << "良好 95%"
                                << "差 38%"
-                               << "分析中…";
+                               << "分析中…"
+                               << "数据文件太短，无法分析，%1";
         QTest::newRow("en") << "1"
                             << "Signal quality"
                             << "Good 95%"
                             << "Poor 38%"
-                            << "Analysing…";
+                            << "Analysing…"
+                            << "%1 is too short to be analysed.";
         QTest::newRow("zh-TW") << "2"
                                << "訊號品質"
                                << "良好 95%"
                                << "差 38%"
-                               << "分析中…";
+                               << "分析中…"
+                               << "資料檔案太短，無法分析，%1";
     }
     void cellsInTheInterfaceLanguage()
     {
@@ -69,6 +83,7 @@ private Q_SLOTS:
         QFETCH(QString, good);
         QFETCH(QString, poor);
         QFETCH(QString, pending);
+        QFETCH(QString, tooShort);
         UiResources::instance().load(language, QStringLiteral("zh_CN"));
         CListUpLoadDataCtrl list;
         list.insertDefaultColumns();
@@ -82,7 +97,7 @@ private Q_SLOTS:
         const QList<DataFileInformation> records{record(1), record(2), record(3), record(4)};
         column.showPage(records,
                         {judged(EcgQualityVerdict::Good, 95), judged(EcgQualityVerdict::Poor, 38), std::nullopt,
-                         unusable(QStringLiteral("没有可用的导联"))},
+                         unusable(EcgAnalysisError::Kind::TooShort, records.at(3).m_localPath)},
                         User);
         list.setItemCount(4);
         QCOMPARE(list.cellText(0, Column), good);
@@ -91,7 +106,7 @@ private Q_SLOTS:
         QVERIFY(background.isPending(RecordingKey::of(records.at(2), User)));
         QCOMPARE(list.cellText(3, Column), QString());
         const QString tip = list.model()->index(3, Column).data(Qt::ToolTipRole).toString();
-        QVERIFY2(tip.startsWith(text(4715)) && tip.endsWith(QStringLiteral("没有可用的导联")), qPrintable(tip));
+        QCOMPARE(tip, text(4715) + QLatin1Char('\n') + tooShort.arg(records.at(3).m_localPath));
         QVERIFY(list.model()->index(0, Column).data(Qt::ToolTipRole).isNull());
         QVERIFY(list.model()->index(3, 0).data(Qt::ToolTipRole).isNull());
 
@@ -159,7 +174,7 @@ private Q_SLOTS:
         column.showPage(records,
                         {judged(EcgQualityVerdict::Poor, 38), judged(EcgQualityVerdict::Fair, 75),
                          judged(EcgQualityVerdict::Good, 99), std::nullopt, judged(EcgQualityVerdict::Poor, 12),
-                         unusable(QStringLiteral("x"))},
+                         unusable(EcgAnalysisError::Kind::NoSignal, QStringLiteral("/data/x.rcd"))},
                         User);
         QList<DataFileInformation> chosen;
         for (int row : selected)

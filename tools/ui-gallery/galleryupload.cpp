@@ -1,9 +1,11 @@
 #include "galleryupload.h"
 
+#include "core/common/uitext.h"
 #include "core/data/datafileinformation.h"
 #include "core/db/dbcontrol.h"
 #include "core/quality/backgroundanalysis.h"
 #include "core/quality/recordingqualitytable.h"
+#include "ui/ctrl/listuploaddatactrl.h"
 #include "ui/dialogs/guiprompter.h"
 #include "ui/kui/layoutview.h"
 #include "ui/kui/uiresources.h"
@@ -13,7 +15,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include <condition_variable>
 #include <mutex>
@@ -30,7 +34,7 @@ void addQuality(const DataFileInformation& record, int row)
     const EcgQualityVerdict verdicts[] = {EcgQualityVerdict::Good, EcgQualityVerdict::Fair, EcgQualityVerdict::Poor};
     const int percents[] = {97, 74, 38};
     if (row == 5) {
-        quality.error = QStringLiteral("没有可用的导联，%1").arg(record.m_localPath);
+        quality.error = {EcgAnalysisError::Kind::NoSignal, record.m_localPath, QString()};
     } else {
         quality.verdict = verdicts[row % 3];
         quality.durationSeconds = record.m_duration;
@@ -71,6 +75,33 @@ void addRows(const QString& folder)
     }
 }
 
+// The page with the tooltip of the first quality cell that has one (a recording that cannot be
+// analysed) as the pointer resting there shows it: the tooltip is a window of its own, drawn over the
+// page's picture where it appeared.
+QImage withQualityTip(CPageUpload& page)
+{
+    QImage picture = page.grab().toImage();
+    CListUpLoadDataCtrl& list = *page.list();
+    QModelIndex cell;
+    for (int row = 0; row < list.model()->rowCount() && !cell.isValid(); ++row) {
+        const QModelIndex candidate = list.model()->index(row, CListUpLoadDataCtrl::kQualityColumn);
+        if (!candidate.data(Qt::ToolTipRole).toString().isEmpty())
+            cell = candidate;
+    }
+    const QRect rect = list.visualRect(cell);
+    QToolTip::showText(list.viewport()->mapToGlobal(rect.center()), cell.data(Qt::ToolTipRole).toString(),
+                       list.viewport(), rect);
+    QApplication::processEvents();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->inherits("QTipLabel")) {
+            QPainter painter(&picture);
+            painter.drawPixmap(page.mapFromGlobal(window->pos()), window->grab());
+        }
+    }
+    QToolTip::hideText();
+    return picture;
+}
+
 } // namespace
 
 namespace Gallery {
@@ -81,6 +112,9 @@ int renderUploadPage(const QString& folder, const QString& prefix)
     if (!data.isValid())
         return 0;
     DbControl::DBInit(data.filePath(QStringLiteral("movira.db")));
+    // Core's texts (the reason a recording cannot be analysed) in the language of the page.
+    const StringTable strings = UiResources::instance().strings();
+    UiText::setLookup([strings](int id) { return strings.text(id); });
     addRows(data.path());
     int written = 0;
     {
@@ -111,7 +145,10 @@ int renderUploadPage(const QString& folder, const QString& prefix)
         page.show();
         QApplication::processEvents();
         written += page.grab().save(QDir(folder).filePath(QStringLiteral("170-%1.png").arg(prefix))) ? 1 : 0;
+        written +=
+            withQualityTip(page).save(QDir(folder).filePath(QStringLiteral("170-reason-%1.png").arg(prefix))) ? 1 : 0;
     }
+    UiText::setLookup({});
     DbControl::DBDeInit();
     return written;
 }

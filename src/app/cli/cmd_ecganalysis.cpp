@@ -120,7 +120,7 @@ std::optional<int> runEcgAnalysis(CliContext& context, const QString& sub, QStri
     }
     const EcgAnalysisResult result = analyseRecording(args.at(0), ProgramPaths::instance().analysisCacheDir());
     if (!result.error.isEmpty()) {
-        return operationFailed(context, result.error);
+        return operationFailed(context, result.error.text());
     }
     print(context, result, json);
     return CliExit::Ok;

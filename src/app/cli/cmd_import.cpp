@@ -92,7 +92,7 @@ void analyseStored(CliContext& context, const QList<RecordingKey>& stored)
         const QString line = quality.verdict ? QStringLiteral("%1 (%2 % usable)")
                                                    .arg(ecgQualityVerdictWord(*quality.verdict))
                                                    .arg(quality.usablePercent())
-                                             : QStringLiteral("not analysed: %1").arg(quality.error);
+                                             : QStringLiteral("not analysed: %1").arg(quality.error.text());
         QMutexLocker lock(&mutex);
         lines.insert(key.path, line);
     });

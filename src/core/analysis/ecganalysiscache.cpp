@@ -174,8 +174,11 @@ QString fileFor(const QString& folder, const QString& path)
 
 std::optional<EcgAnalysisResult> load(const QString& folder, const QString& path)
 {
+    if (folder.isEmpty()) {
+        return std::nullopt;
+    }
     const std::optional<Key> key = keyOf(path);
-    if (folder.isEmpty() || !key) {
+    if (!key) {
         return std::nullopt;
     }
     QFile file(fileFor(folder, path));
@@ -187,8 +190,11 @@ std::optional<EcgAnalysisResult> load(const QString& folder, const QString& path
 
 bool store(const QString& folder, const QString& path, const EcgAnalysisResult& result)
 {
+    if (folder.isEmpty()) {
+        return false;
+    }
     const std::optional<Key> key = keyOf(path);
-    if (folder.isEmpty() || !key || !result.complete || !result.error.isEmpty() || !QDir().mkpath(folder)) {
+    if (!key || !result.complete || !result.error.isEmpty() || !QDir().mkpath(folder)) {
         return false;
     }
     QSaveFile file(fileFor(folder, path));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ecganalysiserror.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -67,9 +69,8 @@ struct EcgAnalysisResult
     std::vector<EcgMinuteRate> minutes;
     EcgQuality quality;
     bool complete = false;
-    // Why there is no result (unreadable file, no lead with signal, too short), with the path; empty
-    // when the analysis ran.
-    QString error;
+    // Why there is no result (unreadable file, no lead with signal, too short); empty when the analysis ran.
+    EcgAnalysisError error;
 };
 
 // "good", "fair", "poor": the words of the command line's JSON and of the local table.

@@ -21,6 +21,24 @@ constexpr int MinimumSeconds = 5;
 // A snapshot is published each time this share more of the recording is analysed.
 constexpr double PublishStep = 0.02;
 
+EcgAnalysisError::Kind errorKindOf(EcgFileInfo::Failure failure)
+{
+    switch (failure) {
+    case EcgFileInfo::Failure::Unopenable:
+        return EcgAnalysisError::Kind::Unopenable;
+    case EcgFileInfo::Failure::HeaderInvalid:
+        return EcgAnalysisError::Kind::HeaderInvalid;
+    case EcgFileInfo::Failure::NoLeads:
+        return EcgAnalysisError::Kind::NoLeads;
+    case EcgFileInfo::Failure::TooLarge:
+        return EcgAnalysisError::Kind::TooLarge;
+    case EcgFileInfo::Failure::HeaderUnreadable:
+    case EcgFileInfo::Failure::None:
+        break;
+    }
+    return EcgAnalysisError::Kind::HeaderUnreadable;
+}
+
 class BackgroundRun final : public EcgAnalysisRun
 {
 public:
@@ -63,7 +81,7 @@ public:
 private:
     void analyse();
     void publish(EcgAnalysisResult result);
-    void fail(const QString& text);
+    void fail(EcgAnalysisError::Kind kind, const QString& detail = QString());
     void finish();
 
     const QString m_path;
@@ -92,49 +110,45 @@ void BackgroundRun::analyse()
 {
     auto file = std::make_unique<QFile>(m_path);
     if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        fail(QStringLiteral("打开文件失败，%1").arg(m_path));
+        fail(EcgAnalysisError::Kind::Unopenable);
         return;
     }
-    QString error;
-    std::optional<EcgRecordingInfo> read = EcgFileInfo::read(*file, m_path, &error);
+    EcgFileInfo::Failure failure = EcgFileInfo::Failure::None;
+    QString headerFault;
+    std::optional<EcgRecordingInfo> read = EcgFileInfo::read(*file, m_path, nullptr, &failure, &headerFault);
     if (!read) {
-        fail(error);
+        fail(errorKindOf(failure), headerFault);
         return;
     }
     const EcgRecordingInfo info = std::move(*read);
     if ((file->size() - EcgHeader::Size) % EcgFileInfo::frameBytes(info) != 0) {
-        fail(QStringLiteral("数据文件在一帧中间结束，%1").arg(m_path));
+        fail(EcgAnalysisError::Kind::PartialFrame);
         return;
     }
     const qint32 rate = info.samplingRate;
     if (info.samplesPerLead < qint64{MinimumSeconds} * rate) {
-        fail(QStringLiteral("数据文件太短，无法分析，%1").arg(m_path));
+        fail(EcgAnalysisError::Kind::TooShort);
         return;
     }
     const EcgBlockMaker maker(info, std::move(file), EcgLoader::Filter::Baseline);
 
-    std::vector<int> shown;
-    for (int lead = 0; lead < EcgLeads::Count; ++lead) {
-        if (info.displays(lead)) {
-            shown.push_back(lead);
-        }
-    }
     const qint64 segmentSamples = qint64{EcgSegmentAnalysis::SegmentSeconds} * rate;
     const qint64 segments = (info.samplesPerLead + segmentSamples - 1) / segmentSamples;
 
     // Stretches are analysed on every core in any order and joined in order as they arrive.
     std::mutex joinMutex;
     std::vector<std::optional<EcgSegmentAnalysis::Result>> waiting(static_cast<std::size_t>(segments));
-    EcgResultAssembly assembly(rate, shown);
+    EcgResultAssembly assembly(rate, EcgSegmentAnalysis::displayedLeads(info));
     qint64 joined = 0;
     bool readFailed = false;
     double published = 0;
     std::atomic<qint64> next{0};
     const auto worker = [&] {
+        EcgSegmentAnalysis::Workspace workspace;
         for (qint64 index = next++; index < segments && !m_cancel.load(); index = next++) {
             const qint64 first = index * segmentSamples;
             EcgSegmentAnalysis::Result result = EcgSegmentAnalysis::analyse(
-                info, maker, first, std::min<qint64>(info.samplesPerLead, first + segmentSamples));
+                info, maker, first, std::min<qint64>(info.samplesPerLead, first + segmentSamples), workspace);
             const std::lock_guard lock(joinMutex);
             readFailed = readFailed || result.readFailed;
             waiting[static_cast<std::size_t>(index)] = std::move(result);
@@ -153,8 +167,7 @@ void BackgroundRun::analyse()
     };
     {
         // A recording of one stretch is analysed on this thread alone: a helper would have nothing to do.
-        const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
-                                       static_cast<int>(std::min<qint64>(2, segments)));
+        const int threads = segments == 1 ? 1 : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 2);
         std::vector<std::jthread> helpers;
         for (int t = 1; t < threads; ++t) {
             helpers.emplace_back(worker);
@@ -165,7 +178,7 @@ void BackgroundRun::analyse()
         return;
     }
     if (readFailed) {
-        fail(QStringLiteral("读取文件失败，%1").arg(m_path));
+        fail(EcgAnalysisError::Kind::Unreadable);
         return;
     }
     EcgAnalysisResult result = assembly.result(true);
@@ -175,7 +188,7 @@ void BackgroundRun::analyse()
                    && lead.flatSeconds < result.quality.durationSeconds;
         });
     if (!anySignal) {
-        fail(QStringLiteral("数据文件没有带信号的导联，%1").arg(m_path));
+        fail(EcgAnalysisError::Kind::NoSignal);
         return;
     }
     EcgAnalysisCache::store(m_cacheFolder, m_path, result);
@@ -189,10 +202,10 @@ void BackgroundRun::publish(EcgAnalysisResult result)
     m_snapshot = std::move(shared);
 }
 
-void BackgroundRun::fail(const QString& text)
+void BackgroundRun::fail(EcgAnalysisError::Kind kind, const QString& detail)
 {
     EcgAnalysisResult result;
-    result.error = text;
+    result.error = {kind, m_path, detail};
     result.complete = true;
     publish(std::move(result));
 }

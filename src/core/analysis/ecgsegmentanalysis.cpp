@@ -26,11 +26,15 @@ constexpr float PauseFloor = 0.4F;
 // A lead is taken when its QRS peaks stand out at least half as well as in the best lead.
 constexpr double ContrastShare = 0.5;
 
+// A slope is never negative: this marks a sample where the lead is not looked at.
+constexpr qint32 Hidden = -1;
+
 struct LeadFeature
 {
-    int slot = 0;               // among the displayed leads
-    std::vector<float> slope;   // QrsFeature::leadSlope over the whole read
-    std::vector<float> visible; // 1 where the detector may look at the lead (SignalQuality::detectable)
+    int slot = 0; // among the displayed leads
+    // QrsFeature::leadSlope over the whole read; Hidden where the detector may not look at the lead
+    // (SignalQuality::detectable): the mask and the slope in one array.
+    const qint32* slope = nullptr;
     // Per part of the read (2 s), over the samples where the lead is visible: the highest slope, their sum
     // and count, and the scale the slope is divided by (the middle of the highest of this part and its
     // two neighbours: one part with an artefact or without a beat changes nothing).
@@ -60,23 +64,19 @@ struct FeatureClock
     qint64 displayAt(qint64 j) const { return first + j * decimation; }
 };
 
-// The middle one of the non-zero values among a, b and c (their mean when there are two).
+// The middle one of the positive values among a, b and c (their mean when there are two); the others
+// are 0.
 float middleOf(float a, float b, float c)
 {
-    std::vector<float> present;
-    for (const float value : {a, b, c}) {
-        if (value > 0) {
-            present.push_back(value);
-        }
-    }
-    std::sort(present.begin(), present.end());
-    switch (present.size()) {
+    switch (int{a > 0} + int{b > 0} + int{c > 0}) {
     case 0:
         return 0;
+    case 1:
+        return std::max({a, b, c});
     case 2:
-        return 0.5F * (present[0] + present[1]);
+        return 0.5F * (a + b + c);
     default:
-        return present[present.size() / 2];
+        return std::max(std::min(a, b), std::min(std::max(a, b), c));
     }
 }
 
@@ -149,7 +149,18 @@ qint64 placeRPeak(const qint16* lead, qint64 length, qint64 centre, qint32 rate)
 
 } // namespace
 
-Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 first, qint64 end)
+std::vector<int> displayedLeads(const EcgRecordingInfo& info)
+{
+    std::vector<int> shown;
+    for (int lead = 0; lead < EcgLeads::Count; ++lead) {
+        if (info.displays(lead)) {
+            shown.push_back(lead);
+        }
+    }
+    return shown;
+}
+
+Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 first, qint64 end, Workspace& workspace)
 {
     Result result;
     result.first = first;
@@ -162,28 +173,27 @@ Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 
     const qint64 readFirst = std::clamp<qint64>(first + delay - window, 0, total);
     const qint64 readEnd = std::clamp<qint64>(end + delay + window, readFirst, total);
     const qint64 length = readEnd - readFirst;
-    const EcgBlockMaker::Made made = maker.makeRange(readFirst, length, total);
+    maker.makeRange(readFirst, length, total, workspace.reading);
+    const EcgBlockMaker::Made& made = workspace.reading.made;
     if (made.failedAt) {
         result.readFailed = true;
         return result;
     }
 
-    std::vector<int> shown;
-    for (int lead = 0; lead < EcgLeads::Count; ++lead) {
-        if (info.displays(lead)) {
-            shown.push_back(lead);
-        }
-    }
+    const std::vector<int> shown = displayedLeads(info);
     const int leads = static_cast<int>(shown.size());
     result.leads = leads;
     // Seconds of the recording: the first whole one the read reaches, display samples from gridStart on.
     const qint64 firstSecond = floorDivide(readFirst - delay + rate - 1, rate);
     const qint64 gridStart = firstSecond * rate + delay;
     const qint64 gridSeconds = floorDivide(std::max<qint64>(0, readEnd - gridStart) + rate - 1, rate);
-    std::vector<SignalQuality::Second> quality(static_cast<std::size_t>(gridSeconds * leads));
+    std::vector<SignalQuality::Second>& quality = workspace.quality;
+    quality.resize(static_cast<std::size_t>(gridSeconds * leads));
     {
-        std::vector<SignalQuality::Second> lead(static_cast<std::size_t>(gridSeconds));
-        const double mvPerStep = SignalQuality::millivoltsPerStep(info.gainFactor);
+        std::vector<SignalQuality::Second>& lead = workspace.leadQuality;
+        lead.resize(static_cast<std::size_t>(gridSeconds));
+        // A negative gain turns the trace over; its swings are as large.
+        const double mvPerStep = std::abs(info.millivoltsPerStep());
         for (int slot = 0; slot < leads; ++slot) {
             SignalQuality::classifySeconds(made.samples.data() + slot * length + (gridStart - readFirst),
                                            readEnd - gridStart, rate, mvPerStep, lead.data());
@@ -222,33 +232,38 @@ Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 
         if (info.header.storedFlags[static_cast<std::size_t>(shown[static_cast<std::size_t>(slot)])] == 0) {
             continue;
         }
-        LeadFeature feature;
-        feature.slot = slot;
-        QrsFeature::leadSlope(made.samples.data() + slot * length, length, rate, feature.slope);
-        feature.visible.assign(static_cast<std::size_t>(n), 0.0F);
+        const auto stored = features.size();
+        std::vector<qint32>& slope = workspace.slopes[stored];
+        QrsFeature::leadSlope(made.samples.data() + slot * length, length, rate, slope, workspace.feature);
+        const auto hide = [&](qint64 from, qint64 to) { std::fill(slope.begin() + from, slope.begin() + to, Hidden); };
+        hide(0, featureAt(gridStart));
+        hide(featureAt(gridStart + gridSeconds * rate), n);
         for (qint64 second = 0; second < gridSeconds; ++second) {
-            if (SignalQuality::detectable(quality[static_cast<std::size_t>(second * leads + slot)])) {
-                std::fill(feature.visible.begin() + featureAt(gridStart + second * rate),
-                          feature.visible.begin() + featureAt(gridStart + (second + 1) * rate), 1.0F);
+            if (!SignalQuality::detectable(quality[static_cast<std::size_t>(second * leads + slot)])) {
+                hide(featureAt(gridStart + second * rate), featureAt(gridStart + (second + 1) * rate));
             }
         }
+        LeadFeature feature;
+        feature.slot = slot;
+        feature.slope = slope.data();
         feature.partPeak.assign(static_cast<std::size_t>(parts), 0.0F);
         feature.partSum.assign(static_cast<std::size_t>(parts), 0.0);
         feature.partCount.assign(static_cast<std::size_t>(parts), 0);
         for (qint64 part = 0; part < parts; ++part) {
-            float peak = 0;
-            float sum = 0;
-            float count = 0;
-            for (qint64 j = featureAt(partStart(part)); j < featureAt(partStart(part + 1)); ++j) {
-                const float value =
-                    feature.slope[static_cast<std::size_t>(j)] * feature.visible[static_cast<std::size_t>(j)];
+            // Whole numbers: the sum is exact in 64 bits, and the loop vectorises.
+            qint32 peak = 0;
+            qint64 sum = 0;
+            qint32 count = 0;
+            const qint64 to = featureAt(partStart(part + 1));
+            for (qint64 j = featureAt(partStart(part)); j < to; ++j) {
+                const qint32 value = slope[static_cast<std::size_t>(j)];
                 peak = std::max(peak, value);
-                sum += value;
-                count += feature.visible[static_cast<std::size_t>(j)];
+                sum += std::max(value, 0);
+                count += value != Hidden ? 1 : 0;
             }
-            feature.partPeak[static_cast<std::size_t>(part)] = peak;
-            feature.partSum[static_cast<std::size_t>(part)] = sum;
-            feature.partCount[static_cast<std::size_t>(part)] = static_cast<qint64>(count);
+            feature.partPeak[static_cast<std::size_t>(part)] = static_cast<float>(peak);
+            feature.partSum[static_cast<std::size_t>(part)] = static_cast<double>(sum);
+            feature.partCount[static_cast<std::size_t>(part)] = count;
         }
         feature.scale.resize(static_cast<std::size_t>(parts));
         const auto at = [&](qint64 p) {
@@ -268,7 +283,8 @@ Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 
         }
         features.push_back(std::move(feature));
     }
-    std::vector<float> combined(static_cast<std::size_t>(n), 0.0F);
+    std::vector<float>& combined = workspace.combined;
+    combined.assign(static_cast<std::size_t>(n), 0.0F);
     std::vector<int> placementSlots;
     // Windows of the recording (counted from its start) that meet the stretch read.
     for (qint64 windowIndex = firstWindow; windowIndex * window + delay < readEnd; ++windowIndex) {
@@ -283,16 +299,17 @@ Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 
                     continue;
                 }
                 const float inverse = 1.0F / scale;
-                const float* slope = feature->slope.data();
-                const float* visible = feature->visible.data();
-                for (qint64 j = featureAt(partStart(part)); j < featureAt(partStart(part + 1)); ++j) {
-                    const float scaled = inverse * slope[j];
-                    combined[static_cast<std::size_t>(j)] += share * scaled * scaled * visible[j];
+                const qint32* slope = feature->slope;
+                float* sum = combined.data();
+                const qint64 to = featureAt(partStart(part + 1));
+                for (qint64 j = featureAt(partStart(part)); j < to; ++j) {
+                    const float scaled = inverse * static_cast<float>(std::max(slope[j], 0));
+                    sum[j] += share * scaled * scaled;
                 }
             }
         }
     }
-    std::vector<float> smoothed;
+    std::vector<float>& smoothed = workspace.smoothed;
     // The root of the mean square over 120 ms: squaring favours the steep QRS over a tall but slow T
     // wave as the published detectors do, the root keeps the feature in proportion to the amplitude so
     // that a lead turning smaller stays within the thresholds' reach.

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "core/ecg/ecgblockmaker.h"
+#include "qrsfeature.h"
 #include "signalquality.h"
 
 #include <QtGlobal>
 
+#include <array>
 #include <vector>
-
-class EcgBlockMaker;
-struct EcgRecordingInfo;
 
 // The analysis of one stretch of a recording on its own, so that stretches run on both cores at once:
 // the quality of every displayed lead second by second and the R peaks of the beats. The stretch is
@@ -31,6 +31,23 @@ struct Result
     bool readFailed = false;
 };
 
-Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 first, qint64 end);
+// The displayed leads in lead order: the slots of Result::quality.
+std::vector<int> displayedLeads(const EcgRecordingInfo& info);
+
+// The memory one thread keeps from one stretch to the next: a stretch's buffers are tens of megabytes,
+// which fresh for every stretch would cost the kernel's clearing of their pages.
+struct Workspace
+{
+    EcgBlockMaker::Workspace reading;
+    std::vector<SignalQuality::Second> quality;
+    std::vector<SignalQuality::Second> leadQuality;
+    QrsFeature::Scratch feature;
+    std::array<std::vector<qint32>, EcgLeads::Count> slopes; // per stored lead
+    std::vector<float> combined;
+    std::vector<float> smoothed;
+};
+
+Result analyse(const EcgRecordingInfo& info, const EcgBlockMaker& maker, qint64 first, qint64 end,
+               Workspace& workspace);
 
 } // namespace EcgSegmentAnalysis

@@ -35,17 +35,18 @@ struct Tenth
 Tenth measure(const qint16* x, qint64 n)
 {
     Tenth tenth;
-    qint32 low = x[0];
-    qint32 high = x[0];
+    // The extremes in 16 bits, where the vector instructions of every x86-64 take them.
+    qint16 low = x[0];
+    qint16 high = x[0];
     qint32 sum = 0;
     qint32 steps = 0;
     // No value carried from one sample to the next but the sums: the loop vectorises.
     for (qint64 i = 0; i < n; ++i) {
-        const qint32 v = x[i];
+        const qint16 v = x[i];
         low = std::min(low, v);
         high = std::max(high, v);
         sum += v;
-        steps += std::abs(v - qint32{x[i - 1]});
+        steps += std::abs(qint32{v} - qint32{x[i - 1]});
     }
     tenth.min = low;
     tenth.max = high;
@@ -94,11 +95,6 @@ Second classify(const qint16* x, qint64 n, qint32 rate, double mvPerStep)
 }
 
 } // namespace
-
-double millivoltsPerStep(double gainFactor)
-{
-    return 3300.0 / 4095.0 / 500.0 * std::abs(gainFactor);
-}
 
 void classifySeconds(const qint16* samples, qint64 count, qint32 rate, double mvPerStep, Second* out)
 {

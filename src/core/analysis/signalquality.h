@@ -24,9 +24,6 @@ inline bool detectable(Second second)
     return second == Second::Good || second == Second::Hissing;
 }
 
-// Millivolts of one sample step at a gain factor (3300 / 4095 / 500 mV per step).
-double millivoltsPerStep(double gainFactor);
-
 // Classifies the seconds of samples[0 .. count - 1], where samples[0] starts a second: out receives
 // ceil(count / rate) entries (the last second judged on what it has).
 void classifySeconds(const qint16* samples, qint64 count, qint32 rate, double mvPerStep, Second* out);

@@ -60,7 +60,8 @@ constexpr qint64 Block = 8192;
 // The filter proper, with the window as a compile-time constant for the two windows in use so that
 // the division below becomes a multiplication and the output loop vectorises. in holds the 2H inputs
 // before output k0 and the `length` inputs from k0 on; out receives outputs k0 .. k0 + length - 1.
-template <int Half> void windowOutputs(const qint32* in, qint64 length, int half, qint32* sums, qint16* out)
+template <int Half>
+[[gnu::always_inline]] inline void windowOutputs(const qint32* in, qint64 length, int half, qint32* sums, qint16* out)
 {
     if (Half != 0) {
         half = Half;
@@ -119,7 +120,9 @@ template <int Half> bool filterLeadWith(qint16* samples, qint64 count, int half,
     return true;
 }
 
-template <int Half> void filterRangeWith(const qint16* inputs, qint64 first, qint64 count, int half, qint16* out)
+template <int Half>
+[[gnu::always_inline]] inline void filterRangeWith(const qint16* inputs, qint64 first, qint64 count, int half,
+                                                   qint16* out)
 {
     if (Half != 0) {
         half = Half;
@@ -142,6 +145,39 @@ template <int Half> void filterRangeWith(const qint16* inputs, qint64 first, qin
         k0 += length;
     }
 }
+
+// The range filter compiled twice: for every x86-64 and for processors with AVX2, chosen when it runs.
+// AVX2's signed 32-bit multiplications take the division by the window in half the instructions, on
+// twice the lanes; both compute the same integers.
+template <int Half> void filterRangeFor(const qint16* inputs, qint64 first, qint64 count, int half, qint16* out)
+{
+    filterRangeWith<Half>(inputs, first, count, half, out);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+template <int Half>
+[[gnu::target("avx2")]] void filterRangeAvx2(const qint16* inputs, qint64 first, qint64 count, int half, qint16* out)
+{
+    filterRangeWith<Half>(inputs, first, count, half, out);
+}
+
+template <int Half>
+void filterRangeOnThisProcessor(const qint16* inputs, qint64 first, qint64 count, int half, qint16* out)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        filterRangeAvx2<Half>(inputs, first, count, half, out);
+    } else {
+        filterRangeFor<Half>(inputs, first, count, half, out);
+    }
+}
+#else
+template <int Half>
+void filterRangeOnThisProcessor(const qint16* inputs, qint64 first, qint64 count, int half, qint16* out)
+{
+    filterRangeFor<Half>(inputs, first, count, half, out);
+}
+#endif
 
 } // namespace
 
@@ -170,13 +206,13 @@ void filterRange(const qint16* inputs, qint64 first, qint64 count, int half, qin
         std::copy_n(inputs, count, out);
         break;
     case 175:
-        filterRangeWith<175>(inputs, first, count, half, out);
+        filterRangeOnThisProcessor<175>(inputs, first, count, half, out);
         break;
     case 350:
-        filterRangeWith<350>(inputs, first, count, half, out);
+        filterRangeOnThisProcessor<350>(inputs, first, count, half, out);
         break;
     default:
-        filterRangeWith<0>(inputs, first, count, half, out);
+        filterRangeOnThisProcessor<0>(inputs, first, count, half, out);
         break;
     }
 }

@@ -7,6 +7,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// The most read at once into the frame buffer.
+constexpr qint64 PieceBytes = 256 * 1024;
+
+} // namespace
+
 EcgBlockMaker::EcgBlockMaker(const EcgRecordingInfo& info, std::unique_ptr<QIODevice> device, EcgLoader::Filter filter)
     : m_info(info)
     , m_stored(info.header.storedLeadCount())
@@ -53,39 +60,53 @@ bool EcgBlockMaker::readFrames(qint64 first, qint64 end, qint16* frames) const
 
 EcgBlockMaker::Made EcgBlockMaker::make(qint64 block, qint64 readable) const
 {
-    return makeRange(firstSample(block), blockLength(block), readable);
+    Workspace workspace;
+    makeRange(firstSample(block), blockLength(block), readable, workspace);
+    return std::move(workspace.made);
 }
 
-EcgBlockMaker::Made EcgBlockMaker::makeRange(qint64 first, qint64 length, qint64 readable) const
+void EcgBlockMaker::makeRange(qint64 first, qint64 length, qint64 readable, Workspace& workspace) const
 {
-    Made made;
+    Made& made = workspace.made;
+    made.failedAt.reset();
     const qint64 inputFirst = std::max<qint64>(0, first - 2 * m_half);
     const qint64 frames = first + length - inputFirst;
-    // Filled below before use: the buffers are not cleared first (the whole recording goes through here
-    // when it is analysed).
-    const std::unique_ptr<qint16[]> interleaved(new qint16[static_cast<std::size_t>(frames * m_stored)]);
-    const qint64 readEnd = std::min(first + length, readable);
-    const qint64 framesRead = std::max<qint64>(0, readEnd - inputFirst);
-    if (framesRead > 0 && !readFrames(inputFirst, readEnd, interleaved.get())) {
-        made.failedAt = inputFirst;
-        return made;
-    }
-    std::fill(interleaved.get() + framesRead * m_stored, interleaved.get() + frames * m_stored, qint16{0});
-
-    std::array<std::unique_ptr<qint16[]>, EcgLeads::Count> inputs;
-    int channel = 0;
+    std::array<qint16*, EcgLeads::Count> channels{};
+    int stored = 0;
     for (int lead = 0; lead < EcgLeads::Count; ++lead) {
         if (m_info.header.storedFlags[static_cast<std::size_t>(lead)] != 0) {
-            auto& input = inputs[static_cast<std::size_t>(lead)];
-            input.reset(new qint16[static_cast<std::size_t>(frames)]);
-            EcgLoader::deinterleaveChannel(interleaved.get(), frames, m_stored, channel++, input.get());
+            Samples& input = workspace.inputs[static_cast<std::size_t>(lead)];
+            input.resize(static_cast<std::size_t>(frames));
+            channels[static_cast<std::size_t>(stored++)] = input.data();
         }
     }
+    // Read and de-interleaved a piece at a time: the read's copy lands in memory that stays in the
+    // second-level cache, and the de-interleaving takes it from there (a view's block is one piece).
+    const qint64 pieceFrames = std::max<qint64>(1, PieceBytes / EcgFileInfo::frameBytes(m_info));
+    Samples& interleaved = workspace.frames;
+    interleaved.resize(static_cast<std::size_t>(std::min(frames, pieceFrames) * m_stored));
+    const qint64 readEnd = std::min(first + length, readable);
+    for (qint64 done = 0; done < frames; done += pieceFrames) {
+        const qint64 piece = std::min(pieceFrames, frames - done);
+        const qint64 at = inputFirst + done;
+        const qint64 framesRead = std::clamp<qint64>(readEnd - at, 0, piece);
+        if (framesRead > 0 && !readFrames(at, at + framesRead, interleaved.data())) {
+            made.failedAt = inputFirst;
+            return;
+        }
+        std::fill(interleaved.begin() + framesRead * m_stored, interleaved.begin() + piece * m_stored, qint16{0});
+        std::array<qint16*, EcgLeads::Count> into{};
+        for (int channel = 0; channel < stored; ++channel) {
+            into[static_cast<std::size_t>(channel)] = channels[static_cast<std::size_t>(channel)] + done;
+        }
+        EcgLoader::deinterleave(interleaved.data(), piece, m_stored, into.data());
+    }
     for (const int lead : {EcgLeads::III, EcgLeads::aVR, EcgLeads::aVL, EcgLeads::aVF}) {
-        auto& input = inputs[static_cast<std::size_t>(lead)];
-        if (m_info.displays(lead) && !input) {
-            input.reset(new qint16[static_cast<std::size_t>(frames)]);
-            EcgLoader::deriveLead(lead, inputs[EcgLeads::I].get(), inputs[EcgLeads::II].get(), input.get(), frames);
+        if (m_info.displays(lead) && m_info.header.storedFlags[static_cast<std::size_t>(lead)] == 0) {
+            Samples& input = workspace.inputs[static_cast<std::size_t>(lead)];
+            input.resize(static_cast<std::size_t>(frames));
+            EcgLoader::deriveLead(lead, workspace.inputs[EcgLeads::I].data(), workspace.inputs[EcgLeads::II].data(),
+                                  input.data(), frames);
         }
     }
 
@@ -93,9 +114,9 @@ EcgBlockMaker::Made EcgBlockMaker::makeRange(qint64 first, qint64 length, qint64
     qint16* out = made.samples.data();
     for (int lead = 0; lead < EcgLeads::Count; ++lead) {
         if (m_info.displays(lead)) {
-            BaselineFilter::filterRange(inputs[static_cast<std::size_t>(lead)].get(), first, length, m_half, out);
+            BaselineFilter::filterRange(workspace.inputs[static_cast<std::size_t>(lead)].data(), first, length, m_half,
+                                        out);
             out += length;
         }
     }
-    return made;
 }

@@ -33,6 +33,30 @@ public:
         std::optional<qint64> failedAt;
     };
 
+    // Samples that are written before they are read: growing the buffer does not clear it first.
+    template <typename T> struct UnclearingAllocator : std::allocator<T>
+    {
+        using value_type = T;
+        UnclearingAllocator() = default;
+        template <typename U> explicit UnclearingAllocator(const UnclearingAllocator<U>&) noexcept {}
+        template <typename U> struct rebind
+        {
+            using other = UnclearingAllocator<U>;
+        };
+        template <typename U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    };
+    using Samples = std::vector<qint16, UnclearingAllocator<qint16>>;
+
+    // The memory of the read and of the unfiltered leads, kept by a reader going through the whole
+    // recording from one span to the next: fresh memory for every span costs the kernel's clearing of
+    // its pages.
+    struct Workspace
+    {
+        Samples frames;
+        std::array<Samples, EcgLeads::Count> inputs;
+        Made made;
+    };
+
     EcgBlockMaker(const EcgRecordingInfo& info, std::unique_ptr<QIODevice> device, EcgLoader::Filter filter);
     ~EcgBlockMaker();
 
@@ -45,9 +69,9 @@ public:
 
     // Frames from `readable` on are taken as zero, as a whole-file read leaves what it could not read.
     Made make(qint64 block, qint64 readable) const;
-    // The same for any samples first .. first + length - 1 (within the recording): what a reader going
-    // through the whole recording in long spans uses, each span with one read.
-    Made makeRange(qint64 first, qint64 length, qint64 readable) const;
+    // The same for any samples first .. first + length - 1 (within the recording), into workspace.made:
+    // what a reader going through the whole recording in long spans uses, each span with one read.
+    void makeRange(qint64 first, qint64 length, qint64 readable, Workspace& workspace) const;
 
 private:
     // Reads frames [first, end) into frames (zero beyond a short read); false when a read failed.

@@ -23,7 +23,8 @@ std::optional<EcgRecordingInfo> failed(QString* error, Failure* failure, Failure
 
 } // namespace
 
-std::optional<EcgRecordingInfo> read(QIODevice& file, const QString& path, QString* error, Failure* failure)
+std::optional<EcgRecordingInfo> read(QIODevice& file, const QString& path, QString* error, Failure* failure,
+                                     QString* headerFault)
 {
     const qint64 size = file.size();
     const QByteArray raw = file.seek(0) ? file.read(EcgHeader::Size) : QByteArray();
@@ -33,6 +34,9 @@ std::optional<EcgRecordingInfo> read(QIODevice& file, const QString& path, QStri
     QString reason;
     std::optional<EcgHeader> header = EcgHeader::parse(raw, &reason);
     if (!header) {
+        if (headerFault != nullptr) {
+            *headerFault = reason;
+        }
         return failed(error, failure, Failure::HeaderInvalid,
                       QStringLiteral("数据文件头无效（%1），%2").arg(reason, path));
     }

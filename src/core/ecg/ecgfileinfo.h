@@ -25,9 +25,10 @@ enum class Failure
 
 // Reads the 500-byte header from the start of the open device. Fails with a text for the log (naming
 // path) and its kind when the header cannot be read or is not valid, when no lead is stored, or when a
-// lead would hold more samples than a signed 32-bit count. Only whole frames count: a trailing partial
-// frame is not part of any lead.
-std::optional<EcgRecordingInfo> read(QIODevice& file, const QString& path, QString* error, Failure* failure = nullptr);
+// lead would hold more samples than a signed 32-bit count; headerFault receives the header's own
+// complaint (HeaderInvalid). Only whole frames count: a trailing partial frame is not part of any lead.
+std::optional<EcgRecordingInfo> read(QIODevice& file, const QString& path, QString* error, Failure* failure = nullptr,
+                                     QString* headerFault = nullptr);
 
 // Bytes of one frame: one 16-bit sample per stored lead.
 inline qint64 frameBytes(const EcgRecordingInfo& info)

@@ -166,6 +166,51 @@ void deinterleaveChannel(const qint16* frames, qint64 frameCount, int stored, in
     }
 }
 
+namespace {
+
+// The recorder's usual eight stored leads (I, II, V1-V6) as one group of eight interleaved loads, which
+// the vectoriser turns into shuffles.
+void deinterleaveEight(const qint16* __restrict frames, qint64 frameCount, qint16* const* channels)
+{
+    qint16* __restrict c0 = channels[0];
+    qint16* __restrict c1 = channels[1];
+    qint16* __restrict c2 = channels[2];
+    qint16* __restrict c3 = channels[3];
+    qint16* __restrict c4 = channels[4];
+    qint16* __restrict c5 = channels[5];
+    qint16* __restrict c6 = channels[6];
+    qint16* __restrict c7 = channels[7];
+    for (qint64 i = 0; i < frameCount; ++i) {
+        const qint16* frame = frames + i * 8;
+        c0[i] = qFromLittleEndian(frame[0]);
+        c1[i] = qFromLittleEndian(frame[1]);
+        c2[i] = qFromLittleEndian(frame[2]);
+        c3[i] = qFromLittleEndian(frame[3]);
+        c4[i] = qFromLittleEndian(frame[4]);
+        c5[i] = qFromLittleEndian(frame[5]);
+        c6[i] = qFromLittleEndian(frame[6]);
+        c7[i] = qFromLittleEndian(frame[7]);
+    }
+}
+
+} // namespace
+
+void deinterleave(const qint16* frames, qint64 frameCount, int stored, qint16* const* channels)
+{
+    if (stored == 8) {
+        deinterleaveEight(frames, frameCount, channels);
+        return;
+    }
+    // Pieces that stay in the first-level cache while every channel takes its samples out of them.
+    constexpr qint64 Piece = 1024;
+    for (qint64 first = 0; first < frameCount; first += Piece) {
+        const qint64 count = std::min(Piece, frameCount - first);
+        for (int channel = 0; channel < stored; ++channel) {
+            deinterleaveChannel(frames + first * stored, count, stored, channel, channels[channel] + first);
+        }
+    }
+}
+
 void deriveLead(int lead, const qint16* leadI, const qint16* leadII, qint16* out, qint64 count)
 {
     switch (lead) {

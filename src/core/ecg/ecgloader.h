@@ -32,6 +32,10 @@ Result load(const QString& path, const std::atomic_bool* cancel = nullptr, Filte
 // Sample `channel` of each interleaved frame (little-endian 16-bit, one sample per stored lead).
 void deinterleaveChannel(const qint16* frames, qint64 frameCount, int stored, int channel, qint16* target);
 
+// Every channel of the interleaved frames at once, channel c into channels[c] (stored channels): one
+// pass over the frames instead of one per channel.
+void deinterleave(const qint16* frames, qint64 frameCount, int stored, qint16* const* channels);
+
 // III = II - I, aVR = -(I + II) / 2, aVL = I - II / 2, aVF = II - I / 2 (truncating divisions,
 // 16-bit wrap-around) for one of the four computed leads.
 void deriveLead(int lead, const qint16* leadI, const qint16* leadII, qint16* out, qint64 count);

@@ -135,7 +135,7 @@ void BackgroundAnalysis::process(const RecordingKey& key, std::stop_token stop)
     const std::optional<RecordingQualityTable::FileStamp> before = RecordingQualityTable::stampOf(key.path);
     if (!before) {
         RecordingQuality missing;
-        missing.error = QStringLiteral("打开文件失败，%1").arg(key.path);
+        missing.error = {EcgAnalysisError::Kind::Unopenable, key.path, QString()};
         notify(key, missing);
         return;
     }

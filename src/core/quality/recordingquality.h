@@ -40,7 +40,7 @@ struct RecordingQuality
     qint32 durationSeconds = 0;
     qint32 beatCount = 0;
     std::optional<qint32> meanHeartRate; // beats per minute; absent without a measured RR interval
-    QString error;                       // why there is no verdict
+    EcgAnalysisError error;              // why there is no verdict
     qint64 analysedAt = 0;               // seconds since 1970
 
     // Whole percent of the recording with a usable signal, rounded down, so that a recording just short

@@ -34,6 +34,27 @@ std::optional<EcgQualityVerdict> verdictOfWord(const QString& word)
     return std::nullopt;
 }
 
+// The kind of an error and its detail as the column c_error keeps them ("header-invalid:sampling rate 7"):
+// the sentence is worded when it is shown, in the language of the day. Empty without an error.
+QString storedError(const EcgAnalysisError& error)
+{
+    if (error.isEmpty()) {
+        return QString();
+    }
+    const QString word = EcgAnalysisError::word(error.kind);
+    return error.detail.isEmpty() ? word : word + QLatin1Char(':') + error.detail;
+}
+
+std::optional<EcgAnalysisError> errorOfStored(const QString& stored, const QString& path)
+{
+    const qsizetype colon = stored.indexOf(QLatin1Char(':'));
+    const std::optional<EcgAnalysisError::Kind> kind = EcgAnalysisError::kindOfWord(stored.left(colon));
+    if (!kind) {
+        return std::nullopt;
+    }
+    return EcgAnalysisError{*kind, path, colon < 0 ? QString() : stored.mid(colon + 1)};
+}
+
 // The catalogue's identity of the recording as the parameters 1 to 3.
 void bindRecording(DbStatement& statement, const RecordingKey& key)
 {
@@ -78,7 +99,7 @@ void store(DbConnection& db, const RecordingKey& key, const FileStamp& stamp, co
     } else {
         statement.bindNull(11);
     }
-    statement.bind(12, quality.error);
+    statement.bind(12, storedError(quality.error));
     statement.bindInt64(13, quality.analysedAt);
     statement.execDML();
     transaction.commit();
@@ -105,7 +126,15 @@ std::optional<RecordingQuality> read(DbConnection& db, const RecordingKey& key)
     }
     RecordingQuality quality;
     const QString word = query.getStringField(3);
-    quality.error = query.getStringField(8);
+    if (const QString storedText = query.getStringField(8); !storedText.isEmpty()) {
+        std::optional<EcgAnalysisError> error = errorOfStored(storedText, key.path);
+        // A sentence of an earlier version or a kind of a newer one: analysed again, so that the reason
+        // is told in the words of this one.
+        if (!error) {
+            return std::nullopt;
+        }
+        quality.error = std::move(*error);
+    }
     if (!query.fieldIsNull(3)) {
         quality.verdict = verdictOfWord(word);
         // A word this version does not know comes from a newer one: analysed again here.

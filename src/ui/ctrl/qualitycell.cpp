@@ -54,7 +54,7 @@ UploadQualityCell of(const RecordingQuality& quality)
         cell.usablePercent = quality.usablePercent();
     } else {
         cell.state = UploadQualityCell::State::Unusable;
-        cell.reason = quality.error;
+        cell.reason = quality.error.text();
     }
     return cell;
 }
