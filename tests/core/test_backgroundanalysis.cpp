@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include <csignal>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -398,9 +399,14 @@ void TestBackgroundAnalysis::killedAnalysisLeavesNoHalfRow()
     DbControl::DBDeInit();
     int rowsSeen = 0;
     for (int trial = 0; trial < 12; ++trial) {
+        // The child says when its first round is stored: a slow start (a loaded machine, a sanitizer)
+        // must not let every kill fall before the first row.
+        int firstRound[2];
+        QCOMPARE(::pipe(firstRound), 0);
         const pid_t child = fork();
         QVERIFY(child >= 0);
         if (child == 0) {
+            ::close(firstRound[0]);
             DbControl::DBInit(db);
             ScriptedAnalysis analysis;
             // Each round stores other figures, so that a kill can fall in the middle of a replacement.
@@ -417,12 +423,20 @@ void TestBackgroundAnalysis::killedAnalysisLeavesNoHalfRow()
                     DbControl::connection().execDML(QStringLiteral("DELETE FROM RECORDINGQUALITY"));
                 background.analyseImported(keys);
                 background.waitUntilIdle();
+                if (round == 0)
+                    (void)!::write(firstRound[1], "1", 1);
             }
         }
-        QTest::qWait(static_cast<int>(QRandomGenerator::global()->bounded(20, 120)));
+        ::close(firstRound[1]);
+        pollfd stored{firstRound[0], POLLIN, 0};
+        const bool started = ::poll(&stored, 1, 60000) == 1;
+        ::close(firstRound[0]);
+        if (started)
+            QTest::qWait(static_cast<int>(QRandomGenerator::global()->bounded(0, 100)));
         ::kill(child, SIGKILL);
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(started, "the analysis stored nothing within a minute");
 
         DbControl::DBInit(db);
         QVERIFY(DbControl::connection().isOpen());
