@@ -162,12 +162,21 @@ QString text(int id)
 
 QString filled(int id, const QString& value)
 {
-    QString result = text(id);
-    const qsizetype at = result.indexOf(QLatin1String("%s"));
-    if (at >= 0) {
-        result.replace(at, 2, value);
+    return filled(text(id), QStringList{value});
+}
+
+QString filled(QString pattern, const QStringList& values)
+{
+    qsizetype from = 0;
+    for (const QString& value : values) {
+        const qsizetype at = pattern.indexOf(QLatin1String("%s"), from);
+        if (at < 0) {
+            break;
+        }
+        pattern.replace(at, 2, value);
+        from = at + value.size();
     }
-    return result;
+    return pattern;
 }
 
 } // namespace UiText

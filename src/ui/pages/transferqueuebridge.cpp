@@ -1,6 +1,7 @@
 #include "ui/pages/transferqueuebridge.h"
 
 #include "core/common/appsettings.h"
+#include "core/common/uitext.h"
 #include "core/transfer/transferreason.h"
 #include "ui/kui/uiresources.h"
 #include "ui/main/guigate.h"
@@ -11,13 +12,22 @@ namespace {
 
 constexpr int kWaitingUpload = 4740;
 constexpr int kWaitingDownload = 4741;
-constexpr int kQueueWaiting = 4742;
-constexpr int kMovingNow = 4746;
+constexpr int kUploadQueue = 4873;
+constexpr int kDownloadQueue = 4874;
+constexpr int kQueueWaiting = 4875;
+constexpr int kListed = 4876;
+constexpr int kDownloading = 2506;
+constexpr int kDownloadFailed = 4871;
+constexpr int kNoteWithReason = 4872;
 
-QString filled(int id, const QString& value)
+QString text(int id)
 {
-    QString text = UiResources::instance().text(id);
-    return text.replace(QLatin1String("%s"), value);
+    return UiResources::instance().text(id);
+}
+
+QString filled(int id, const QStringList& values)
+{
+    return UiText::filled(text(id), values);
 }
 
 } // namespace
@@ -146,26 +156,44 @@ void TransferQueueBridge::entryEnded(const QueuedTransfer& entry, Ending ending,
 
 QString TransferQueueBridge::noteOf(const TransferQueue::Row& row) const
 {
+    const bool download = m_direction == TransferDirection::Download;
     switch (row.state) {
     case TransferQueue::State::Waiting:
-        return UiResources::instance().text(m_direction == TransferDirection::Upload ? kWaitingUpload
-                                                                                       : kWaitingDownload);
+        return text(download ? kWaitingDownload : kWaitingUpload);
     case TransferQueue::State::Running:
-        return QString();
-    case TransferQueue::State::Retrying:
-        // The reason is long; the page's status line and the footer carry it.
-        return retryText(row.retryAtMs - m_clock.nowMs());
+        return download ? QStringLiteral("%1 %2 %").arg(text(kDownloading)).arg(row.percent) : QString();
+    case TransferQueue::State::Retrying: {
+        // The upload page's status line carries the reason, which is long.
+        const QString wait = retryText(row.retryAtMs - m_clock.nowMs());
+        return download ? filled(kNoteWithReason, {wait, row.reason}) : wait;
+    }
     case TransferQueue::State::Refused:
-        return row.reason;
+        return download ? filled(kDownloadFailed, {row.reason}) : row.reason;
     }
     return QString();
 }
 
-QString TransferQueueBridge::summary() const
+TransferQueueBridge::ListNotes TransferQueueBridge::notesOf(const QList<DataFileInformation>& records) const
+{
+    ListNotes shown;
+    const QList<TransferQueue::Row> queue = rows();
+    for (const DataFileInformation& record : records) {
+        const std::optional<TransferQueue::Row> queued = find(queue, record);
+        shown.notes.append(queued ? noteOf(*queued) : QString());
+        if (queued && queued->state == TransferQueue::State::Running) {
+            shown.runningIndex = int(shown.notes.size() - 1);
+            shown.running = *queued;
+        }
+        shown.retrying = shown.retrying || (queued && queued->state == TransferQueue::State::Retrying);
+    }
+    return shown;
+}
+
+QString TransferQueueBridge::summaryOf(TransferDirection direction, const QList<TransferQueue::Row>& rows)
 {
     int pending = 0;
     QString moving;
-    for (const TransferQueue::Row& row : rows()) {
+    for (const TransferQueue::Row& row : rows) {
         if (row.state == TransferQueue::State::Refused)
             continue;
         ++pending;
@@ -174,8 +202,17 @@ QString TransferQueueBridge::summary() const
     }
     if (pending == 0)
         return QString();
-    QString text = filled(kQueueWaiting, QString::number(moving.isEmpty() ? pending : pending - 1));
+    const int waiting = moving.isEmpty() ? pending : pending - 1;
+    const QString waitingText = filled(kQueueWaiting, {QString::number(waiting)});
+    QString state = waitingText;
     if (!moving.isEmpty())
-        text += QStringLiteral("  ") + filled(kMovingNow, moving);
-    return text;
+        state = waiting == 0 ? moving : filled(kListed, {moving, waitingText});
+    return filled(direction == TransferDirection::Upload ? kUploadQueue : kDownloadQueue, {state});
+}
+
+QString TransferQueueBridge::footerLine(const QString& uploads, const QString& downloads)
+{
+    if (uploads.isEmpty() || downloads.isEmpty())
+        return uploads + downloads;
+    return uploads + QStringLiteral("    ") + downloads;
 }
