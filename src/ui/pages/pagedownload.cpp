@@ -20,7 +20,6 @@ constexpr int kTransferStatus = 3017;
 constexpr int kAlreadyLocal = 4015;
 constexpr int kDownloadFailed = 4016;
 constexpr int kQueryFailed = 4025;
-constexpr int kNoteRefreshMs = 1000;
 constexpr int kStatusNotHere = 3;
 constexpr int kStatusDownloaded = 5;
 
@@ -70,8 +69,6 @@ CPageDownload::CPageDownload(Prompter& prompter, QWidget* parent)
     connect(m_queue, &TransferQueueBridge::eventArrived, this, &CPageDownload::onTransferEvent);
     connect(m_queue, &TransferQueueBridge::tryEnded, this, &CPageDownload::entryEnded);
     connect(m_queue, &TransferQueueBridge::rowsChanged, this, &CPageDownload::showQueueNotes);
-    m_noteTimer.setInterval(kNoteRefreshMs);
-    connect(&m_noteTimer, &QTimer::timeout, this, &CPageDownload::showQueueNotes);
 }
 
 CPageDownload::~CPageDownload()
@@ -147,10 +144,6 @@ void CPageDownload::showQueueNotes()
     m_runningIndex = shown.runningIndex;
     m_running = shown.running;
     m_list->viewport()->update();
-    if (shown.retrying && !m_noteTimer.isActive())
-        m_noteTimer.start();
-    else if (!shown.retrying)
-        m_noteTimer.stop();
     updateButtons();
 }
 
@@ -258,7 +251,6 @@ void CPageDownload::clear()
     m_rows.clear();
     m_records.clear();
     m_runningIndex = -1;
-    m_noteTimer.stop();
     m_view->enableItem(Start, false);
     m_view->enableItem(Cancel, false);
 }

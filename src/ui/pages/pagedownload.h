@@ -7,7 +7,6 @@
 #include "ui/pages/transferqueuebridge.h"
 
 #include <QList>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -88,8 +87,6 @@ private:
     QList<DownloadListRow> m_rows;
 
     TransferQueueBridge* m_queue;
-    // Counts a retry's wait down on its row.
-    QTimer m_noteTimer;
     // The row of the download on its way (-1: not on the shown page) and its queue row, whose percentage
     // each progress event renews without reading the queue again.
     int m_runningIndex = -1;

@@ -23,7 +23,6 @@
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QTime>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -41,8 +40,6 @@ constexpr int kQueryFailed = 4120;
 constexpr int kClockSet = 4121;
 constexpr int kClockFailed = 4122;
 constexpr int kTitleError = 4123;
-// How often the wait of a retrying row is counted down on the screen.
-constexpr int kNoteRefreshMs = 1000;
 // Only a general user may upload without the subject's data.
 constexpr int kGeneralUser = 4;
 
@@ -105,8 +102,6 @@ CPageUpload::CPageUpload(Prompter& boxes, QWidget* parent)
     connect(m_queue, &TransferQueueBridge::eventArrived, this, &CPageUpload::handleTransferEvent);
     connect(m_queue, &TransferQueueBridge::tryEnded, this, &CPageUpload::entryEnded);
     connect(m_queue, &TransferQueueBridge::rowsChanged, this, &CPageUpload::showQueueNotes);
-    m_noteTimer.setInterval(kNoteRefreshMs);
-    connect(&m_noteTimer, &QTimer::timeout, this, &CPageUpload::showQueueNotes);
 }
 
 CSearchEdit* CPageUpload::addSearchField(Item id, int hintId)
@@ -505,9 +500,5 @@ void CPageUpload::showQueueNotes()
     for (qsizetype row = 0; row < m_rows.size(); ++row)
         m_rows[row].queueNote = shown.notes.at(row);
     m_list->viewport()->update();
-    if (shown.retrying && !m_noteTimer.isActive())
-        m_noteTimer.start();
-    else if (!shown.retrying)
-        m_noteTimer.stop();
     updateButtons();
 }

@@ -10,6 +10,8 @@
 
 namespace {
 
+// How often the wait of a retrying row is counted down on the screen.
+constexpr int kCountdownMs = 1000;
 constexpr int kWaitingUpload = 4740;
 constexpr int kWaitingDownload = 4741;
 constexpr int kUploadQueue = 4873;
@@ -37,6 +39,8 @@ TransferQueueBridge::TransferQueueBridge(TransferDirection direction, QObject* p
     , m_direction(direction)
     , m_gate(new GuiGate(this))
 {
+    m_countdown.setInterval(kCountdownMs);
+    connect(&m_countdown, &QTimer::timeout, this, &TransferQueueBridge::announceRows);
 }
 
 TransferQueueBridge::~TransferQueueBridge()
@@ -53,7 +57,7 @@ void TransferQueueBridge::open(const QString& userNumber)
     m_queue = std::make_unique<TransferQueue>(m_direction, userNumber, AppSettings::instance().dataRoot(),
                                               static_cast<TransferQueue::Observer&>(*this), m_clock);
     m_queue->start();
-    Q_EMIT rowsChanged();
+    announceRows();
 }
 
 void TransferQueueBridge::close()
@@ -65,7 +69,7 @@ void TransferQueueBridge::close()
     // A stopped queue whose transfer has ended is joined at once; the others at the next close or with
     // the bridge.
     std::erase_if(m_stopped, [](const std::unique_ptr<TransferQueue>& queue) { return !queue->isMoving(); });
-    Q_EMIT rowsChanged();
+    announceRows();
 }
 
 void TransferQueueBridge::shutDown()
@@ -135,7 +139,7 @@ void TransferQueueBridge::queueChanged()
         this,
         [bridge] {
             if (bridge)
-                Q_EMIT bridge->rowsChanged();
+                bridge->announceRows();
         },
         Qt::QueuedConnection);
 }
@@ -152,6 +156,19 @@ void TransferQueueBridge::entryEnded(const QueuedTransfer& entry, Ending ending,
                 Q_EMIT bridge->tryEnded(fileName, static_cast<int>(ending), reason, retryInMs);
         },
         Qt::QueuedConnection);
+}
+
+void TransferQueueBridge::announceRows()
+{
+    const QList<TransferQueue::Row> now = rows();
+    const bool retrying = std::any_of(now.begin(), now.end(), [](const TransferQueue::Row& row) {
+        return row.state == TransferQueue::State::Retrying;
+    });
+    if (retrying && !m_countdown.isActive())
+        m_countdown.start();
+    else if (!retrying)
+        m_countdown.stop();
+    Q_EMIT rowsChanged();
 }
 
 QString TransferQueueBridge::noteOf(const TransferQueue::Row& row) const
@@ -184,7 +201,6 @@ TransferQueueBridge::ListNotes TransferQueueBridge::notesOf(const QList<DataFile
             shown.runningIndex = int(shown.notes.size() - 1);
             shown.running = *queued;
         }
-        shown.retrying = shown.retrying || (queued && queued->state == TransferQueue::State::Retrying);
     }
     return shown;
 }

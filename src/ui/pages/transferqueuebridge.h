@@ -4,6 +4,7 @@
 #include "core/transfer/transferqueue.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <memory>
 
@@ -52,8 +53,6 @@ public:
         QStringList notes;
         int runningIndex = -1; // the record moving now, if shown
         TransferQueue::Row running;
-        // A record waits for its next try: its note counts down and wants to be read again each second.
-        bool retrying = false;
     };
     ListNotes notesOf(const QList<DataFileInformation>& records) const;
     // The footer's part of this queue: its direction, the file on its way with its percentage, and how many
@@ -66,6 +65,7 @@ public:
 Q_SIGNALS:
     // The running transfer's event (code as TransferObserver); the transfer waits until it is handled.
     void eventArrived(int code, int percent);
+    // Also each second while a row waits for its next try.
     void rowsChanged();
     // One try of an entry ended (ending as TransferQueue::Observer::Ending).
     void tryEnded(const QString& fileName, int ending, const QString& reason, qint64 retryInMs);
@@ -74,6 +74,9 @@ private:
     void transferEvent(int code, int percent) override;
     void queueChanged() override;
     void entryEnded(const QueuedTransfer& entry, Ending ending, const QString& reason, qint64 retryInMs) override;
+    // Tells of changed rows; while a row waits for its next try, tells again each second, so that the
+    // lists count its wait down.
+    void announceRows();
 
     const TransferDirection m_direction;
     GuiGate* m_gate;
@@ -81,4 +84,5 @@ private:
     std::unique_ptr<TransferQueue> m_queue;
     // Queues stopped at a logout, ending their transfer; destroyed once it has ended.
     std::vector<std::unique_ptr<TransferQueue>> m_stopped;
+    QTimer m_countdown;
 };
