@@ -19,7 +19,7 @@ void CListDownLoadDataCtrl::insertDefaultColumns()
     // The state column takes its room from the others, so that the rows still show without a horizontal
     // scroll bar.
     insertListColumns(
-        {{3020, 165}, {3021, 85}, {3022, 145}, {3023, 110}, {3025, 145}, {1041, 90}, {kStateTitle, 165}});
+        {{3020, 160}, {3021, 85}, {3022, 140}, {3023, 110}, {3025, 140}, {1041, 85}, {kStateTitle, 165}});
 }
 
 QString CListDownLoadDataCtrl::cellText(int row, int column) const
