@@ -4,7 +4,9 @@
 //   download / uncompress of every chunk on one thread, both of level-9 bodies (as the client sends
 //              them) and of the endpoint's own replies (level 1); the download runs twice, the second
 //              time answered from the endpoint's reply cache, which leaves only the client's work.
-// Usage: bench_transfer [MiB] (default 200). Prints one line per figure.
+// Usage: bench_transfer [MiB] [--download-only] (default 200). Prints one line per figure. With
+// --download-only the endpoint serves the source file as if it had been uploaded, and the downloads are
+// measured without the upload before them (the resident-set line is then absent).
 #include "transferserver/transferserver.h"
 #include "transferserver/transferstore.h"
 
@@ -23,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,12 +89,22 @@ double seconds(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+// The client's CPU time (the endpoint runs in its own process): on a busy machine the wall times say
+// little, the CPU times still compare.
+double cpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const qint64 mib = argc > 1 ? QByteArray(argv[1]).toLongLong() : 200;
+    const bool downloadOnly = argc > 2 && QByteArray(argv[2]) == "--download-only";
     const qint64 size = mib * 1024 * 1024;
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("source.rcd"));
@@ -120,6 +133,7 @@ int main(int argc, char** argv)
     qint64 compressNs = 0;
     qint64 decompressNs = 0;
     qint64 replyDecompressNs = 0;
+    double replyDecompressCpu = 0;
     QByteArray inflated(BodySizeLimit, '\0');
     for (int chunk = 1; !file.atEnd(); ++chunk) {
         const QByteArray data = file.read(ChunkSize);
@@ -142,9 +156,11 @@ int main(int argc, char** argv)
                   uLong(data.size()), Z_BEST_SPEED);
         inflatedLength = BodySizeLimit;
         timer.start();
+        const double cpuAtStart = cpuSeconds();
         uncompress(reinterpret_cast<Bytef*>(inflated.data()), &inflatedLength,
                    reinterpret_cast<const Bytef*>(out.constData()), length);
         replyDecompressNs += timer.nsecsElapsed();
+        replyDecompressCpu += cpuSeconds() - cpuAtStart;
     }
     const double compressSeconds = double(compressNs) / 1e9;
     const double decompressSeconds = double(decompressNs) / 1e9;
@@ -177,6 +193,9 @@ int main(int argc, char** argv)
     if (service == 0) {
         BenchStore store;
         store.size = size;
+        if (downloadOnly) {
+            store.assembled = source;
+        }
         TransferServer server(store, dir.filePath(QStringLiteral("service")));
         server.listen(0);
         const quint16 port = server.port();
@@ -208,18 +227,24 @@ int main(int argc, char** argv)
     resetPeakMemory();
     const qint64 residentBeforeKiB = statusKiB("VmRSS:");
     timer.start();
-    const int uploaded = runUploadConversation(job);
+    double cpuBefore = cpuSeconds();
+    const int uploaded = downloadOnly ? 1 : runUploadConversation(job);
     const double uploadSeconds = seconds(timer);
+    const double uploadCpu = cpuSeconds() - cpuBefore;
     const qint64 uploadPeakKiB = statusKiB("VmHWM:");
 
     job.localPath = dir.filePath(QStringLiteral("downloaded.rcd"));
     timer.restart();
+    cpuBefore = cpuSeconds();
     const int downloaded = runDownloadConversation(job);
     const double downloadSeconds = seconds(timer);
+    const double downloadCpu = cpuSeconds() - cpuBefore;
     job.localPath = dir.filePath(QStringLiteral("downloaded-again.rcd"));
     timer.restart();
+    cpuBefore = cpuSeconds();
     const int downloadedAgain = runDownloadConversation(job);
     const double warmSeconds = seconds(timer);
+    const double warmCpu = cpuSeconds() - cpuBefore;
 
     (void)!::write(stopPipe[1], "x", 1);
     ::waitpid(service, nullptr, 0);
@@ -228,16 +253,24 @@ int main(int argc, char** argv)
     std::printf("file: %lld MiB, upload %s, download %s\n", static_cast<long long>(mib), uploaded ? "ok" : "FAILED",
                 downloaded && downloadedAgain ? "ok" : "FAILED");
     std::printf("compress (1 thread):  %8.1f MB/s\n", mb / compressSeconds);
-    std::printf("upload:               %8.1f MB/s  ratio %.2f\n", mb / uploadSeconds, compressSeconds / uploadSeconds);
+    if (!downloadOnly) {
+        std::printf("upload:               %8.1f MB/s  ratio %.2f, client CPU %.2f s\n", mb / uploadSeconds,
+                    compressSeconds / uploadSeconds, uploadCpu);
+    }
     std::printf("decompress (1 thread):%8.1f MB/s\n", mb / decompressSeconds);
     std::printf("decompress replies:   %8.1f MB/s\n", mb / replyDecompressSeconds);
     std::printf("write + fsync:        %8.1f MB/s\n", mb / writeSyncSeconds);
-    std::printf("download (cold):      %8.1f MB/s  ratio %.2f (to replies %.2f)\n", mb / downloadSeconds,
-                decompressSeconds / downloadSeconds, replyDecompressSeconds / downloadSeconds);
-    std::printf("download (cached):    %8.1f MB/s  ratio %.2f (to replies %.2f)\n", mb / warmSeconds,
-                decompressSeconds / warmSeconds, replyDecompressSeconds / warmSeconds);
-    std::printf("client resident set: %lld KiB before the upload, peak %lld KiB during it (+%lld KiB)\n",
-                static_cast<long long>(residentBeforeKiB), static_cast<long long>(uploadPeakKiB),
-                static_cast<long long>(uploadPeakKiB - residentBeforeKiB));
+    std::printf("download (cold):      %8.1f MB/s  ratio %.2f (to replies %.2f), client CPU %.2f s\n",
+                mb / downloadSeconds, decompressSeconds / downloadSeconds, replyDecompressSeconds / downloadSeconds,
+                downloadCpu);
+    std::printf("download (cached):    %8.1f MB/s  ratio %.2f (to replies %.2f), client CPU %.2f s\n", mb / warmSeconds,
+                decompressSeconds / warmSeconds, replyDecompressSeconds / warmSeconds, warmCpu);
+    std::printf("decompress (1 thread): %.2f s, replies %.2f s (CPU %.2f s)\n", decompressSeconds,
+                replyDecompressSeconds, replyDecompressCpu);
+    if (!downloadOnly) {
+        std::printf("client resident set: %lld KiB before the upload, peak %lld KiB during it (+%lld KiB)\n",
+                    static_cast<long long>(residentBeforeKiB), static_cast<long long>(uploadPeakKiB),
+                    static_cast<long long>(uploadPeakKiB - residentBeforeKiB));
+    }
     return uploaded && downloaded && downloadedAgain ? 0 : 1;
 }

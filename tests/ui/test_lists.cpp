@@ -94,8 +94,9 @@ private Q_SLOTS:
         QTest::newRow("download") << 1
                                   << QStringList{QStringLiteral("数据文件名"),       QStringLiteral("文件大小"),
                                                  QStringLiteral("数据采集开始时间"), QStringLiteral("数据采集持续时间"),
-                                                 QStringLiteral("数据上传时间"),     QStringLiteral("姓名")}
-                                  << QList<int>{190, 100, 155, 165, 155, 125};
+                                                 QStringLiteral("数据上传时间"),     QStringLiteral("姓名"),
+                                                 QStringLiteral("下载状态")}
+                                  << QList<int>{160, 85, 140, 110, 140, 85, 165};
         QTest::newRow("report") << 2
                                 << QStringList{QStringLiteral("状态"),
                                                QStringLiteral("数据文件名"),
@@ -172,12 +173,25 @@ private Q_SLOTS:
         QCOMPARE(reportList.cellText(0, 5), QStringLiteral("p"));
         QCOMPARE(reportList.cellText(0, 6), QStringLiteral("王五"));
         QCOMPARE(reportList.cellText(1, 0), QString());
-        const QList<DownloadListRow> downloads{{QStringLiteral("f"), QStringLiteral("2.00 KB"), QStringLiteral("s"),
-                                                QStringLiteral("d"), QStringLiteral("u"), QStringLiteral("n")}};
+        const QString waiting = QStringLiteral("等待下载");
+        const QList<DownloadListRow> downloads{{QStringLiteral("f"),
+                                                QStringLiteral("2.00 KB"),
+                                                QStringLiteral("s"),
+                                                QStringLiteral("d"),
+                                                QStringLiteral("u"),
+                                                QStringLiteral("n"),
+                                                5,
+                                                {}},
+                                               {{}, {}, {}, {}, {}, {}, 3, waiting}};
         CListDownLoadDataCtrl downloadList;
         downloadList.setRows(&downloads);
         QCOMPARE(downloadList.cellText(0, 4), QStringLiteral("u"));
         QCOMPARE(downloadList.cellText(0, 5), QStringLiteral("n"));
+        // The state column: the catalogue's status, unless the queue has a word on the row.
+        QCOMPARE(downloadList.cellText(0, CListDownLoadDataCtrl::kStateColumn), QStringLiteral("已下载"));
+        QCOMPARE(downloadList.cellToolTip(0, CListDownLoadDataCtrl::kStateColumn), QString());
+        QCOMPARE(downloadList.cellText(1, CListDownLoadDataCtrl::kStateColumn), waiting);
+        QCOMPARE(downloadList.cellToolTip(1, CListDownLoadDataCtrl::kStateColumn), waiting);
     }
 
     void geometryOfRowsAndHeader()

@@ -20,9 +20,12 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using TransferProtocol::ChunkSize;
 
@@ -56,6 +59,7 @@ private Q_SLOTS:
     void downloadAddsADownloadedRowWithTheSameBytes();
     void cancelStopsTheDownloadWithoutARow();
     void failedDownloadLeavesTheCatalogueAsItWas();
+    void severalChosenRowsQueueAndShowTheirStates();
     void resetEmptiesThePage();
 
 private:
@@ -66,6 +70,8 @@ private:
     static void searchAndWait(CPageDownload& page);
     static int rowOf(const CPageDownload& page, const QString& fileName);
     static void click(CPageDownload& page, int item);
+    static QString stateOf(const CPageDownload& page, int row);
+    static QString text(int id) { return UiResources::instance().text(id); }
 
     QTemporaryDir m_home;
     ReferenceService m_service;
@@ -149,6 +155,11 @@ void TestPageDownload::click(CPageDownload& page, int item)
     QTest::mouseClick(page.view().item(item), Qt::LeftButton);
 }
 
+QString TestPageDownload::stateOf(const CPageDownload& page, int row)
+{
+    return page.list().cellText(row, CListDownLoadDataCtrl::kStateColumn);
+}
+
 void TestPageDownload::listPagesThroughTheServiceRows()
 {
     RecordingPrompter prompter;
@@ -213,9 +224,11 @@ void TestPageDownload::downloadAddsADownloadedRowWithTheSameBytes()
     page.list().selectRow(row);
     QVERIFY(page.view().isItemEnabled(CPageDownload::Start));
     QVERIFY(!page.view().isItemEnabled(CPageDownload::Cancel));
+    QCOMPARE(stateOf(page, row), text(2505));
     click(page, CPageDownload::Start);
     QVERIFY(page.isDownloading());
     QTRY_VERIFY_WITH_TIMEOUT(!page.isDownloading(), kWaitMs);
+    QTRY_COMPARE(stateOf(page, row), text(2507));
 
     QVERIFY(prompter.warningIds().isEmpty());
     QCOMPARE(LocalRecordings::catalogueStatus(m_user, name), 5);
@@ -290,9 +303,9 @@ void TestPageDownload::failedDownloadLeavesTheCatalogueAsItWas()
     QTRY_COMPARE(prompter.warningIds(), (QList<int>{4016}));
     // The service answered every exchange with its failure flag: the box names the recording and says
     // that the service has no data for it (a refusal: not tried again).
-    QCOMPARE(prompter.requests().constFirst().message.literal,
-             UiResources::instance().text(4016) + QLatin1Char('\n') + chosen.m_fileName + QLatin1Char('\n')
-                 + UiText::text(4733));
+    QCOMPARE(prompter.requests().constFirst().message.literal, UiResources::instance().text(4016) + QLatin1Char('\n')
+                                                                   + chosen.m_fileName + QLatin1Char('\n')
+                                                                   + UiText::text(4733));
     QCOMPARE(LocalRecordings::catalogueStatus(m_user, chosen.m_fileName), -1);
     QVERIFY(!QFileInfo::exists(chosen.m_localPath));
     // The list is not reloaded after a transfer.
@@ -301,6 +314,55 @@ void TestPageDownload::failedDownloadLeavesTheCatalogueAsItWas()
     QVERIFY(page.view().isItemEnabled(CPageDownload::Start));
     // The refused download stays in the queue with its reason until it is queued again or cancelled.
     QVERIFY(page.view().isItemEnabled(CPageDownload::Cancel));
+    QTRY_COMPARE(stateOf(page, 0), UiResources::instance().text(4871).replace(QLatin1String("%s"), UiText::text(4733)));
+    QCOMPARE(page.list().cellToolTip(0, CListDownLoadDataCtrl::kStateColumn), stateOf(page, 0));
+}
+
+void TestPageDownload::severalChosenRowsQueueAndShowTheirStates()
+{
+    ReferenceService slow;
+    REQUIRE_REFERENCE_SERVICE(slow, true);
+    slow.stop();
+    // Each transfer answer waits, so that the first download still runs while the page is looked at.
+    QVERIFY2(slow.start(false, {QStringLiteral("--delay-ms"), QStringLiteral("300")}), qPrintable(slow.error()));
+    useService(slow);
+    const QStringList names = {QStringLiteral("20240603080000_01.rcd"), QStringLiteral("20240604080000_01.rcd")};
+    for (const QString& name : names) {
+        QByteArray original;
+        QVERIFY(!uploadedElsewhere(name, 4 * ChunkSize, original).m_fileName.isEmpty());
+    }
+
+    RecordingPrompter prompter;
+    CPageDownload page(prompter);
+    page.show();
+    searchAndWait(page);
+    QList<int> rows = {rowOf(page, names[0]), rowOf(page, names[1])};
+    QVERIFY(rows[0] >= 0 && rows[1] >= 0);
+    std::sort(rows.begin(), rows.end());
+    page.list().clearSelection();
+    for (int row : rows) {
+        page.list().selectionModel()->select(page.list().model()->index(row, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    click(page, CPageDownload::Start);
+
+    // Queued in list order: the first row downloads with its percentage, the second waits its turn.
+    const QString downloading = text(2506) + QLatin1Char(' ');
+    QTRY_VERIFY_WITH_TIMEOUT(stateOf(page, rows[0]).startsWith(downloading), kWaitMs);
+    QVERIFY(stateOf(page, rows[0]).endsWith(QLatin1String(" %")));
+    QCOMPARE(stateOf(page, rows[1]), text(4741));
+    // Progress moves the first row's percentage on.
+    const QString before = stateOf(page, rows[0]);
+    QTRY_VERIFY_WITH_TIMEOUT(stateOf(page, rows[0]) != before, kWaitMs);
+    QVERIFY(stateOf(page, rows[0]).startsWith(downloading));
+
+    // Cancel with both chosen takes both out of the queue; neither is on this PC.
+    QVERIFY(page.view().isItemEnabled(CPageDownload::Cancel));
+    click(page, CPageDownload::Cancel);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isDownloading(), kWaitMs);
+    QTRY_COMPARE(stateOf(page, rows[0]), text(2505));
+    QCOMPARE(stateOf(page, rows[1]), text(2505));
+    QVERIFY(prompter.warningIds().isEmpty());
 }
 
 void TestPageDownload::resetEmptiesThePage()

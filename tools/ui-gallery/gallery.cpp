@@ -2,8 +2,8 @@
 
 #include "galleryaccount.h"
 #include "galleryecg.h"
-#include "galleryecgworkspace.h"
 #include "galleryecgoverview.h"
+#include "galleryecgworkspace.h"
 #include "galleryimportfaults.h"
 #include "gallerymain.h"
 #include "galleryremote.h"
@@ -185,8 +185,12 @@ int render(const QString& folder, const QString& prefix)
         else if (i == 2)
             queueNote = UiResources::instance().text(4732).replace(QLatin1String("%s"), QStringLiteral("30 s"));
         uploads.append({file, size, start, duration, i % 7, names[i % 5], queueNote});
-        downloads.append(
-            {file, size, start, duration, QStringLiteral("2026-06-2%1 10:05:00").arg(i % 10), names[i % 5]});
+        // The same two queue states on the download list, whose other rows are on this PC or not.
+        downloads.append({file, size, start, duration, QStringLiteral("2026-06-2%1 10:05:00").arg(i % 10), names[i % 5],
+                          i % 3 == 0 ? 5 : 3,
+                          i == 1   ? UiResources::instance().text(4741)
+                          : i == 2 ? queueNote
+                                   : QString()});
         reports.append({5 + i % 3, file, start, duration, QStringLiteral("2026-06-2%1 10:05:00").arg(i % 10),
                         QStringLiteral("2026-06-2%1 16:40:00").arg(i % 10), names[i % 5]});
     }

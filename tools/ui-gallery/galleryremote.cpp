@@ -1,5 +1,7 @@
 #include "galleryremote.h"
 
+#include "galleryqueue.h"
+
 #include "ui/ctrl/listdownloaddatactrl.h"
 #include "ui/ctrl/listexpertreportctrl.h"
 #include "ui/ctrl/owneredit.h"
@@ -10,6 +12,7 @@
 #include "ui/pages/pagedownload.h"
 #include "ui/pages/pageoptions.h"
 #include "ui/pages/pagereport.h"
+#include "ui/pages/transferqueuebridge.h"
 #include "ui/report/reportbatchsummarydlg.h"
 
 #include "core/common/uitext.h"
@@ -47,6 +50,17 @@ void showPage(CPagerCtrlEx& pager, int current, int last)
 const QString kNames[] = {QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王小明"),
                           QStringLiteral("Chen Mei"), QStringLiteral("欧阳晓峰")};
 
+// The download list's states: downloaded, downloading, waiting, retrying with its reason, failed with its
+// reason, then rows not on this PC (every fourth downloaded).
+void addDownloadState(DownloadListRow& row, int index, const TransferQueueBridge& queue)
+{
+    using State = TransferQueue::State;
+    const State states[] = {State::Running, State::Waiting, State::Retrying, State::Refused, State::Waiting};
+    row.status = index % 4 == 0 ? 5 : 3;
+    if (index >= 1 && index <= 5)
+        row.queueNote = queue.noteOf(Gallery::queueRow(TransferDirection::Download, row.fileName, states[index - 1]));
+}
+
 } // namespace
 
 namespace Gallery {
@@ -55,6 +69,10 @@ int renderRemotePages(const QString& folder, const QString& prefix)
 {
     GuiPrompter prompter;
     int written = 0;
+    // The queue's notes and reasons come through the lookup the program installs at start.
+    const StringTable strings = UiResources::instance().strings();
+    UiText::setLookup([strings](int id) { return strings.text(id); });
+    const TransferQueueBridge downloadQueue(TransferDirection::Download, nullptr);
 
     QList<DownloadListRow> downloads;
     QList<ReportListRow> reports;
@@ -63,8 +81,15 @@ int renderRemotePages(const QString& folder, const QString& prefix)
         const QString start = QStringLiteral("2026-06-%1 08:30:00").arg(10 + i);
         const QString duration = QStringLiteral("%1:15:00").arg(20 + i);
         const QString uploaded = QStringLiteral("2026-06-%1 10:05:00").arg(11 + i);
-        downloads.append({file, QStringLiteral("%1.%2 MB").arg(30 + i * 7).arg(i * 11 % 100, 2, 10, QLatin1Char('0')),
-                          start, duration, uploaded, kNames[i % 5]});
+        DownloadListRow row;
+        row.fileName = file;
+        row.fileSize = QStringLiteral("%1.%2 MB").arg(30 + i * 7).arg(i * 11 % 100, 2, 10, QLatin1Char('0'));
+        row.startTime = start;
+        row.duration = duration;
+        row.uploadTime = uploaded;
+        row.name = kNames[i % 5];
+        addDownloadState(row, i, downloadQueue);
+        downloads.append(row);
         reports.append({5 + i % 3, file, start, duration, uploaded, QStringLiteral("2026-06-%1 16:40:00").arg(12 + i),
                         kNames[i % 5]});
     }
@@ -72,7 +97,11 @@ int renderRemotePages(const QString& folder, const QString& prefix)
         CPageDownload page(prompter);
         page.list().setRows(&downloads);
         page.list().setItemCount(int(downloads.size()));
-        page.list().selectRow(3);
+        // Several rows chosen: downloading, waiting and one not queued yet.
+        for (int row : {1, 2, 7}) {
+            page.list().selectionModel()->select(page.list().model()->index(row, 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
         showPage(page.pager(), 0, 2);
         fill(page, CPageDownload::StartTime, QStringLiteral("2026-06-01 00:00:00"));
         page.view().setItemAttribute(CPageDownload::Progress, QStringLiteral("value"), QStringLiteral("42"));
@@ -83,6 +112,7 @@ int renderRemotePages(const QString& folder, const QString& prefix)
         status.replace(QLatin1String("%s"), QStringLiteral("00:01:37"));
         page.view().setItemText(CPageDownload::Status, status);
         page.view().showItem(CPageDownload::Status, true);
+        page.view().enableItem(CPageDownload::Start, true);
         page.view().enableItem(CPageDownload::Cancel, true);
         written += save(page, folder, prefix, 171) ? 1 : 0;
         page.list().setRows(nullptr);
@@ -115,8 +145,6 @@ int renderRemotePages(const QString& folder, const QString& prefix)
     {
         // What such a batch came to: two saved, one refused by the service, one stopped. The dialog's
         // texts come through the lookup the program installs at start.
-        const StringTable strings = UiResources::instance().strings();
-        UiText::setLookup([strings](int id) { return strings.text(id); });
         std::vector<ReportBatch::Outcome> outcomes;
         for (int i = 0; i < 4; ++i) {
             ReportBatch::Outcome outcome;
@@ -135,13 +163,14 @@ int renderRemotePages(const QString& folder, const QString& prefix)
         written += summary.grab().save(QDir(folder).filePath(QStringLiteral("reportbatch-summary-%1.png").arg(prefix)))
                        ? 1
                        : 0;
-        UiText::setLookup({});
     }
     {
         CPageOptions page(prompter);
         fill(page, CPageOptions::Minutes, QStringLiteral("60"));
         written += save(page, folder, prefix, 110) ? 1 : 0;
     }
+    written += renderQueueFooter(folder, prefix);
+    UiText::setLookup({});
     return written;
 }
 

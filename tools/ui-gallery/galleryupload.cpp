@@ -1,5 +1,7 @@
 #include "galleryupload.h"
 
+#include "galleryqueue.h"
+
 #include "core/common/uitext.h"
 #include "core/data/datafileinformation.h"
 #include "core/db/dbcontrol.h"
@@ -10,12 +12,14 @@
 #include "ui/kui/layoutview.h"
 #include "ui/kui/uiresources.h"
 #include "ui/pages/pageupload.h"
+#include "ui/pages/transferqueuebridge.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QItemSelectionModel>
 #include <QTemporaryDir>
 #include <QToolTip>
 
@@ -126,6 +130,8 @@ int renderUploadPage(const QString& folder, const QString& prefix)
             never.wait(lock, stop, [] { return false; });
             return EcgAnalysisResult();
         });
+        // The list rows of the second image, with the queue's notes: they outlive the page that shows them.
+        QList<UploadListRow> queued;
         GuiPrompter boxes;
         CPageUpload page(boxes);
         page.setBackgroundAnalysis(&analysis);
@@ -147,6 +153,39 @@ int renderUploadPage(const QString& folder, const QString& prefix)
         written += page.grab().save(QDir(folder).filePath(QStringLiteral("170-%1.png").arg(prefix))) ? 1 : 0;
         written +=
             withQualityTip(page).save(QDir(folder).filePath(QStringLiteral("170-reason-%1.png").arg(prefix))) ? 1 : 0;
+
+        // The same rows in the upload queue, three of them chosen: uploading, waiting, retrying, refused.
+        const StringTable strings = UiResources::instance().strings();
+        UiText::setLookup([strings](int id) { return strings.text(id); });
+        const TransferQueueBridge uploadQueue(TransferDirection::Upload, nullptr);
+        using State = TransferQueue::State;
+        const State states[] = {State::Running, State::Waiting, State::Retrying, State::Refused};
+        for (int row = 0; row < page.list()->itemCount(); ++row) {
+            const CListUpLoadDataCtrl& list = *page.list();
+            UploadListRow shown;
+            shown.fileName = list.cellText(row, 0);
+            shown.fileSize = list.cellText(row, 1);
+            shown.startTime = list.cellText(row, 2);
+            shown.duration = list.cellText(row, 3);
+            shown.name = list.cellText(row, 5);
+            shown.status = row == 0 ? 1 : 0;
+            if (row >= 1 && row <= 3)
+                shown.queueNote = uploadQueue.noteOf(queueRow(TransferDirection::Upload, shown.fileName, states[row]));
+            queued.append(shown);
+        }
+        page.list()->setRows(&queued);
+        page.list()->clearSelection();
+        for (int row : {1, 2, 6}) {
+            page.list()->selectionModel()->select(page.list()->model()->index(row, 0),
+                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        // As the page offers them for queued rows chosen: cancel them, or upload the one not queued.
+        page.view().enableItem(CPageUpload::Upload, true);
+        page.view().enableItem(CPageUpload::Cancel, true);
+        QApplication::processEvents();
+        written += page.grab().save(QDir(folder).filePath(QStringLiteral("170-queue-%1.png").arg(prefix))) ? 1 : 0;
+        page.list()->setRows(nullptr);
+        UiText::setLookup({});
     }
     UiText::setLookup({});
     DbControl::DBDeInit();

@@ -1,23 +1,18 @@
 #include "core/common/uitext.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "core/common/lockedvalue.h"
 
+#include <memory>
 #include <utility>
 
 namespace UiText {
 
 namespace {
 
-QMutex& lookupMutex()
+// Shared, so that a text is looked up without holding the lock and without copying the lookup.
+LockedValue<std::shared_ptr<const Lookup>>& installedLookup()
 {
-    static QMutex mutex;
-    return mutex;
-}
-
-Lookup& installedLookup()
-{
-    static Lookup lookup;
+    static LockedValue<std::shared_ptr<const Lookup>> lookup;
     return lookup;
 }
 
@@ -149,17 +144,13 @@ constexpr BuiltIn kBuiltIn[] = {
 
 void setLookup(Lookup lookup)
 {
-    const QMutexLocker locker(&lookupMutex());
-    installedLookup() = std::move(lookup);
+    installedLookup().set(lookup ? std::make_shared<const Lookup>(std::move(lookup)) : nullptr);
 }
 
 QString text(int id)
 {
-    {
-        const QMutexLocker locker(&lookupMutex());
-        if (installedLookup()) {
-            return installedLookup()(id);
-        }
+    if (const std::shared_ptr<const Lookup> lookup = installedLookup().get()) {
+        return (*lookup)(id);
     }
     for (const BuiltIn& entry : kBuiltIn) {
         if (entry.id == id) {
@@ -171,12 +162,21 @@ QString text(int id)
 
 QString filled(int id, const QString& value)
 {
-    QString result = text(id);
-    const qsizetype at = result.indexOf(QLatin1String("%s"));
-    if (at >= 0) {
-        result.replace(at, 2, value);
+    return filled(text(id), QStringList{value});
+}
+
+QString filled(QString pattern, const QStringList& values)
+{
+    qsizetype from = 0;
+    for (const QString& value : values) {
+        const qsizetype at = pattern.indexOf(QLatin1String("%s"), from);
+        if (at < 0) {
+            break;
+        }
+        pattern.replace(at, 2, value);
+        from = at + value.size();
     }
-    return result;
+    return pattern;
 }
 
 } // namespace UiText

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -22,5 +23,9 @@ QString text(int id);
 // The text of a string id with its one "%s" placeholder (how the string tables mark it) replaced by
 // `value`.
 QString filled(int id, const QString& value);
+
+// A text of the string tables with its "%s" placeholders replaced by the values, in order; placeholders
+// without a value stay.
+QString filled(QString pattern, const QStringList& values);
 
 } // namespace UiText

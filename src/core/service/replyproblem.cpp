@@ -1,23 +1,15 @@
 #include "core/service/replyproblem.h"
 
+#include "core/common/lockedvalue.h"
 #include "core/common/log.h"
-
-#include <QMutex>
-#include <QMutexLocker>
 
 namespace ReplyProblem {
 
 namespace {
 
-QMutex& mutex()
+LockedValue<QString>& latest()
 {
-    static QMutex shared;
-    return shared;
-}
-
-QString& latest()
-{
-    static QString text;
+    static LockedValue<QString> text;
     return text;
 }
 
@@ -26,20 +18,17 @@ QString& latest()
 void record(const QString& text)
 {
     MLOG_DEBUG(text);
-    const QMutexLocker lock(&mutex());
-    latest() = text;
+    latest().set(text);
 }
 
 QString last()
 {
-    const QMutexLocker lock(&mutex());
-    return latest();
+    return latest().get();
 }
 
 void clear()
 {
-    const QMutexLocker lock(&mutex());
-    latest().clear();
+    latest().set(QString());
 }
 
 } // namespace ReplyProblem

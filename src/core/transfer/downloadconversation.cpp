@@ -68,6 +68,12 @@ bool readsAsRecording(const QString& path)
     return true;
 }
 
+int askForRange(TransferSocket& socket, const TransferJob& job, qint64 offset)
+{
+    const QByteArray request = buildRequest(job.dataId, KindRecording, static_cast<std::int32_t>(offset), ChunkSize);
+    return socket.Send(Command::ReadData, request.constData(), int(request.size()));
+}
+
 } // namespace
 
 QString downloadPartPath(const QString& localPath)
@@ -131,12 +137,12 @@ int runDownloadConversation(TransferJob& job)
     job.notify(TransferEvent::Started, 0);
     QElapsedTimer clock;
     clock.start();
+    if (length < total && askForRange(socket, job, length) != 1) {
+        return exchangeFailed(job, socket);
+    }
     while (length < total) {
-        const QByteArray request =
-            buildRequest(job.dataId, KindRecording, static_cast<std::int32_t>(length), ChunkSize);
         replyLength = BodySizeLimit;
-        if (socket.Exchange(Command::ReadData, request.constData(), int(request.size()), reply.get(), &replyLength)
-            != 1) {
+        if (socket.Receive(reply.get(), &replyLength) != 1) {
             return exchangeFailed(job, socket);
         }
         // A service that holds `total` bytes has exactly this many from `length` on. Anything else is data
@@ -150,10 +156,18 @@ int runDownloadConversation(TransferJob& job)
                                            .arg(total)
                                            .arg(expected));
         }
+        // The next range is asked for before this one is written: the service finds and sends it while this
+        // thread writes, instead of both sides waiting for each other once per range.
+        const qint64 next = length + expected;
+        const bool asked = next < total && job.state->load() == TransferState::Running;
+        if (asked && askForRange(socket, job, next) != 1) {
+            return exchangeFailed(job, socket);
+        }
         if (!file.writeAll(reply.get(), replyLength)) {
             return failed(job, QStringLiteral("写文件失败,%1,错误码=%2").arg(partPath).arg(file.lastErrno()),
                           TransportFailure::None, localFailureOf(file.lastErrno(), false));
         }
+        file.startWriteBack(length, replyLength);
         length = file.seekToEnd();
         if (length < 0) {
             return failed(job, QStringLiteral("获取文件长度失败"));
@@ -162,7 +176,7 @@ int runDownloadConversation(TransferJob& job)
         job.speed->store(rate.speed);
         job.remainingTime->store(rate.remainingTime);
         job.notify(TransferEvent::Progress, total > 0 ? int(length * 100 / total) : 100);
-        if (job.state->load() != TransferState::Running) {
+        if (!asked || job.state->load() != TransferState::Running) {
             break;
         }
     }

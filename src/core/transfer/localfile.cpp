@@ -88,3 +88,8 @@ bool LocalFile::sync()
     }
     return true;
 }
+
+void LocalFile::startWriteBack(qint64 offset, qint64 length)
+{
+    ::sync_file_range(m_fd, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+}

@@ -23,6 +23,9 @@ public:
     bool writeAll(const char* data, qint64 length);
     // Flushes the data to the disk.
     bool sync();
+    // Starts writing the range to the disk without waiting for it, so that a sync at the end of a long
+    // series of writes finds little left to do. Only a hint: a failure shows at that sync.
+    void startWriteBack(qint64 offset, qint64 length);
 
     int lastErrno() const { return m_errno; }
     int handle() const { return m_fd; }

@@ -243,7 +243,8 @@ int TransferSocket::receiveBody(char* body, int bodyLength, char* reply, int cap
             // The peer closed before the body it announced was complete: the connection broke, the
             // reply itself may have been honest.
             m_lastFailure = TransportFailure::Dropped;
-            m_lastError = QStringLiteral("connection closed after %1 of %2 reply body bytes").arg(received).arg(bodyLength);
+            m_lastError =
+                QStringLiteral("connection closed after %1 of %2 reply body bytes").arg(received).arg(bodyLength);
         }
         if (n <= 0) {
             break;
@@ -281,9 +282,8 @@ int TransferSocket::receiveBody(char* body, int bodyLength, char* reply, int cap
     return -1;
 }
 
-int TransferSocket::fail(int* replyLength, const QString& why, TransportFailure failure)
+int TransferSocket::fail(const QString& why, TransportFailure failure)
 {
-    *replyLength = 0;
     if (!why.isEmpty()) {
         m_lastError = why;
         m_lastFailure = failure;
@@ -291,26 +291,33 @@ int TransferSocket::fail(int* replyLength, const QString& why, TransportFailure 
     return 0;
 }
 
-bool TransferSocket::prepareHeader(Command command, int* replyLength)
+bool TransferSocket::prepareHeader(Command command)
 {
     if (!m_buffer) {
-        fail(replyLength, QStringLiteral("not connected"), TransportFailure::Unreachable);
+        fail(QStringLiteral("not connected"), TransportFailure::Unreachable);
         return false;
     }
     m_buffer[CommandOffset] = static_cast<char>(command);
     m_buffer[FlagOffset] = 1;
     if (m_fd < 0) {
         // The connect said why it failed; keep that.
-        fail(replyLength, m_lastError.isEmpty() ? QStringLiteral("no connection") : QString(),
-             TransportFailure::Unreachable);
+        fail(m_lastError.isEmpty() ? QStringLiteral("no connection") : QString(), TransportFailure::Unreachable);
         return false;
     }
     return true;
 }
 
-int TransferSocket::Exchange(Command command, const char* content, int contentLength, char* reply, int* replyLength)
+bool TransferSocket::sendBody(int bodyLength)
 {
-    if (!prepareHeader(command, replyLength)) {
+    m_lastFailure = TransportFailure::None;
+    m_exchangeEnd = Clock::now() + std::chrono::milliseconds(m_exchangeMs);
+    writeLe32(m_buffer.get() + LengthOffset, static_cast<std::uint32_t>(bodyLength));
+    return sendAll(m_buffer.get(), HeaderSize + bodyLength);
+}
+
+int TransferSocket::Send(Command command, const char* content, int contentLength)
+{
+    if (!prepareHeader(command)) {
         return 0;
     }
     uLongf compressedLength = BufferSize - HeaderSize;
@@ -318,49 +325,62 @@ int TransferSocket::Exchange(Command command, const char* content, int contentLe
         || compress2(reinterpret_cast<Bytef*>(m_buffer.get() + HeaderSize), &compressedLength,
                      reinterpret_cast<const Bytef*>(content), static_cast<uLong>(contentLength), CompressionLevel)
                != Z_OK) {
-        return fail(replyLength, QStringLiteral("request cannot be compressed"), TransportFailure::ServiceError);
+        return fail(QStringLiteral("request cannot be compressed"), TransportFailure::ServiceError);
     }
-    return sendAndReceive(static_cast<int>(compressedLength), reply, replyLength);
+    return sendBody(static_cast<int>(compressedLength)) ? 1 : 0;
+}
+
+int TransferSocket::Exchange(Command command, const char* content, int contentLength, char* reply, int* replyLength)
+{
+    if (Send(command, content, contentLength) != 1) {
+        *replyLength = 0;
+        return 0;
+    }
+    return Receive(reply, replyLength);
 }
 
 int TransferSocket::ExchangeCompressed(Command command, const char* body, int bodyLength, char* reply, int* replyLength)
 {
-    if (!prepareHeader(command, replyLength)) {
+    if (!prepareHeader(command)) {
+        *replyLength = 0;
         return 0;
     }
     if (bodyLength < 0 || bodyLength > BufferSize - HeaderSize) {
-        return fail(replyLength, QStringLiteral("request body too large"), TransportFailure::ServiceError);
+        *replyLength = 0;
+        return fail(QStringLiteral("request body too large"), TransportFailure::ServiceError);
     }
     std::memcpy(m_buffer.get() + HeaderSize, body, static_cast<size_t>(bodyLength));
-    return sendAndReceive(bodyLength, reply, replyLength);
+    if (!sendBody(bodyLength)) {
+        *replyLength = 0;
+        return 0;
+    }
+    return Receive(reply, replyLength);
 }
 
-int TransferSocket::sendAndReceive(int bodyLength, char* reply, int* replyLength)
+int TransferSocket::Receive(char* reply, int* replyLength)
 {
     const int capacity = *replyLength;
+    *replyLength = 0;
+    if (m_fd < 0) {
+        return fail(QStringLiteral("no connection"), TransportFailure::Unreachable);
+    }
     char* header = m_buffer.get();
     char* body = header + HeaderSize;
     m_lastFailure = TransportFailure::None;
-    m_exchangeEnd = Clock::now() + std::chrono::milliseconds(m_exchangeMs);
-    writeLe32(header + LengthOffset, static_cast<std::uint32_t>(bodyLength));
-    if (!sendAll(header, HeaderSize + bodyLength)) {
-        return fail(replyLength, QString(), TransportFailure::None);
-    }
-
     const int headerBytes = receiveUpTo(header, HeaderSize);
     if (headerBytes != HeaderSize) {
-        return fail(replyLength, headerBytes < 0 ? QString() : QStringLiteral("connection closed in a reply header"),
+        return fail(headerBytes < 0 ? QString() : QStringLiteral("connection closed in a reply header"),
                     TransportFailure::Dropped);
     }
     // The length comes from the peer: it must fit the body area before a single byte is received into it.
     const std::uint32_t replyBodyLength = readLe32(header + LengthOffset);
     if (replyBodyLength > static_cast<std::uint32_t>(BufferSize - HeaderSize)) {
-        return fail(replyLength, QStringLiteral("reply body of %1 bytes exceeds the buffer").arg(replyBodyLength),
+        return fail(QStringLiteral("reply body of %1 bytes exceeds the buffer").arg(replyBodyLength),
                     TransportFailure::BadReply);
     }
     const int inflated = receiveBody(body, static_cast<int>(replyBodyLength), reply, capacity);
     if (inflated < 0) {
-        return fail(replyLength, QString(), TransportFailure::None);
+        return 0;
     }
     *replyLength = inflated;
     if (header[FlagOffset] != 0) {

@@ -32,6 +32,13 @@ public:
     int Exchange(TransferProtocol::Command command, const char* content, int contentLength, char* reply,
                  int* replyLength);
 
+    // The two halves of Exchange, for a conversation that asks for its next reply while it still works on
+    // the previous one: Send puts a request on the wire (returns 1, or 0 when it could not), Receive takes
+    // its reply as Exchange does. Send may be called only once the previous request's reply is received,
+    // because the request repeats that reply's token field.
+    int Send(TransferProtocol::Command command, const char* content, int contentLength);
+    int Receive(char* reply, int* replyLength);
+
     // Exchange with a body that is already compressed (compress2, level 9): the bytes on the wire are
     // the same, so uploads can compress the next chunks while the current one is in flight.
     int ExchangeCompressed(TransferProtocol::Command command, const char* body, int bodyLength, char* reply,
@@ -62,9 +69,11 @@ private:
     int receiveSome(char* data, int length);
     int receiveUpTo(char* data, int length);
     int receiveBody(char* body, int bodyLength, char* reply, int capacity);
-    int fail(int* replyLength, const QString& why, TransportFailure failure);
-    bool prepareHeader(TransferProtocol::Command command, int* replyLength);
-    int sendAndReceive(int bodyLength, char* reply, int* replyLength);
+    // Keeps why (unless empty: the failing call has already said it) and returns 0.
+    int fail(const QString& why, TransportFailure failure);
+    bool prepareHeader(TransferProtocol::Command command);
+    // Sends the header and the bodyLength bytes of compressed body behind it; starts the exchange's clock.
+    bool sendBody(int bodyLength);
 
     int m_fd = -1;
     int m_connectTimeoutMs = 30000;

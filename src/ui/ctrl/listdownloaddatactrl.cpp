@@ -1,5 +1,14 @@
 #include "ui/ctrl/listdownloaddatactrl.h"
 
+#include "ui/ctrl/codetables.h"
+#include "ui/kui/uiresources.h"
+
+namespace {
+
+constexpr int kStateTitle = 4870;
+
+} // namespace
+
 CListDownLoadDataCtrl::CListDownLoadDataCtrl(QWidget* parent)
     : CListViewVirtualOwner(parent)
 {
@@ -7,7 +16,10 @@ CListDownLoadDataCtrl::CListDownLoadDataCtrl(QWidget* parent)
 
 void CListDownLoadDataCtrl::insertDefaultColumns()
 {
-    insertListColumns({{3020, 190}, {3021, 100}, {3022, 155}, {3023, 165}, {3025, 155}, {1041, 125}});
+    // The state column takes its room from the others, so that the rows still show without a horizontal
+    // scroll bar.
+    insertListColumns(
+        {{3020, 160}, {3021, 85}, {3022, 140}, {3023, 110}, {3025, 140}, {1041, 85}, {kStateTitle, 165}});
 }
 
 QString CListDownLoadDataCtrl::cellText(int row, int column) const
@@ -28,8 +40,18 @@ QString CListDownLoadDataCtrl::cellText(int row, int column) const
         return r.uploadTime;
     case 5:
         return r.name;
+    case kStateColumn:
+        return r.queueNote.isEmpty() ? UiResources::instance().text(CodeTables::recordingStatus(r.status))
+                                     : r.queueNote;
     default:
         break;
     }
     return {};
+}
+
+QString CListDownLoadDataCtrl::cellToolTip(int row, int column) const
+{
+    if (column != kStateColumn || !m_rows || row < 0 || row >= m_rows->size())
+        return {};
+    return m_rows->at(row).queueNote;
 }

@@ -17,6 +17,10 @@ public:
     void insertDefaultColumns();
 
     QString cellText(int row, int column) const override;
+    // The state column's note whole: a reason may be longer than the column.
+    QString cellToolTip(int row, int column) const override;
+
+    static constexpr int kStateColumn = 6;
 
 private:
     const QList<DownloadListRow>* m_rows = nullptr;

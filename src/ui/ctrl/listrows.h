@@ -45,6 +45,10 @@ struct DownloadListRow
     QString duration;
     QString uploadTime;
     QString name;
+    int status = 3; // the catalogue's code: 3 not on this PC, 5 downloaded
+    // The download queue's word on the row (waiting, downloading n %, retrying or failed with the reason);
+    // shown instead of the status while set.
+    QString queueNote;
 };
 
 // An expert report (report list).

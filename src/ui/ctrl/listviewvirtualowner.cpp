@@ -13,6 +13,8 @@ const QColor CListViewVirtualOwner::kOddBackground(0xF0, 0xF9, 0xFF);
 namespace {
 
 const QColor kListText(0x30, 0x30, 0x30);
+// Room kept free at each side of a text that fills its cell.
+constexpr int kTextMargin = 3;
 
 QColor rowBackground(int row, bool selected)
 {
@@ -91,13 +93,20 @@ public:
             painter->fillRect(QRect(option.rect.right() + 1, option.rect.top(),
                                     option.widget->width() - option.rect.right(), option.rect.height()),
                               background);
-        // A text wider than its column is cut at the column's edge.
         painter->setClipRect(option.rect);
         painter->fillRect(option.rect, background);
         painter->setPen(selected ? QColor(Qt::white) : kListText);
         painter->setFont(option.font);
-        painter->drawText(option.rect, Qt::AlignCenter | Qt::TextSingleLine,
-                          index.data(Qt::DisplayRole).toString().left(512));
+        // A text wider than its column shows its start and ends in an ellipsis (a centred one would lose
+        // both ends); its cell's tooltip may show it whole.
+        const QString text = index.data(Qt::DisplayRole).toString().left(512);
+        const QRect room = option.rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
+        const QFontMetrics metrics(option.font);
+        if (metrics.horizontalAdvance(text) <= room.width())
+            painter->drawText(option.rect, Qt::AlignCenter | Qt::TextSingleLine, text);
+        else
+            painter->drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                              metrics.elidedText(text, Qt::ElideRight, room.width()));
         painter->restore();
     }
 

@@ -94,6 +94,16 @@ static void refreshPlacement(QWidget* item)
         panel->refreshNatural(item);
 }
 
+void LayoutView::setItemLine(int id, const QString& text)
+{
+    auto* label = qobject_cast<QLabel*>(item(id));
+    if (!label)
+        return;
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, label->width());
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
+}
+
 void LayoutView::setItemText(int id, const QString& text)
 {
     QWidget* w = item(id);

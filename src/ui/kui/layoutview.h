@@ -34,6 +34,8 @@ public:
 
     // Labels, buttons and check boxes show the text; a progress item shows it over its bar.
     void setItemText(int id, const QString& text);
+    // A label's one line: what does not fit its width ends in an ellipsis, and the tooltip then shows it whole.
+    void setItemLine(int id, const QString& text);
     QString itemText(int id) const;
     void setItemCheck(int id, bool checked);
     bool itemCheck(int id) const;

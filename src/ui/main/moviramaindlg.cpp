@@ -339,14 +339,10 @@ int CMoviraMainDlg::queuedTransfers() const
 
 void CMoviraMainDlg::showQueueSummary()
 {
-    QStringList lines;
-    for (const TransferQueueBridge* queue : {&m_pageUpload->queue(), &m_pageDownload->queue()}) {
-        const QString summary = queue->summary();
-        if (!summary.isEmpty())
-            lines.append(summary);
-    }
-    view().setItemText(QueueSummary, lines.join(QStringLiteral("    ")));
-    view().showItem(QueueSummary, !lines.isEmpty());
+    const QString line =
+        TransferQueueBridge::footerLine(m_pageUpload->queue().summary(), m_pageDownload->queue().summary());
+    view().setItemLine(QueueSummary, line);
+    view().showItem(QueueSummary, !line.isEmpty());
 }
 
 bool CMoviraMainDlg::transferRunning() const

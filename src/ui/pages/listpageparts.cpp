@@ -73,7 +73,8 @@ void showTryEnded(LayoutView& view, int statusItem, Prompter& prompter, int fail
         view.showItem(statusItem, false);
         break;
     case Ending::Retrying:
-        view.setItemText(statusItem, fileName + QStringLiteral(": ") + reason + QLatin1Char(' ') + retryText(retryInMs));
+        view.setItemText(statusItem,
+                         fileName + QStringLiteral(": ") + reason + QLatin1Char(' ') + retryText(retryInMs));
         view.showItem(statusItem, true);
         break;
     case Ending::Refused:

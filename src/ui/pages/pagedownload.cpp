@@ -2,6 +2,7 @@
 
 #include "core/common/appsettings.h"
 #include "core/common/prompter.h"
+#include "core/common/uitext.h"
 #include "core/data/currentuser.h"
 #include "core/transfer/transferjob.h"
 #include "ui/ctrl/listdownloaddatactrl.h"
@@ -19,8 +20,10 @@ constexpr int kTransferStatus = 3017;
 constexpr int kAlreadyLocal = 4015;
 constexpr int kDownloadFailed = 4016;
 constexpr int kQueryFailed = 4025;
+constexpr int kStatusNotHere = 3;
+constexpr int kStatusDownloaded = 5;
 
-DownloadListRow listRow(const DataFileInformation& record)
+DownloadListRow listRow(const DataFileInformation& record, const QString& userNumber)
 {
     DownloadListRow row;
     row.fileName = record.m_fileName;
@@ -29,20 +32,8 @@ DownloadListRow listRow(const DataFileInformation& record)
     row.duration = ListPageParts::durationText(record.m_duration);
     row.uploadTime = record.m_uploadTime;
     row.name = record.m_personName;
+    row.status = record.IsDownLoadOver(userNumber) == 1 ? kStatusDownloaded : kStatusNotHere;
     return row;
-}
-
-// The status line's pattern holds two "%s": the speed, then the time left.
-QString transferStatusText(const QString& speed, const QString& remaining)
-{
-    QString text = UiResources::instance().text(kTransferStatus);
-    for (const QString& value : {speed, remaining}) {
-        const qsizetype at = text.indexOf(QLatin1String("%s"));
-        if (at < 0)
-            break;
-        text.replace(at, 2, value);
-    }
-    return text;
 }
 
 } // namespace
@@ -74,10 +65,10 @@ CPageDownload::CPageDownload(Prompter& prompter, QWidget* parent)
     m_view->enableItem(Start, false);
     m_view->enableItem(Cancel, false);
     connect(m_view, &LayoutView::itemClicked, this, &CPageDownload::onItemClicked);
-    connect(m_list, &CListViewVirtualOwner::rowSelectionChanged, this, &CPageDownload::onRowSelected);
+    connect(m_list, &CListViewVirtualOwner::rowSelectionChanged, this, &CPageDownload::updateButtons);
     connect(m_queue, &TransferQueueBridge::eventArrived, this, &CPageDownload::onTransferEvent);
     connect(m_queue, &TransferQueueBridge::tryEnded, this, &CPageDownload::entryEnded);
-    connect(m_queue, &TransferQueueBridge::rowsChanged, this, &CPageDownload::updateButtons);
+    connect(m_queue, &TransferQueueBridge::rowsChanged, this, &CPageDownload::showQueueNotes);
 }
 
 CPageDownload::~CPageDownload()
@@ -138,21 +129,27 @@ void CPageDownload::showLoadedRows()
 {
     m_records = m_remote.m_records;
     m_rows.clear();
+    const QString user = CurrentUser::userNumber();
     for (const DataFileInformation& record : std::as_const(m_records))
-        m_rows.append(listRow(record));
+        m_rows.append(listRow(record, user));
     m_list->setItemCount(int(m_rows.size()));
-    m_view->enableItem(Start, false);
+    showQueueNotes();
+}
+
+void CPageDownload::showQueueNotes()
+{
+    const TransferQueueBridge::ListNotes shown = m_queue->notesOf(m_records);
+    for (qsizetype row = 0; row < m_rows.size(); ++row)
+        m_rows[row].queueNote = shown.notes.at(row);
+    m_runningIndex = shown.runningIndex;
+    m_running = shown.running;
+    m_list->viewport()->update();
+    updateButtons();
 }
 
 QList<DataFileInformation> CPageDownload::selectedRecords() const
 {
     return ListPageParts::selectedRecords(*m_list, m_records);
-}
-
-void CPageDownload::onRowSelected(int row)
-{
-    m_selected = row;
-    updateButtons();
 }
 
 void CPageDownload::updateButtons()
@@ -213,17 +210,29 @@ void CPageDownload::onTransferEvent(int code, int percent)
         m_view->showItem(Progress, true);
         m_view->showItem(Status, true);
         m_view->setItemText(Status, QString());
+        showQueueNotes();
         break;
     case TransferEvent::Progress: {
         const DataFileTransfer& transfer = m_queue->transfer();
         m_view->setItemText(
-            Status, transferStatusText(transfer.SpeedText(), ListPageParts::durationText(transfer.m_remaining.load())));
+            Status, UiText::filled(UiResources::instance().text(kTransferStatus),
+                                   {transfer.SpeedText(), ListPageParts::durationText(transfer.m_remaining.load())}));
         m_view->setItemAttribute(Progress, QStringLiteral("value"), QString::number(percent));
+        if (m_runningIndex >= 0) {
+            m_running.percent = percent;
+            m_rows[m_runningIndex].queueNote = m_queue->noteOf(m_running);
+            m_list->viewport()->update();
+        }
         break;
     }
     default: // finished (the catalogue row is there), failed or stopped: the queue tells what comes next
         m_view->showItem(Progress, false);
         m_view->showItem(Status, false);
+        if (code == TransferEvent::Finished && m_runningIndex >= 0) {
+            m_rows[m_runningIndex].status = kStatusDownloaded;
+            m_rows[m_runningIndex].queueNote.clear();
+            m_list->viewport()->update();
+        }
         break;
     }
 }
@@ -231,7 +240,7 @@ void CPageDownload::onTransferEvent(int code, int percent)
 void CPageDownload::entryEnded(const QString& fileName, int ending, const QString& reason, qint64 retryInMs)
 {
     ListPageParts::showTryEnded(*m_view, Status, m_prompter, kDownloadFailed, fileName, ending, reason, retryInMs);
-    updateButtons();
+    showQueueNotes();
 }
 
 void CPageDownload::clear()
@@ -241,7 +250,7 @@ void CPageDownload::clear()
     m_paging.reset();
     m_rows.clear();
     m_records.clear();
-    m_selected = -1;
+    m_runningIndex = -1;
     m_view->enableItem(Start, false);
     m_view->enableItem(Cancel, false);
 }

@@ -4,6 +4,7 @@
 #include "ui/ctrl/listrows.h"
 #include "ui/main/mainpage.h"
 #include "ui/pages/remotelistpaging.h"
+#include "ui/pages/transferqueuebridge.h"
 
 #include <QList>
 #include <QWidget>
@@ -12,7 +13,6 @@
 
 class CListDownLoadDataCtrl;
 class CPagerCtrlEx;
-class TransferQueueBridge;
 class LayoutView;
 class Prompter;
 
@@ -66,11 +66,12 @@ private:
     void onTransferEvent(int code, int percent);
     void entryEnded(const QString& fileName, int ending, const QString& reason, qint64 retryInMs);
     void onItemClicked(int id);
-    void onRowSelected(int row);
     void showLoadedRows();
     void startDownload();
     void cancelDownloads();
     void updateButtons();
+    // Each row's state from the queue: waiting, downloading, retrying or failed, else on this PC or not.
+    void showQueueNotes();
     QList<DataFileInformation> selectedRecords() const;
 
     Prompter& m_prompter;
@@ -84,8 +85,11 @@ private:
     qint64 m_toTime = 0;
     QList<DataFileInformation> m_records;
     QList<DownloadListRow> m_rows;
-    int m_selected = -1;
 
     TransferQueueBridge* m_queue;
+    // The row of the download on its way (-1: not on the shown page) and its queue row, whose percentage
+    // each progress event renews without reading the queue again.
+    int m_runningIndex = -1;
+    TransferQueue::Row m_running;
     RemoteListPaging m_paging; // last: its query thread ends before the list it writes goes
 };

@@ -4,6 +4,7 @@
 #include "core/common/localtimetext.h"
 #include "core/common/log.h"
 #include "core/common/prompter.h"
+#include "core/common/uitext.h"
 #include "core/data/currentuser.h"
 #include "core/recorder/clockfile.h"
 #include "core/recorder/recorderstate.h"
@@ -22,7 +23,6 @@
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QTime>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -40,8 +40,6 @@ constexpr int kQueryFailed = 4120;
 constexpr int kClockSet = 4121;
 constexpr int kClockFailed = 4122;
 constexpr int kTitleError = 4123;
-// How often the wait of a retrying row is counted down on the screen.
-constexpr int kNoteRefreshMs = 1000;
 // Only a general user may upload without the subject's data.
 constexpr int kGeneralUser = 4;
 
@@ -60,18 +58,6 @@ UploadListRow listRow(const DataFileInformation& record)
     row.status = record.m_status;
     row.name = record.m_personName;
     return row;
-}
-
-// The string table writes printf placeholders; each "%s" takes the next value.
-QString fillPlaceholders(QString pattern, const QStringList& values)
-{
-    for (const QString& value : values) {
-        const qsizetype at = pattern.indexOf(QLatin1String("%s"));
-        if (at < 0)
-            break;
-        pattern.replace(at, 2, value);
-    }
-    return pattern;
 }
 
 } // namespace
@@ -116,8 +102,6 @@ CPageUpload::CPageUpload(Prompter& boxes, QWidget* parent)
     connect(m_queue, &TransferQueueBridge::eventArrived, this, &CPageUpload::handleTransferEvent);
     connect(m_queue, &TransferQueueBridge::tryEnded, this, &CPageUpload::entryEnded);
     connect(m_queue, &TransferQueueBridge::rowsChanged, this, &CPageUpload::showQueueNotes);
-    m_noteTimer.setInterval(kNoteRefreshMs);
-    connect(&m_noteTimer, &QTimer::timeout, this, &CPageUpload::showQueueNotes);
 }
 
 CSearchEdit* CPageUpload::addSearchField(Item id, int hintId)
@@ -455,8 +439,8 @@ void CPageUpload::handleTransferEvent(int code, int percent)
     case TransferEvent::Progress: {
         const DataFileTransfer& transfer = m_queue->transfer();
         m_view->setItemText(
-            Status, fillPlaceholders(text(kTransferStatus),
-                                     {transfer.SpeedText(), DurationText::totalHours(transfer.m_remaining.load())}));
+            Status, UiText::filled(text(kTransferStatus),
+                                   {transfer.SpeedText(), DurationText::totalHours(transfer.m_remaining.load())}));
         m_view->setItemAttribute(Progress, QStringLiteral("value"), QString::number(percent));
         break;
     }
@@ -512,17 +496,9 @@ void CPageUpload::entryEnded(const QString& fileName, int ending, const QString&
 
 void CPageUpload::showQueueNotes()
 {
-    bool retrying = false;
-    const QList<TransferQueue::Row> queue = m_queue->rows();
-    for (qsizetype row = 0; row < m_rows.size(); ++row) {
-        const std::optional<TransferQueue::Row> queued = TransferQueueBridge::find(queue, m_records.m_records.at(row));
-        m_rows[row].queueNote = queued ? m_queue->noteOf(*queued) : QString();
-        retrying = retrying || (queued && queued->state == TransferQueue::State::Retrying);
-    }
+    const TransferQueueBridge::ListNotes shown = m_queue->notesOf(m_records.m_records);
+    for (qsizetype row = 0; row < m_rows.size(); ++row)
+        m_rows[row].queueNote = shown.notes.at(row);
     m_list->viewport()->update();
-    if (retrying && !m_noteTimer.isActive())
-        m_noteTimer.start();
-    else if (!retrying)
-        m_noteTimer.stop();
     updateButtons();
 }

@@ -9,7 +9,6 @@
 #include "ui/main/mainpage.h"
 
 #include <QList>
-#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -159,8 +158,6 @@ private:
     // goes back to it).
     DataFileInformation m_running;
     int m_statusBeforeUpload = 0;
-    // Counts down the waits of retrying rows.
-    QTimer m_noteTimer;
     // Set when the program is being left (read by the import thread).
     std::atomic<bool> m_closing{false};
     std::unique_ptr<UploadListQuery> m_query;

@@ -1,6 +1,7 @@
 #include "ui/pages/transferqueuebridge.h"
 
 #include "core/common/appsettings.h"
+#include "core/common/uitext.h"
 #include "core/transfer/transferreason.h"
 #include "ui/kui/uiresources.h"
 #include "ui/main/guigate.h"
@@ -9,15 +10,26 @@
 
 namespace {
 
+// How often the wait of a retrying row is counted down on the screen.
+constexpr int kCountdownMs = 1000;
 constexpr int kWaitingUpload = 4740;
 constexpr int kWaitingDownload = 4741;
-constexpr int kQueueWaiting = 4742;
-constexpr int kMovingNow = 4746;
+constexpr int kUploadQueue = 4873;
+constexpr int kDownloadQueue = 4874;
+constexpr int kQueueWaiting = 4875;
+constexpr int kListed = 4876;
+constexpr int kDownloading = 2506;
+constexpr int kDownloadFailed = 4871;
+constexpr int kNoteWithReason = 4872;
 
-QString filled(int id, const QString& value)
+QString text(int id)
 {
-    QString text = UiResources::instance().text(id);
-    return text.replace(QLatin1String("%s"), value);
+    return UiResources::instance().text(id);
+}
+
+QString filled(int id, const QStringList& values)
+{
+    return UiText::filled(text(id), values);
 }
 
 } // namespace
@@ -27,6 +39,8 @@ TransferQueueBridge::TransferQueueBridge(TransferDirection direction, QObject* p
     , m_direction(direction)
     , m_gate(new GuiGate(this))
 {
+    m_countdown.setInterval(kCountdownMs);
+    connect(&m_countdown, &QTimer::timeout, this, &TransferQueueBridge::announceRows);
 }
 
 TransferQueueBridge::~TransferQueueBridge()
@@ -43,7 +57,7 @@ void TransferQueueBridge::open(const QString& userNumber)
     m_queue = std::make_unique<TransferQueue>(m_direction, userNumber, AppSettings::instance().dataRoot(),
                                               static_cast<TransferQueue::Observer&>(*this), m_clock);
     m_queue->start();
-    Q_EMIT rowsChanged();
+    announceRows();
 }
 
 void TransferQueueBridge::close()
@@ -55,7 +69,7 @@ void TransferQueueBridge::close()
     // A stopped queue whose transfer has ended is joined at once; the others at the next close or with
     // the bridge.
     std::erase_if(m_stopped, [](const std::unique_ptr<TransferQueue>& queue) { return !queue->isMoving(); });
-    Q_EMIT rowsChanged();
+    announceRows();
 }
 
 void TransferQueueBridge::shutDown()
@@ -125,7 +139,7 @@ void TransferQueueBridge::queueChanged()
         this,
         [bridge] {
             if (bridge)
-                Q_EMIT bridge->rowsChanged();
+                bridge->announceRows();
         },
         Qt::QueuedConnection);
 }
@@ -144,28 +158,58 @@ void TransferQueueBridge::entryEnded(const QueuedTransfer& entry, Ending ending,
         Qt::QueuedConnection);
 }
 
+void TransferQueueBridge::announceRows()
+{
+    const QList<TransferQueue::Row> now = rows();
+    const bool retrying = std::any_of(now.begin(), now.end(), [](const TransferQueue::Row& row) {
+        return row.state == TransferQueue::State::Retrying;
+    });
+    if (retrying && !m_countdown.isActive())
+        m_countdown.start();
+    else if (!retrying)
+        m_countdown.stop();
+    Q_EMIT rowsChanged();
+}
+
 QString TransferQueueBridge::noteOf(const TransferQueue::Row& row) const
 {
+    const bool download = m_direction == TransferDirection::Download;
     switch (row.state) {
     case TransferQueue::State::Waiting:
-        return UiResources::instance().text(m_direction == TransferDirection::Upload ? kWaitingUpload
-                                                                                       : kWaitingDownload);
+        return text(download ? kWaitingDownload : kWaitingUpload);
     case TransferQueue::State::Running:
-        return QString();
-    case TransferQueue::State::Retrying:
-        // The reason is long; the page's status line and the footer carry it.
-        return retryText(row.retryAtMs - m_clock.nowMs());
+        return download ? QStringLiteral("%1 %2 %").arg(text(kDownloading)).arg(row.percent) : QString();
+    case TransferQueue::State::Retrying: {
+        // The upload page's status line carries the reason, which is long.
+        const QString wait = retryText(row.retryAtMs - m_clock.nowMs());
+        return download ? filled(kNoteWithReason, {wait, row.reason}) : wait;
+    }
     case TransferQueue::State::Refused:
-        return row.reason;
+        return download ? filled(kDownloadFailed, {row.reason}) : row.reason;
     }
     return QString();
 }
 
-QString TransferQueueBridge::summary() const
+TransferQueueBridge::ListNotes TransferQueueBridge::notesOf(const QList<DataFileInformation>& records) const
+{
+    ListNotes shown;
+    const QList<TransferQueue::Row> queue = rows();
+    for (const DataFileInformation& record : records) {
+        const std::optional<TransferQueue::Row> queued = find(queue, record);
+        shown.notes.append(queued ? noteOf(*queued) : QString());
+        if (queued && queued->state == TransferQueue::State::Running) {
+            shown.runningIndex = int(shown.notes.size() - 1);
+            shown.running = *queued;
+        }
+    }
+    return shown;
+}
+
+QString TransferQueueBridge::summaryOf(TransferDirection direction, const QList<TransferQueue::Row>& rows)
 {
     int pending = 0;
     QString moving;
-    for (const TransferQueue::Row& row : rows()) {
+    for (const TransferQueue::Row& row : rows) {
         if (row.state == TransferQueue::State::Refused)
             continue;
         ++pending;
@@ -174,8 +218,17 @@ QString TransferQueueBridge::summary() const
     }
     if (pending == 0)
         return QString();
-    QString text = filled(kQueueWaiting, QString::number(moving.isEmpty() ? pending : pending - 1));
+    const int waiting = moving.isEmpty() ? pending : pending - 1;
+    const QString waitingText = filled(kQueueWaiting, {QString::number(waiting)});
+    QString state = waitingText;
     if (!moving.isEmpty())
-        text += QStringLiteral("  ") + filled(kMovingNow, moving);
-    return text;
+        state = waiting == 0 ? moving : filled(kListed, {moving, waitingText});
+    return filled(direction == TransferDirection::Upload ? kUploadQueue : kDownloadQueue, {state});
+}
+
+QString TransferQueueBridge::footerLine(const QString& uploads, const QString& downloads)
+{
+    if (uploads.isEmpty() || downloads.isEmpty())
+        return uploads + downloads;
+    return uploads + QStringLiteral("    ") + downloads;
 }

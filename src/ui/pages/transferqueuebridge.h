@@ -4,6 +4,7 @@
 #include "core/transfer/transferqueue.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <memory>
 
@@ -41,15 +42,30 @@ public:
     std::optional<TransferQueue::Row> rowOf(const DataFileInformation& record) const { return find(rows(), record); }
     static std::optional<TransferQueue::Row> find(const QList<TransferQueue::Row>& rows,
                                                   const DataFileInformation& record);
-    // What a list shows for a queued row: waiting, retrying in n s, or the reason of a
-    // refusal; empty for the running one (its status and progress say it).
+    // What a list shows for a queued row: waiting, retrying in n s, or the reason of a refusal. The upload
+    // list's status column says that a row is uploading, so its running row has no note; the download list
+    // has no such column and shows the percentage, and with a retry or a refusal also the reason.
     QString noteOf(const TransferQueue::Row& row) const;
-    // The footer's line: how many wait, and the file on its way with its percentage; empty when idle.
-    QString summary() const;
+
+    // The notes of a list's records, one for each (empty where a record is not queued).
+    struct ListNotes
+    {
+        QStringList notes;
+        int runningIndex = -1; // the record moving now, if shown
+        TransferQueue::Row running;
+    };
+    ListNotes notesOf(const QList<DataFileInformation>& records) const;
+    // The footer's part of this queue: its direction, the file on its way with its percentage, and how many
+    // wait besides; empty when idle.
+    QString summary() const { return summaryOf(m_direction, rows()); }
+    static QString summaryOf(TransferDirection direction, const QList<TransferQueue::Row>& rows);
+    // The footer's line of both queues' parts.
+    static QString footerLine(const QString& uploads, const QString& downloads);
 
 Q_SIGNALS:
     // The running transfer's event (code as TransferObserver); the transfer waits until it is handled.
     void eventArrived(int code, int percent);
+    // Also each second while a row waits for its next try.
     void rowsChanged();
     // One try of an entry ended (ending as TransferQueue::Observer::Ending).
     void tryEnded(const QString& fileName, int ending, const QString& reason, qint64 retryInMs);
@@ -58,6 +74,9 @@ private:
     void transferEvent(int code, int percent) override;
     void queueChanged() override;
     void entryEnded(const QueuedTransfer& entry, Ending ending, const QString& reason, qint64 retryInMs) override;
+    // Tells of changed rows; while a row waits for its next try, tells again each second, so that the
+    // lists count its wait down.
+    void announceRows();
 
     const TransferDirection m_direction;
     GuiGate* m_gate;
@@ -65,4 +84,5 @@ private:
     std::unique_ptr<TransferQueue> m_queue;
     // Queues stopped at a logout, ending their transfer; destroyed once it has ended.
     std::vector<std::unique_ptr<TransferQueue>> m_stopped;
+    QTimer m_countdown;
 };
