@@ -155,8 +155,6 @@ int renderUploadPage(const QString& folder, const QString& prefix)
             withQualityTip(page).save(QDir(folder).filePath(QStringLiteral("170-reason-%1.png").arg(prefix))) ? 1 : 0;
 
         // The same rows in the upload queue, three of them chosen: uploading, waiting, retrying, refused.
-        const StringTable strings = UiResources::instance().strings();
-        UiText::setLookup([strings](int id) { return strings.text(id); });
         const TransferQueueBridge uploadQueue(TransferDirection::Upload, nullptr);
         using State = TransferQueue::State;
         const State states[] = {State::Running, State::Waiting, State::Retrying, State::Refused};
@@ -185,7 +183,6 @@ int renderUploadPage(const QString& folder, const QString& prefix)
         QApplication::processEvents();
         written += page.grab().save(QDir(folder).filePath(QStringLiteral("170-queue-%1.png").arg(prefix))) ? 1 : 0;
         page.list()->setRows(nullptr);
-        UiText::setLookup({});
     }
     UiText::setLookup({});
     DbControl::DBDeInit();
