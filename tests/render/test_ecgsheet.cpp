@@ -89,6 +89,33 @@ private Q_SLOTS:
         QVERIFY(std::abs(EcgSheet::shrinkToFit(QSizeF(297, 210), content) - shrink) < 1e-9);
     }
 
+    // Twelve rows of a short stretch are taller than wide: an upright page draws them larger (182/360
+    // across against 269/360 upright); a long stretch of few rows stays on a page across.
+    void a4StandsTheWayTheTracesDo_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("leads");
+        QTest::addColumn<bool>("upright");
+        QTest::newRow("all leads, 7 s") << 7 << "all" << true;
+        QTest::newRow("all leads, 10 s") << 10 << "all" << true;
+        QTest::newRow("limb leads, 10 s (fits across)") << 10 << "limb" << false;
+        QTest::newRow("one lead, 20 s") << 20 << "lead:II" << false;
+    }
+    void a4StandsTheWayTheTracesDo()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, leads);
+        QFETCH(bool, upright);
+        const auto recording = sineRecording(seconds + 5);
+        EcgSheet::Content content;
+        content.samples = recording.get();
+        content.sampleCount = 500 * seconds;
+        content.leads = LeadChoice::fromKey(leads);
+        const QSizeF page = EcgSheet::a4For(content);
+        QCOMPARE(page.height() > page.width(), upright);
+        QVERIFY(std::abs(page.width() * page.height() - 210.0 * 297.0) < 1.0);
+    }
+
     void paperColoursAndRealMillimetres()
     {
         const auto recording = sineRecording(30);

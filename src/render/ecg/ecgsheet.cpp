@@ -5,6 +5,7 @@
 #include "waveview.h"
 #include "zoomsteps.h"
 
+#include <QPageSize>
 #include <QPainter>
 
 #include <algorithm>
@@ -46,6 +47,13 @@ double shrinkToFit(QSizeF pageMm, const Content& content)
     const double width = pageMm.width() - 2 * MarginMm;
     const double height = pageMm.height() - 2 * MarginMm - HeaderMm;
     return std::clamp(std::min(width / size.widthMm, height / size.heightMm), 0.0, 1.0);
+}
+
+QSizeF a4For(const Content& content)
+{
+    const QSizeF upright = QPageSize(QPageSize::A4).size(QPageSize::Millimeter);
+    const QSizeF across = upright.transposed();
+    return shrinkToFit(upright, content) > shrinkToFit(across, content) ? upright : across;
 }
 
 QImage render(QSizeF pageMm, const Content& content)

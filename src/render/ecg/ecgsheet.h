@@ -33,6 +33,9 @@ struct Content
 
 // 1 when the traces fit the page at full size, else the factor they are drawn at (0 without samples).
 double shrinkToFit(QSizeF pageMm, const Content& content);
+// The A4 page, in millimetres, on which the traces are drawn largest: across, unless they stand so much
+// taller than wide (many leads of a short stretch) that an upright page shrinks them less.
+QSizeF a4For(const Content& content);
 // The page as a white picture of pageMm at PixelsPerMm; a null image without samples.
 QImage render(QSizeF pageMm, const Content& content);
 

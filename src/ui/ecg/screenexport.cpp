@@ -56,7 +56,7 @@ QString headerOf(const EcgSheet::Content& content, const Source& source)
     }
     parts << info.fileName << from + QStringLiteral(" – ") + to << QStringLiteral("%1 mm/s").arg(content.mmPerSecond)
           << QStringLiteral("%1 mm/mV").arg(content.mmPerMillivolt) << source.leadsText;
-    const double shrink = EcgSheet::shrinkToFit(pageMm(), content);
+    const double shrink = EcgSheet::shrinkToFit(EcgSheet::a4For(content), content);
     if (shrink > 0 && shrink < 1) {
         QString note = text(ShrunkNote);
         note.replace(QStringLiteral("%s"), QStringLiteral("%1%").arg(qRound(shrink * 100)));
@@ -72,18 +72,15 @@ void paintPage(QPainter& painter, QPrinter& printer, const QImage& page)
     painter.drawImage(QRectF(QPointF(0, 0), printer.paperRect(QPrinter::DevicePixel).size()), page);
 }
 
-void prepare(QPrinter& printer)
+void prepare(QPrinter& printer, const EcgSheet::Content& content)
 {
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
+    const QSizeF page = EcgSheet::a4For(content);
+    const auto orientation = page.width() > page.height() ? QPageLayout::Landscape : QPageLayout::Portrait;
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF()));
     printer.setFullPage(true);
 }
 
 } // namespace
-
-QSizeF pageMm()
-{
-    return QPageSize(QPageSize::A4).size(QPageSize::Millimeter).transposed();
-}
 
 EcgSheet::Content contentOf(const Source& source)
 {
@@ -114,7 +111,7 @@ QString suggestedName(const EcgSheet::Content& content, const QString& subject)
 
 bool exportTo(const QString& path, const EcgSheet::Content& content)
 {
-    const QImage page = EcgSheet::render(pageMm(), content);
+    const QImage page = EcgSheet::render(EcgSheet::a4For(content), content);
     if (page.isNull()) {
         return false;
     }
@@ -123,7 +120,7 @@ bool exportTo(const QString& path, const EcgSheet::Content& content)
         return PartFile::commit(path, page.save(part, "PNG"));
     }
     QPrinter printer(QPrinter::HighResolution);
-    prepare(printer);
+    prepare(printer, content);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(part);
     QPainter painter;
@@ -137,7 +134,7 @@ bool exportTo(const QString& path, const EcgSheet::Content& content)
 
 bool print(QPrinter& printer, const EcgSheet::Content& content)
 {
-    const QImage page = EcgSheet::render(pageMm(), content);
+    const QImage page = EcgSheet::render(EcgSheet::a4For(content), content);
     QPainter painter;
     if (page.isNull() || !painter.begin(&printer)) {
         return false;
@@ -183,7 +180,7 @@ QString exportPath(const QString& chosen, bool pngShown)
 bool printWithDialog(QWidget* parent, const EcgSheet::Content& content)
 {
     QPrinter printer(QPrinter::HighResolution);
-    prepare(printer);
+    prepare(printer, content);
     QPrintDialog dialog(&printer, parent);
     dialog.setOptions(QAbstractPrintDialog::PrintToFile);
     if (dialog.exec() != QDialog::Accepted) {

@@ -21,8 +21,6 @@ struct Source
     QString fontFamily;
 };
 
-// A4 landscape.
-QSizeF pageMm();
 // The sheet of the view as it is now; no samples when nothing is shown.
 EcgSheet::Content contentOf(const Source& source);
 // The name offered for the export: subject and the clock time at the screen's left edge.
