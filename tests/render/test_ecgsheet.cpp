@@ -2,6 +2,7 @@
 #include "render/ecg/ecgsheet.h"
 #include "render/ecg/ecgstyle.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -114,6 +115,22 @@ private Q_SLOTS:
         const QSizeF page = EcgSheet::a4For(content);
         QCOMPARE(page.height() > page.width(), upright);
         QVERIFY(std::abs(page.width() * page.height() - 210.0 * 297.0) < 1.0);
+    }
+
+    // A header longer than an upright page is wide is set smaller, not cut; a short one keeps 3.5 mm.
+    void headerFitsTheWidth()
+    {
+        EcgSheet::Content content;
+        content.header =
+            QStringLiteral("Test Person   20261214180608R.rcd   2026-12-14 18:06:08 – 18:06:15   25 mm/s   "
+                           "10 mm/mV   All leads   printed at 75% of full size");
+        const int upright = qRound((210 - 20) * EcgSheet::PixelsPerMm);
+        const QFont shrunk = EcgSheet::headerFont(content, upright);
+        QVERIFY(QFontMetrics(shrunk).horizontalAdvance(content.header) <= upright);
+        QVERIFY(shrunk.pixelSize() < qRound(3.5 * EcgSheet::PixelsPerMm));
+        QVERIFY(shrunk.pixelSize() > qRound(2.0 * EcgSheet::PixelsPerMm));
+        content.header = QStringLiteral("Test Person");
+        QCOMPARE(EcgSheet::headerFont(content, upright).pixelSize(), qRound(3.5 * EcgSheet::PixelsPerMm));
     }
 
     void paperColoursAndRealMillimetres()

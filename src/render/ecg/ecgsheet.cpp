@@ -5,6 +5,7 @@
 #include "waveview.h"
 #include "zoomsteps.h"
 
+#include <QFontMetrics>
 #include <QPageSize>
 #include <QPainter>
 
@@ -56,6 +57,21 @@ QSizeF a4For(const Content& content)
     return shrinkToFit(upright, content) > shrinkToFit(across, content) ? upright : across;
 }
 
+QFont headerFont(const Content& content, int widthPixels)
+{
+    QFont font(content.fontFamily);
+    font.setPixelSize(qRound(3.5 * PixelsPerMm));
+    const int advance = QFontMetrics(font).horizontalAdvance(content.header);
+    if (advance > widthPixels) {
+        font.setPixelSize(std::max(1, font.pixelSize() * widthPixels / advance));
+        // Glyph widths do not shrink exactly in proportion to the size.
+        while (font.pixelSize() > 1 && QFontMetrics(font).horizontalAdvance(content.header) > widthPixels) {
+            font.setPixelSize(font.pixelSize() - 1);
+        }
+    }
+    return font;
+}
+
 QImage render(QSizeF pageMm, const Content& content)
 {
     const double shrink = shrinkToFit(pageMm, content);
@@ -65,14 +81,12 @@ QImage render(QSizeF pageMm, const Content& content)
     QImage page(qRound(pageMm.width() * PixelsPerMm), qRound(pageMm.height() * PixelsPerMm), QImage::Format_RGB32);
     page.fill(Qt::white);
     QPainter painter(&page);
-    QFont font(content.fontFamily);
-    font.setPixelSize(qRound(3.5 * PixelsPerMm));
-    painter.setFont(font);
+    const int margin = qRound(MarginMm * PixelsPerMm);
+    const QRect headerBox(margin, margin, page.width() - 2 * margin, qRound(HeaderMm * PixelsPerMm));
+    painter.setFont(headerFont(content, headerBox.width()));
     painter.setPen(Qt::black);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    const int margin = qRound(MarginMm * PixelsPerMm);
-    painter.drawText(QRect(margin, margin, page.width() - 2 * margin, qRound(HeaderMm * PixelsPerMm)),
-                     Qt::AlignLeft | Qt::AlignTop, content.header);
+    painter.drawText(headerBox, Qt::AlignLeft | Qt::AlignTop, content.header);
 
     // The view lays out the paper: the same grid, baselines and traces as on screen, in the paper's
     // colours, with its corner text (the elapsed time) at the top left of the traces.

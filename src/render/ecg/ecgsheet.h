@@ -3,6 +3,7 @@
 #include "leadchoice.h"
 #include "paperscale.h"
 
+#include <QFont>
 #include <QImage>
 #include <QSizeF>
 #include <QString>
@@ -36,6 +37,9 @@ double shrinkToFit(QSizeF pageMm, const Content& content);
 // The A4 page, in millimetres, on which the traces are drawn largest: across, unless they stand so much
 // taller than wide (many leads of a short stretch) that an upright page shrinks them less.
 QSizeF a4For(const Content& content);
+// The header line's font: 3.5 mm high, smaller where the line would not fit widthPixels (an upright
+// page is narrower than the header of a long subject name and file).
+QFont headerFont(const Content& content, int widthPixels);
 // The page as a white picture of pageMm at PixelsPerMm; a null image without samples.
 QImage render(QSizeF pageMm, const Content& content);
 
