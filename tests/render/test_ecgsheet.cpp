@@ -67,13 +67,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("leads");
         QTest::addColumn<double>("speed");
         QTest::addColumn<double>("shrink");
+        QTest::addColumn<bool>("upright");
         // A4 landscape leaves 277 x 182 mm (margins and the header off) for the traces; 10 s at
-        // 25 mm/s are 250 mm wide, a row is 30 mm high.
-        QTest::newRow("one lead, 10 s") << 10 << "lead:II" << 25.0 << 1.0;
-        QTest::newRow("limb leads, 10 s") << 10 << "limb" << 25.0 << 1.0;
-        QTest::newRow("all leads, 10 s") << 10 << "all" << 25.0 << 182.0 / 360.0;
-        QTest::newRow("one lead, 20 s") << 20 << "lead:II" << 25.0 << 277.0 / 500.0;
-        QTest::newRow("one lead, 20 s slow") << 20 << "lead:II" << 12.5 << 1.0;
+        // 25 mm/s are 250 mm wide, a row is 30 mm high. Upright it leaves 190 x 269 mm: twelve rows of
+        // a short stretch are drawn larger there (269/360 against 182/360), so the page stands up.
+        QTest::newRow("one lead, 10 s") << 10 << "lead:II" << 25.0 << 1.0 << false;
+        QTest::newRow("limb leads, 10 s") << 10 << "limb" << 25.0 << 1.0 << false;
+        QTest::newRow("all leads, 10 s") << 10 << "all" << 25.0 << 182.0 / 360.0 << true;
+        QTest::newRow("all leads, 7 s") << 7 << "all" << 25.0 << 182.0 / 360.0 << true;
+        QTest::newRow("one lead, 20 s") << 20 << "lead:II" << 25.0 << 277.0 / 500.0 << false;
+        QTest::newRow("one lead, 20 s slow") << 20 << "lead:II" << 12.5 << 1.0 << false;
     }
     void fitsThePage()
     {
@@ -81,6 +84,7 @@ private Q_SLOTS:
         QFETCH(QString, leads);
         QFETCH(double, speed);
         QFETCH(double, shrink);
+        QFETCH(bool, upright);
         const auto recording = sineRecording(seconds + 5);
         EcgSheet::Content content;
         content.samples = recording.get();
@@ -88,30 +92,6 @@ private Q_SLOTS:
         content.mmPerSecond = speed;
         content.leads = LeadChoice::fromKey(leads);
         QVERIFY(std::abs(EcgSheet::shrinkToFit(QSizeF(297, 210), content) - shrink) < 1e-9);
-    }
-
-    // Twelve rows of a short stretch are taller than wide: an upright page draws them larger (182/360
-    // across against 269/360 upright); a long stretch of few rows stays on a page across.
-    void a4StandsTheWayTheTracesDo_data()
-    {
-        QTest::addColumn<int>("seconds");
-        QTest::addColumn<QString>("leads");
-        QTest::addColumn<bool>("upright");
-        QTest::newRow("all leads, 7 s") << 7 << "all" << true;
-        QTest::newRow("all leads, 10 s") << 10 << "all" << true;
-        QTest::newRow("limb leads, 10 s (fits across)") << 10 << "limb" << false;
-        QTest::newRow("one lead, 20 s") << 20 << "lead:II" << false;
-    }
-    void a4StandsTheWayTheTracesDo()
-    {
-        QFETCH(int, seconds);
-        QFETCH(QString, leads);
-        QFETCH(bool, upright);
-        const auto recording = sineRecording(seconds + 5);
-        EcgSheet::Content content;
-        content.samples = recording.get();
-        content.sampleCount = 500 * seconds;
-        content.leads = LeadChoice::fromKey(leads);
         const QSizeF page = EcgSheet::a4For(content);
         QCOMPARE(page.height() > page.width(), upright);
         QVERIFY(std::abs(page.width() * page.height() - 210.0 * 297.0) < 1.0);
