@@ -84,13 +84,14 @@ private:
         return path;
     }
 
-    static QList<int> chunkNumbers(const FakeTransferPeer& peer)
+    // One field of every request the peer received: 64 is an upload's chunk number, 60 a download's offset.
+    static QList<int> fieldOfEachRequest(const FakeTransferPeer& peer, int offset)
     {
-        QList<int> numbers;
+        QList<int> values;
         for (const auto& request : peer.requests()) {
-            numbers.append(field(request.content, 64));
+            values.append(field(request.content, offset));
         }
-        return numbers;
+        return values;
     }
 
 private Q_SLOTS:
@@ -113,7 +114,7 @@ private Q_SLOTS:
         TransferJob upload = job(peer.port(), path, 1500000);
         QCOMPARE(runUploadConversation(upload), 1);
 
-        QCOMPARE(chunkNumbers(peer), (QList<int>{0, 2, 3}));
+        QCOMPARE(fieldOfEachRequest(peer, 64), (QList<int>{0, 2, 3}));
         const auto requests = peer.requests();
         QCOMPARE(requests.at(1).content.mid(RequestHeadSize), data.mid(ChunkSize, ChunkSize));
         QCOMPARE(requests.at(2).content.mid(RequestHeadSize), data.mid(2 * ChunkSize));
@@ -161,7 +162,7 @@ private Q_SLOTS:
         TransferJob upload = job(peer.port(), path, fileSize);
         QCOMPARE(runUploadConversation(upload), 1);
         const auto requests = peer.requests();
-        QCOMPARE(chunkNumbers(peer), QList<int>{0} + chunksSent);
+        QCOMPARE(fieldOfEachRequest(peer, 64), QList<int>{0} + chunksSent);
         for (int i = 0; i < bytesPerChunk.size(); ++i) {
             QCOMPARE(requests.at(i + 1).content.size() - RequestHeadSize, bytesPerChunk.at(i));
         }
@@ -179,7 +180,7 @@ private Q_SLOTS:
         });
         TransferJob upload = job(peer.port(), path, 5 * ChunkSize);
         QCOMPARE(runUploadConversation(upload), 1);
-        QCOMPARE(chunkNumbers(peer), (QList<int>{0, 1, 2}));
+        QCOMPARE(fieldOfEachRequest(peer, 64), (QList<int>{0, 1, 2}));
         QCOMPARE(m_events.last(), (Event{TransferState::StopRequested, 0}));
     }
 
@@ -259,6 +260,29 @@ private Q_SLOTS:
         QCOMPARE(m_events.last(), (Event{TransferState::StopRequested, 0}));
         QCOMPARE(QFileInfo(downloadPartPath(path)).size(), qint64(ChunkSize));
         QVERIFY(!QFile::exists(path));
+    }
+
+    // Ranges are inflated two at a time, but the partial file grows only by whole ranges in order: a
+    // broken third range leaves the first two, from which a later download goes on.
+    void downloadBrokenMidwayKeepsTheRangesBeforeIt()
+    {
+        const QByteArray source = RecordingFiles::recording(4 * ChunkSize + 500);
+        const QString path = m_dir.filePath(QStringLiteral("midway.rcd"));
+        const FakeTransferPeer::Script honest = HostileTransfer::honest(source);
+        FakeTransferPeer broken([&](int index, const FakeTransferPeer::Request& request) {
+            return index == 3 ? FakeTransferPeer::reply(source.mid(2 * ChunkSize, ChunkSize - 1))
+                              : honest(index, request);
+        });
+        TransferJob first = job(broken.port(), path, qint32(source.size()));
+        QCOMPARE(runDownloadConversation(first), 0);
+        QCOMPARE(m_transfer.failure.load(), TransportFailure::BadReply);
+        QCOMPARE(RecordingFiles::read(downloadPartPath(path)), source.left(2 * ChunkSize));
+
+        FakeTransferPeer healed(honest);
+        TransferJob again = job(healed.port(), path, qint32(source.size()));
+        QCOMPARE(runDownloadConversation(again), 1);
+        QCOMPARE(fieldOfEachRequest(healed, 60), (QList<int>{0, 2 * ChunkSize, 3 * ChunkSize, 4 * ChunkSize}));
+        QCOMPARE(RecordingFiles::read(path), source);
     }
 
     void downloadRejectsBrokenReplies_data()

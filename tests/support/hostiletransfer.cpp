@@ -52,7 +52,7 @@ void addRows()
     add("announces more than listed", recording, ListedSize + 1, Lie::None, sizeLie, 1);
     add("data ends before the total", recording.left(ListedSize - 1000), ListedSize, Lie::None, bad, 3);
     add("offsets shifted", recording, ListedSize, Lie::ShiftedOffsets, bad, 3);
-    add("empty data replies", recording, ListedSize, Lie::EmptyData, bad, 2);
+    add("empty data replies", recording, ListedSize, Lie::EmptyData, bad, 3);
     add("repeats an earlier offset", recording, ListedSize, Lie::RepeatsFirstChunk, bad, 3);
     const QByteArray framed = FakeTransferPeer::reply(recording.left(1000));
     QByteArray overstated = framed;

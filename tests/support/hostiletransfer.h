@@ -26,7 +26,8 @@ enum class Lie
 QByteArray listedRecording();
 
 // Columns "served" (QByteArray), "announced" (qint32), "lie" (Lie), "rawReply" (QByteArray), "failure"
-// (TransportFailure) and "requests" (int: how many the download sends before it gives up), then the rows.
+// (TransportFailure) and "requests" (int: how many the download sends before it gives up; it asks for the
+// next range as soon as a reply's bytes are in, before it inflates them), then the rows.
 void addRows();
 
 // The peer of a row.

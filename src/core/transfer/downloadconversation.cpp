@@ -3,6 +3,8 @@
 #include "core/common/fileio.h"
 #include "core/common/log.h"
 #include "core/ecg/ecgfileinfo.h"
+#include "core/transfer/inflatingreply.h"
+#include "core/transfer/inflationthread.h"
 #include "core/transfer/localfile.h"
 #include "core/transfer/transfersocket.h"
 
@@ -11,6 +13,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <utility>
 
 using namespace TransferProtocol;
 
@@ -68,6 +71,15 @@ bool readsAsRecording(const QString& path)
     return true;
 }
 
+// One requested range: its compressed reply and the bytes it inflates to.
+struct RangeReply
+{
+    InflatingReply body;
+    std::unique_ptr<char[]> data = std::make_unique<char[]>(BodySizeLimit);
+    qint64 offset = 0;
+    qint64 expected = 0;
+};
+
 int askForRange(TransferSocket& socket, const TransferJob& job, qint64 offset)
 {
     const QByteArray request = buildRequest(job.dataId, KindRecording, static_cast<std::int32_t>(offset), ChunkSize);
@@ -89,20 +101,24 @@ int runDownloadConversation(TransferJob& job)
     }
     TransferSocket socket;
     socket.setTimeouts(job.connectTimeoutMs, job.ioTimeoutMs);
-    const auto reply = std::make_unique<char[]>(BodySizeLimit);
+    // Two ranges are in hand at a time: one is inflated on a second thread while this one receives and
+    // inflates the next, and both are written in order, so that the partial file only ever grows by whole
+    // ranges from its end and a later download resumes from it as it is.
+    RangeReply ranges[2];
+    char* const reply = ranges[0].data.get();
     if (socket.Connect(job.host, job.port, job.token) != 1) {
         return failed(job, QStringLiteral("tcp连接失败"), TransportFailure::Unreachable);
     }
     const QByteArray sizeQuery = buildRequest(job.dataId, KindRecording, 0, 0);
     int replyLength = BodySizeLimit;
-    if (socket.Exchange(Command::ReadData, sizeQuery.constData(), int(sizeQuery.size()), reply.get(), &replyLength)
+    if (socket.Exchange(Command::ReadData, sizeQuery.constData(), int(sizeQuery.size()), reply, &replyLength)
         != 1) {
         return exchangeFailed(job, socket);
     }
     if (replyLength < 4) {
         return replyDisagrees(job, QStringLiteral("size reply of %1 bytes").arg(replyLength));
     }
-    const qint64 total = static_cast<std::int32_t>(readLe32(reply.get()));
+    const qint64 total = static_cast<std::int32_t>(readLe32(reply));
     if (total < 0) {
         return replyDisagrees(job, QStringLiteral("negative size %1").arg(total));
     }
@@ -137,37 +153,27 @@ int runDownloadConversation(TransferJob& job)
     job.notify(TransferEvent::Started, 0);
     QElapsedTimer clock;
     clock.start();
-    if (length < total && askForRange(socket, job, length) != 1) {
-        return exchangeFailed(job, socket);
-    }
-    while (length < total) {
-        replyLength = BodySizeLimit;
-        if (socket.Receive(reply.get(), &replyLength) != 1) {
-            return exchangeFailed(job, socket);
+    // Checks a range's reply against the request and appends it to the partial file. Returns 1, or 0 after
+    // reporting the failure.
+    const auto store = [&](RangeReply& range, int inflated) {
+        if (inflated < 0) {
+            return replyDisagrees(job, range.body.error());
         }
-        // A service that holds `total` bytes has exactly this many from `length` on. Anything else is data
-        // from another place or of another recording, and nothing of it is kept; a short reply would also
-        // let a service stretch the download over any number of requests.
-        const qint64 expected = qMin<qint64>(ChunkSize, total - length);
-        if (replyLength != expected) {
+        // A service that holds `total` bytes has exactly this many from the offset on. Anything else is
+        // data from another place or of another recording, and nothing of it is kept; a short reply would
+        // also let a service stretch the download over any number of requests.
+        if (inflated != range.expected) {
             return replyDisagrees(job, QStringLiteral("%1 bytes at offset %2 of %3, %4 expected")
-                                           .arg(replyLength)
-                                           .arg(length)
+                                           .arg(inflated)
+                                           .arg(range.offset)
                                            .arg(total)
-                                           .arg(expected));
+                                           .arg(range.expected));
         }
-        // The next range is asked for before this one is written: the service finds and sends it while this
-        // thread writes, instead of both sides waiting for each other once per range.
-        const qint64 next = length + expected;
-        const bool asked = next < total && job.state->load() == TransferState::Running;
-        if (asked && askForRange(socket, job, next) != 1) {
-            return exchangeFailed(job, socket);
-        }
-        if (!file.writeAll(reply.get(), replyLength)) {
+        if (!file.writeAll(range.data.get(), inflated)) {
             return failed(job, QStringLiteral("写文件失败,%1,错误码=%2").arg(partPath).arg(file.lastErrno()),
                           TransportFailure::None, localFailureOf(file.lastErrno(), false));
         }
-        file.startWriteBack(length, replyLength);
+        file.startWriteBack(range.offset, inflated);
         length = file.seekToEnd();
         if (length < 0) {
             return failed(job, QStringLiteral("获取文件长度失败"));
@@ -176,6 +182,48 @@ int runDownloadConversation(TransferJob& job)
         job.speed->store(rate.speed);
         job.remainingTime->store(rate.remainingTime);
         job.notify(TransferEvent::Progress, total > 0 ? int(length * 100 / total) : 100);
+        return 1;
+    };
+
+    RangeReply* handedOff = nullptr;
+    InflationThread inflation; // declared after the ranges: joined before they go
+    qint64 next = length;
+    if (next < total && askForRange(socket, job, next) != 1) {
+        return exchangeFailed(job, socket);
+    }
+    while (next < total) {
+        RangeReply& range = handedOff == &ranges[0] ? ranges[1] : ranges[0];
+        if (socket.ReceiveInto(range.body, range.data.get(), BodySizeLimit) != 1) {
+            return exchangeFailed(job, socket);
+        }
+        if (range.body.flag() != 0) {
+            return replyDisagrees(job, QStringLiteral("reply flag %1").arg(int(std::uint8_t(range.body.flag()))),
+                                  TransportFailure::ServiceError);
+        }
+        range.offset = next;
+        range.expected = qMin<qint64>(ChunkSize, total - next);
+        next += range.expected;
+        // The next range is asked for before this one is inflated and written: the service finds and sends
+        // it meanwhile, instead of both sides waiting for each other once per range.
+        const bool asked = next < total && job.state->load() == TransferState::Running;
+        if (asked && askForRange(socket, job, next) != 1) {
+            return exchangeFailed(job, socket);
+        }
+        if (asked && handedOff == nullptr) {
+            handedOff = &range;
+            inflation.start(range.body);
+            continue;
+        }
+        const int inflated = range.body.finish();
+        if (handedOff != nullptr) {
+            RangeReply& earlier = *std::exchange(handedOff, nullptr);
+            if (store(earlier, inflation.wait()) != 1) {
+                return 0;
+            }
+        }
+        if (store(range, inflated) != 1) {
+            return 0;
+        }
         if (!asked || job.state->load() != TransferState::Running) {
             break;
         }

@@ -2,6 +2,7 @@
 
 #include "core/common/lenientint.h"
 #include "core/common/workdeadline.h"
+#include "core/transfer/inflatingreply.h"
 
 #include <zlib.h>
 
@@ -219,69 +220,6 @@ int TransferSocket::receiveUpTo(char* data, int length)
     return received;
 }
 
-// Receives a reply body of bodyLength bytes and inflates it into reply as it arrives, so that a body
-// that cannot be what its header announced fails at its first wrong byte instead of after a wait for
-// bytes that will never come: a stream that ends before the announced length (the peer announced
-// more than it sends), bytes that do not start a zlib stream (a reply shifted against its header), or
-// more content than the capacity. Returns the inflated length, or -1 (m_lastError and m_lastFailure say
-// why).
-int TransferSocket::receiveBody(char* body, int bodyLength, char* reply, int capacity)
-{
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) {
-        m_lastError = QStringLiteral("inflate cannot start");
-        m_lastFailure = TransportFailure::ServiceError;
-        return -1;
-    }
-    stream.next_out = reinterpret_cast<Bytef*>(reply);
-    stream.avail_out = static_cast<uInt>(std::max(capacity, 0));
-    int received = 0;
-    int state = Z_OK;
-    while (state != Z_STREAM_END && received < bodyLength) {
-        const int n = receiveSome(body + received, bodyLength - received);
-        if (n == 0 && m_lastFailure == TransportFailure::None) {
-            // The peer closed before the body it announced was complete: the connection broke, the
-            // reply itself may have been honest.
-            m_lastFailure = TransportFailure::Dropped;
-            m_lastError =
-                QStringLiteral("connection closed after %1 of %2 reply body bytes").arg(received).arg(bodyLength);
-        }
-        if (n <= 0) {
-            break;
-        }
-        stream.next_in = reinterpret_cast<Bytef*>(body + received);
-        stream.avail_in = static_cast<uInt>(n);
-        received += n;
-        state = inflate(&stream, Z_NO_FLUSH);
-        // With room left, inflate takes all the input it is given; input left over means the room ran out.
-        if ((state != Z_OK && state != Z_BUF_ERROR && state != Z_STREAM_END)
-            || (state != Z_STREAM_END && stream.avail_in > 0)) {
-            break;
-        }
-    }
-    const auto inflated = static_cast<int>(stream.total_out);
-    const bool wholeStream = state == Z_STREAM_END && stream.avail_in == 0 && received == bodyLength;
-    inflateEnd(&stream);
-    if (wholeStream) {
-        return inflated;
-    }
-    if (m_lastFailure == TransportFailure::None) {
-        m_lastFailure = TransportFailure::BadReply;
-        if (state == Z_STREAM_END) {
-            m_lastError = QStringLiteral("reply announces %1 body bytes, its stream ends after %2")
-                              .arg(bodyLength)
-                              .arg(received - static_cast<int>(stream.avail_in));
-        } else if (state == Z_OK || state == Z_BUF_ERROR) {
-            m_lastError = stream.avail_in > 0
-                              ? QStringLiteral("reply body inflates past %1 bytes").arg(capacity)
-                              : QStringLiteral("reply body ends after %1 of %2 bytes").arg(received).arg(bodyLength);
-        } else {
-            m_lastError = QStringLiteral("reply body is not a zlib stream");
-        }
-    }
-    return -1;
-}
-
 int TransferSocket::fail(const QString& why, TransportFailure failure)
 {
     if (!why.isEmpty()) {
@@ -364,8 +302,29 @@ int TransferSocket::Receive(char* reply, int* replyLength)
     if (m_fd < 0) {
         return fail(QStringLiteral("no connection"), TransportFailure::Unreachable);
     }
+    InflatingReply body(m_buffer.get() + HeaderSize);
+    if (ReceiveInto(body, reply, capacity) != 1) {
+        return 0;
+    }
+    const int inflated = body.finish();
+    if (inflated < 0) {
+        return fail(body.error(), TransportFailure::BadReply);
+    }
+    *replyLength = inflated;
+    if (body.flag() != 0) {
+        return fail(QStringLiteral("reply flag %1").arg(static_cast<int>(static_cast<std::uint8_t>(body.flag()))),
+                    TransportFailure::ServiceError);
+    }
+    m_lastError.clear();
+    return 1;
+}
+
+int TransferSocket::ReceiveInto(InflatingReply& body, char* out, int capacity)
+{
+    if (m_fd < 0) {
+        return fail(QStringLiteral("no connection"), TransportFailure::Unreachable);
+    }
     char* header = m_buffer.get();
-    char* body = header + HeaderSize;
     m_lastFailure = TransportFailure::None;
     const int headerBytes = receiveUpTo(header, HeaderSize);
     if (headerBytes != HeaderSize) {
@@ -373,22 +332,41 @@ int TransferSocket::Receive(char* reply, int* replyLength)
                     TransportFailure::Dropped);
     }
     // The length comes from the peer: it must fit the body area before a single byte is received into it.
-    const std::uint32_t replyBodyLength = readLe32(header + LengthOffset);
-    if (replyBodyLength > static_cast<std::uint32_t>(BufferSize - HeaderSize)) {
-        return fail(QStringLiteral("reply body of %1 bytes exceeds the buffer").arg(replyBodyLength),
+    const std::uint32_t bodyLength = readLe32(header + LengthOffset);
+    if (bodyLength > static_cast<std::uint32_t>(InflatingReply::BodyCapacity)) {
+        return fail(QStringLiteral("reply body of %1 bytes exceeds the buffer").arg(bodyLength),
                     TransportFailure::BadReply);
     }
-    const int inflated = receiveBody(body, static_cast<int>(replyBodyLength), reply, capacity);
-    if (inflated < 0) {
-        return 0;
+    if (!body.begin(static_cast<int>(bodyLength), header[FlagOffset], out, capacity)) {
+        return fail(body.error(), TransportFailure::ServiceError);
     }
-    *replyLength = inflated;
-    if (header[FlagOffset] != 0) {
-        m_lastError =
-            QStringLiteral("reply flag %1").arg(static_cast<int>(static_cast<std::uint8_t>(header[FlagOffset])));
-        m_lastFailure = TransportFailure::ServiceError;
-        return 0;
+    while (body.missing() > 0) {
+        const ssize_t n = ::recv(m_fd, body.receiveArea(), static_cast<size_t>(body.missing()), 0);
+        if (n > 0) {
+            body.received(static_cast<int>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        // Before waiting for more, or giving up on a closed connection, what came is inflated: a body that
+        // is already wrong is the peer's fault, not the connection's.
+        if (!body.catchUp()) {
+            return fail(body.error(), TransportFailure::BadReply);
+        }
+        if (n == 0) {
+            return fail(QStringLiteral("connection closed after %1 of %2 reply body bytes")
+                            .arg(static_cast<int>(bodyLength) - body.missing())
+                            .arg(bodyLength),
+                        TransportFailure::Dropped);
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            return fail(QStringLiteral("receive: %1").arg(QString::fromLocal8Bit(std::strerror(errno))),
+                        TransportFailure::Dropped);
+        }
+        if (!waitReady(m_fd, POLLIN, m_ioTimeoutMs, m_exchangeEnd)) {
+            return fail(QStringLiteral("receive: %1").arg(m_lastError), m_lastFailure);
+        }
     }
-    m_lastError.clear();
     return 1;
 }

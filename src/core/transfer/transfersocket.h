@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 
+class InflatingReply;
 class WorkDeadline;
 
 // One transfer connection, owned and used by one transfer thread: a strict request-reply conversation
@@ -38,6 +39,10 @@ public:
     // because the request repeats that reply's token field.
     int Send(TransferProtocol::Command command, const char* content, int contentLength);
     int Receive(char* reply, int* replyLength);
+    // Receive without the end of the inflation: returns 1 once the whole body of the reply is in `body`
+    // and what was inflated while waiting for it showed nothing wrong; body.finish() (on any thread)
+    // then inflates the rest into out (capacity bytes) and body.flag() is the reply's flag byte.
+    int ReceiveInto(InflatingReply& body, char* out, int capacity);
 
     // Exchange with a body that is already compressed (compress2, level 9): the bytes on the wire are
     // the same, so uploads can compress the next chunks while the current one is in flight.
@@ -68,7 +73,6 @@ private:
     bool sendAll(const char* data, int length);
     int receiveSome(char* data, int length);
     int receiveUpTo(char* data, int length);
-    int receiveBody(char* body, int bodyLength, char* reply, int capacity);
     // Keeps why (unless empty: the failing call has already said it) and returns 0.
     int fail(const QString& why, TransportFailure failure);
     bool prepareHeader(TransferProtocol::Command command);
