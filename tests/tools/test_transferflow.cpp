@@ -370,7 +370,8 @@ void TestTransferFlow::interruptedDownloadResumes()
     QCOMPARE(downloads.start(*remote), DownloadController::Start::Started);
     downloads.wait();
     QCOMPARE(downloadPage.last(), TransferState::StopRequested);
-    QCOMPARE(QFileInfo(downloadPartPath(record.m_localPath)).size(), qint64(ChunkSize));
+    // The first range's progress asks for the stop, which comes once the two ranges in hand are written.
+    QCOMPARE(QFileInfo(downloadPartPath(record.m_localPath)).size(), qint64(2 * ChunkSize));
     QVERIFY(!QFileInfo::exists(record.m_localPath));
     QCOMPARE(catalogueStatus(record.m_fileName), -1);
 
