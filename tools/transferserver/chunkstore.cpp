@@ -43,6 +43,20 @@ QString ChunkStore::chunkPath(const QByteArray& dataId, int chunk) const
     return chunkFolder(dataId) + QStringLiteral("/%1").arg(chunk);
 }
 
+std::vector<bool>& ChunkStore::heldChunks(const QByteArray& dataId, qint64 fileSize) const
+{
+    Held& held = m_held[dataId];
+    const int count = chunkCount(fileSize);
+    if (held.fileSize != fileSize || held.chunks.size() != size_t(count)) {
+        held.fileSize = fileSize;
+        held.chunks.assign(size_t(count), false);
+        for (int k = 1; k <= count; ++k) {
+            held.chunks[size_t(k - 1)] = QFileInfo(chunkPath(dataId, k)).size() == expectedChunkSize(fileSize, k);
+        }
+    }
+    return held.chunks;
+}
+
 QByteArray ChunkStore::bitmap(const QByteArray& dataId, qint64 fileSize) const
 {
     const QMutexLocker lock(&m_mutex);
@@ -51,8 +65,9 @@ QByteArray ChunkStore::bitmap(const QByteArray& dataId, qint64 fileSize) const
     if (QFileInfo(assembledPath(dataId)).size() == fileSize) {
         return bits;
     }
+    const std::vector<bool>& held = heldChunks(dataId, fileSize);
     for (int k = 1; k <= count; ++k) {
-        if (QFileInfo(chunkPath(dataId, k)).size() != expectedChunkSize(fileSize, k)) {
+        if (!held[size_t(k - 1)]) {
             bits[(k - 1) / 8] = char(bits[(k - 1) / 8] & ~(0x80 >> ((k - 1) % 8)));
         }
     }
@@ -67,7 +82,11 @@ bool ChunkStore::storeChunk(const QByteArray& dataId, qint64 fileSize, int chunk
     const QMutexLocker lock(&m_mutex);
     QDir().mkpath(chunkFolder(dataId));
     QSaveFile file(chunkPath(dataId, chunk));
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        return false;
+    }
+    heldChunks(dataId, fileSize)[size_t(chunk - 1)] = true;
+    return true;
 }
 
 bool ChunkStore::isComplete(const QByteArray& dataId, qint64 fileSize) const
@@ -98,5 +117,6 @@ std::optional<QString> ChunkStore::assemble(const QByteArray& dataId, qint64 fil
         return std::nullopt;
     }
     QDir(chunkFolder(dataId)).removeRecursively();
+    m_held.erase(dataId);
     return path;
 }

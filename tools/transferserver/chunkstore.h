@@ -4,7 +4,9 @@
 #include <QMutex>
 #include <QString>
 
+#include <map>
 #include <optional>
+#include <vector>
 
 // Upload chunks kept on disk per data identifier until a recording is whole. A data identifier names
 // a folder only through its hex form, so nothing a client sends can leave the store's folder.
@@ -29,7 +31,18 @@ private:
     QString assembledPath(const QByteArray& dataId) const;
     QString chunkFolder(const QByteArray& dataId) const;
     QString chunkPath(const QByteArray& dataId, int chunk) const;
+    // Which chunks of a recording are held (index k - 1), with m_mutex held: read from the disk the first
+    // time, then kept up to date by storeChunk, so that the bitmap of every reply does not look at every
+    // chunk file again (a day's recording has over 900).
+    std::vector<bool>& heldChunks(const QByteArray& dataId, qint64 fileSize) const;
+
+    struct Held
+    {
+        qint64 fileSize = 0;
+        std::vector<bool> chunks;
+    };
 
     QString m_folder;
     mutable QMutex m_mutex;
+    mutable std::map<QByteArray, Held> m_held; // by data identifier
 };
