@@ -1,34 +1,14 @@
-#include "core/ecg/ecgrecording.h"
 #include "render/ecg/ecgsheet.h"
 #include "render/ecg/ecgstyle.h"
+#include "support/sinerecording.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QTest>
 
 #include <cmath>
-#include <cstdlib>
 
 namespace {
-
-// Twelve displayed leads of a 1 Hz sine of about 1 mV, `seconds` long at 500 Hz.
-std::unique_ptr<EcgRecording> sineRecording(int seconds)
-{
-    auto recording = std::make_unique<EcgRecording>();
-    recording->samplingRate = 500;
-    recording->samplesPerLead = 500 * seconds;
-    recording->displayedLeadCount = 12;
-    recording->startTime = 1781425800;
-    for (std::size_t lead = 0; lead < 12; ++lead) {
-        recording->displayed[lead] = 1;
-        auto* data = static_cast<qint16*>(std::calloc(std::size_t(recording->samplesPerLead), sizeof(qint16)));
-        for (int i = 0; i < recording->samplesPerLead; ++i) {
-            data[i] = static_cast<qint16>(620 * std::sin(i * 2 * M_PI / 500));
-        }
-        recording->leads[lead].reset(data);
-    }
-    return recording;
-}
 
 struct Colours
 {
@@ -85,7 +65,7 @@ private Q_SLOTS:
         QFETCH(double, speed);
         QFETCH(double, shrink);
         QFETCH(bool, upright);
-        const auto recording = sineRecording(seconds + 5);
+        const auto recording = twelveLeadSine(seconds + 5);
         EcgSheet::Content content;
         content.samples = recording.get();
         content.sampleCount = 500 * seconds;
@@ -115,7 +95,7 @@ private Q_SLOTS:
 
     void paperColoursAndRealMillimetres()
     {
-        const auto recording = sineRecording(30);
+        const auto recording = twelveLeadSine(30);
         EcgSheet::Content content;
         content.samples = recording.get();
         content.position = 1000;

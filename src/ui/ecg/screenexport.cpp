@@ -56,12 +56,6 @@ QString headerOf(const EcgSheet::Content& content, const Source& source)
     }
     parts << info.fileName << from + QStringLiteral(" – ") + to << QStringLiteral("%1 mm/s").arg(content.mmPerSecond)
           << QStringLiteral("%1 mm/mV").arg(content.mmPerMillivolt) << source.leadsText;
-    const double shrink = EcgSheet::shrinkToFit(EcgSheet::a4For(content), content);
-    if (shrink > 0 && shrink < 1) {
-        QString note = text(ShrunkNote);
-        note.replace(QStringLiteral("%s"), QStringLiteral("%1%").arg(qRound(shrink * 100)));
-        parts << note;
-    }
     return parts.join(QStringLiteral("   "));
 }
 
@@ -70,6 +64,18 @@ void paintPage(QPainter& painter, QPrinter& printer, const QImage& page)
 {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawImage(QRectF(QPointF(0, 0), printer.paperRect(QPrinter::DevicePixel).size()), page);
+}
+
+// The sheet on a page of pageMm, its header naming the scale the traces were shrunk to for that page.
+QImage pageImage(QSizeF pageMm, EcgSheet::Content content)
+{
+    const double shrink = EcgSheet::shrinkToFit(pageMm, content);
+    if (shrink > 0 && shrink < 1) {
+        QString note = text(ShrunkNote);
+        note.replace(QStringLiteral("%s"), QStringLiteral("%1%").arg(qRound(shrink * 100)));
+        content.header += QStringLiteral("   ") + note;
+    }
+    return EcgSheet::render(pageMm, content);
 }
 
 void prepare(QPrinter& printer, const EcgSheet::Content& content)
@@ -111,7 +117,7 @@ QString suggestedName(const EcgSheet::Content& content, const QString& subject)
 
 bool exportTo(const QString& path, const EcgSheet::Content& content)
 {
-    const QImage page = EcgSheet::render(EcgSheet::a4For(content), content);
+    const QImage page = pageImage(EcgSheet::a4For(content), content);
     if (page.isNull()) {
         return false;
     }
@@ -132,9 +138,14 @@ bool exportTo(const QString& path, const EcgSheet::Content& content)
     return PartFile::commit(path, written);
 }
 
+QImage printedPage(const QPrinter& printer, const EcgSheet::Content& content)
+{
+    return pageImage(printer.pageLayout().fullRect(QPageLayout::Millimeter).size(), content);
+}
+
 bool print(QPrinter& printer, const EcgSheet::Content& content)
 {
-    const QImage page = EcgSheet::render(EcgSheet::a4For(content), content);
+    const QImage page = printedPage(printer, content);
     QPainter painter;
     if (page.isNull() || !painter.begin(&printer)) {
         return false;

@@ -8,7 +8,7 @@ class QPrinter;
 class QWidget;
 class WaveView;
 
-// Printing and exporting what the ECG view shows, as one A4 landscape page of ECG paper (EcgSheet):
+// Printing and exporting what the ECG view shows, as one A4 page of ECG paper (EcgSheet):
 // the leads chosen, over the screen's stretch of time, at the paper speed and gain, with a header line
 // naming the subject, the recording, the time and the scale.
 namespace ScreenExport {
@@ -29,6 +29,9 @@ QString suggestedName(const EcgSheet::Content& content, const QString& subject);
 // A PNG picture when the path ends in ".png" (in any case), else a PDF document; written beside its
 // place and renamed there once complete. False when nothing could be written.
 bool exportTo(const QString& path, const EcgSheet::Content& content);
+// The page for the paper the printer has as its dialog left it: turned or of another size, the sheet is
+// drawn for that paper, not stretched over it.
+QImage printedPage(const QPrinter& printer, const EcgSheet::Content& content);
 // Paints the page on a printer set up for it; false when the printer could not be painted on.
 bool print(QPrinter& printer, const EcgSheet::Content& content);
 
