@@ -1,11 +1,14 @@
 #include "core/common/appsettings.h"
+#include "core/common/lockedvalue.h"
 #include "core/common/programpaths.h"
 #include "core/common/uitext.h"
 #include "core/data/currentuser.h"
 #include "core/db/dbcontrol.h"
+#include "core/quality/backgroundanalysis.h"
 #include "core/service/uploadregistration.h"
 #include "core/transfer/transferprotocol.h"
 #include "core/transfer/uploadcontroller.h"
+#include "support/analysisstandins.h"
 #include "support/localrecordings.h"
 #include "support/recordingprompter.h"
 #include "support/referenceservice.h"
@@ -215,8 +218,15 @@ void TestPageDownload::downloadAddsADownloadedRowWithTheSameBytes()
     QVERIFY(!record.m_fileName.isEmpty());
     QCOMPARE(LocalRecordings::catalogueStatus(m_user, name), -1);
 
+    // The downloaded recording goes to the analysis, as an imported one does.
+    HeldAnalysis analysis;
+    analysis.release();
+    LockedValue<QString> analysed;
+    BackgroundAnalysis background(DbControl::connection(), analysis.function());
+    background.addListener([&analysed](const RecordingKey& key, const RecordingQuality&) { analysed.set(key.path); });
     RecordingPrompter prompter;
     CPageDownload page(prompter);
+    page.setBackgroundAnalysis(&background);
     page.show();
     searchAndWait(page);
     const int row = rowOf(page, name);
@@ -234,6 +244,7 @@ void TestPageDownload::downloadAddsADownloadedRowWithTheSameBytes()
     QCOMPARE(LocalRecordings::catalogueStatus(m_user, name), 5);
     QCOMPARE(page.records().at(row).m_localPath, record.m_localPath);
     QCOMPARE(LocalRecordings::sha256Of(record.m_localPath), original);
+    QTRY_COMPARE(analysed.get(), record.m_localPath);
     QVERIFY(!page.view().isItemVisible(CPageDownload::Progress));
     // The queue's change reaches the buttons through the event loop.
     QTRY_VERIFY(page.view().isItemEnabled(CPageDownload::Start));

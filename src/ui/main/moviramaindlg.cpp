@@ -204,6 +204,7 @@ void CMoviraMainDlg::createPages()
     connect(m_pageUpload, &CPageUpload::recordingOpenRequested, this, &CMoviraMainDlg::showRecording);
 
     m_pageDownload = new CPageDownload(*m_boxes);
+    m_pageDownload->setBackgroundAnalysis(m_analysis.get());
     view().hostWidget(DownloadArea, m_pageDownload);
     addPage(m_pageDownload);
     // The footer names the queues' work while there is some.
@@ -271,6 +272,7 @@ void CMoviraMainDlg::stopWorkers()
     // The pages outlive this window's members: they stop listening before the analysis goes.
     m_pageUpload->setBackgroundAnalysis(nullptr);
     m_pageEcg->setBackgroundAnalysis(nullptr);
+    m_pageDownload->setBackgroundAnalysis(nullptr);
     m_analysis.reset();
 }
 

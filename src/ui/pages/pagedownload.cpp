@@ -4,6 +4,7 @@
 #include "core/common/prompter.h"
 #include "core/common/uitext.h"
 #include "core/data/currentuser.h"
+#include "core/quality/backgroundanalysis.h"
 #include "core/transfer/transferjob.h"
 #include "ui/ctrl/listdownloaddatactrl.h"
 #include "ui/kui/layoutview.h"
@@ -68,6 +69,10 @@ CPageDownload::CPageDownload(Prompter& prompter, QWidget* parent)
     connect(m_list, &CListViewVirtualOwner::rowSelectionChanged, this, &CPageDownload::updateButtons);
     connect(m_queue, &TransferQueueBridge::eventArrived, this, &CPageDownload::onTransferEvent);
     connect(m_queue, &TransferQueueBridge::tryEnded, this, &CPageDownload::entryEnded);
+    connect(m_queue, &TransferQueueBridge::recordingDownloaded, this, [this](const RecordingKey& key) {
+        if (m_analysis)
+            m_analysis->analyseImported({key});
+    });
     connect(m_queue, &TransferQueueBridge::rowsChanged, this, &CPageDownload::showQueueNotes);
 }
 

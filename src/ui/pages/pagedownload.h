@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class BackgroundAnalysis;
 class CListDownLoadDataCtrl;
 class CPagerCtrlEx;
 class LayoutView;
@@ -48,6 +49,10 @@ public:
     bool transferRunning() const override;
     void stopTransfer() override;
     int queuedTransfers() const override;
+
+    // Each downloaded recording is handed to the analysis (may be null), as an imported one is, so that the
+    // ECG library shows its quality.
+    void setBackgroundAnalysis(BackgroundAnalysis* analysis) { m_analysis = analysis; }
 
     // The search button: the times of the two fields, then page 1.
     void search();
@@ -87,6 +92,7 @@ private:
     QList<DownloadListRow> m_rows;
 
     TransferQueueBridge* m_queue;
+    BackgroundAnalysis* m_analysis = nullptr;
     // The row of the download on its way (-1: not on the shown page) and its queue row, whose percentage
     // each progress event renews without reading the queue again.
     int m_runningIndex = -1;

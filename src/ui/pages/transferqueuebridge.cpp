@@ -149,11 +149,15 @@ void TransferQueueBridge::entryEnded(const QueuedTransfer& entry, Ending ending,
 {
     QPointer<TransferQueueBridge> bridge(this);
     const QString fileName = entry.record.m_fileName;
+    const bool downloaded = ending == Ending::Done && entry.direction == TransferDirection::Download;
+    const RecordingKey key = RecordingKey::of(entry.record, entry.userNumber);
     QMetaObject::invokeMethod(
         this,
-        [bridge, fileName, ending, reason, retryInMs] {
+        [bridge, fileName, ending, reason, retryInMs, downloaded, key] {
             if (bridge)
                 Q_EMIT bridge->tryEnded(fileName, static_cast<int>(ending), reason, retryInMs);
+            if (bridge && downloaded)
+                Q_EMIT bridge->recordingDownloaded(key);
         },
         Qt::QueuedConnection);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/quality/recordingquality.h"
 #include "core/transfer/queueclock.h"
 #include "core/transfer/transferqueue.h"
 
@@ -69,6 +70,8 @@ Q_SIGNALS:
     void rowsChanged();
     // One try of an entry ended (ending as TransferQueue::Observer::Ending).
     void tryEnded(const QString& fileName, int ending, const QString& reason, qint64 retryInMs);
+    // A download ended with the recording in the local store and its catalogue.
+    void recordingDownloaded(const RecordingKey& key);
 
 private:
     void transferEvent(int code, int percent) override;
