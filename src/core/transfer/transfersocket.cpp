@@ -342,11 +342,12 @@ int TransferSocket::ReceiveInto(InflatingReply& body, char* out, int capacity)
     }
     while (body.missing() > 0) {
         const ssize_t n = ::recv(m_fd, body.receiveArea(), static_cast<size_t>(body.missing()), 0);
+        const int error = errno;
         if (n > 0) {
             body.received(static_cast<int>(n));
             continue;
         }
-        if (n < 0 && errno == EINTR) {
+        if (n < 0 && error == EINTR) {
             continue;
         }
         // Before waiting for more, or giving up on a closed connection, what came is inflated: a body that
@@ -360,8 +361,8 @@ int TransferSocket::ReceiveInto(InflatingReply& body, char* out, int capacity)
                             .arg(bodyLength),
                         TransportFailure::Dropped);
         }
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            return fail(QStringLiteral("receive: %1").arg(QString::fromLocal8Bit(std::strerror(errno))),
+        if (error != EAGAIN && error != EWOULDBLOCK) {
+            return fail(QStringLiteral("receive: %1").arg(QString::fromLocal8Bit(std::strerror(error))),
                         TransportFailure::Dropped);
         }
         if (!waitReady(m_fd, POLLIN, m_ioTimeoutMs, m_exchangeEnd)) {
