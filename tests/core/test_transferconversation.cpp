@@ -285,6 +285,20 @@ private Q_SLOTS:
         QCOMPARE(RecordingFiles::read(path), source);
     }
 
+    // A connection that drops keeps every range that came whole before it, the one being inflated on the
+    // second thread included.
+    void downloadDroppedKeepsEveryRangeReceived()
+    {
+        const QByteArray source = RecordingFiles::recording(5 * ChunkSize);
+        const QString path = m_dir.filePath(QStringLiteral("dropped.rcd"));
+        // The size, then three ranges, then the connection closes.
+        FakeTransferPeer peer(HostileTransfer::honest(source), 4);
+        TransferJob download = job(peer.port(), path, qint32(source.size()));
+        QCOMPARE(runDownloadConversation(download), 0);
+        QCOMPARE(m_transfer.failure.load(), TransportFailure::Dropped);
+        QCOMPARE(RecordingFiles::read(downloadPartPath(path)), source.left(3 * ChunkSize));
+    }
+
     void downloadRejectsBrokenReplies_data()
     {
         QTest::addColumn<qint32>("total");

@@ -187,6 +187,11 @@ int runDownloadConversation(TransferJob& job)
 
     RangeReply* handedOff = nullptr;
     InflationThread inflation; // declared after the ranges: joined before they go
+    // A range already received is written even when the conversation fails after it: a resume then need
+    // not fetch it again.
+    const auto storeHandedOff = [&] {
+        return handedOff == nullptr ? 1 : store(*std::exchange(handedOff, nullptr), inflation.wait());
+    };
     qint64 next = length;
     if (next < total && askForRange(socket, job, next) != 1) {
         return exchangeFailed(job, socket);
@@ -194,11 +199,11 @@ int runDownloadConversation(TransferJob& job)
     while (next < total) {
         RangeReply& range = handedOff == &ranges[0] ? ranges[1] : ranges[0];
         if (socket.ReceiveInto(range.body, range.data.get(), BodySizeLimit) != 1) {
-            return exchangeFailed(job, socket);
+            return storeHandedOff() == 1 ? exchangeFailed(job, socket) : 0;
         }
         if (range.body.flag() != 0) {
-            return replyDisagrees(job, QStringLiteral("reply flag %1").arg(int(std::uint8_t(range.body.flag()))),
-                                  TransportFailure::ServiceError);
+            const QString why = QStringLiteral("reply flag %1").arg(int(std::uint8_t(range.body.flag())));
+            return storeHandedOff() == 1 ? replyDisagrees(job, why, TransportFailure::ServiceError) : 0;
         }
         range.offset = next;
         range.expected = qMin<qint64>(ChunkSize, total - next);
@@ -206,23 +211,18 @@ int runDownloadConversation(TransferJob& job)
         // The next range is asked for before this one is inflated and written: the service finds and sends
         // it meanwhile, instead of both sides waiting for each other once per range.
         const bool asked = next < total && job.state->load() == TransferState::Running;
-        if (asked && askForRange(socket, job, next) != 1) {
-            return exchangeFailed(job, socket);
-        }
-        if (asked && handedOff == nullptr) {
+        const bool askFailed = asked && askForRange(socket, job, next) != 1;
+        if (asked && !askFailed && handedOff == nullptr) {
             handedOff = &range;
             inflation.start(range.body);
             continue;
         }
         const int inflated = range.body.finish();
-        if (handedOff != nullptr) {
-            RangeReply& earlier = *std::exchange(handedOff, nullptr);
-            if (store(earlier, inflation.wait()) != 1) {
-                return 0;
-            }
-        }
-        if (store(range, inflated) != 1) {
+        if (storeHandedOff() != 1 || store(range, inflated) != 1) {
             return 0;
+        }
+        if (askFailed) {
+            return exchangeFailed(job, socket);
         }
         if (!asked || job.state->load() != TransferState::Running) {
             break;
