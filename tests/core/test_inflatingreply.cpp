@@ -94,11 +94,13 @@ private Q_SLOTS:
         const QByteArray honest = compressed(content(50000));
         QTest::newRow("announces more than its stream")
             << honest << int(honest.size()) + 10 << 50000
-            << QStringLiteral("reply announces %1 body bytes, its stream ends after %2").arg(honest.size() + 10).arg(honest.size());
-        QTest::newRow("not a zlib stream") << honest.mid(2) << int(honest.size()) << 50000
-                                           << QStringLiteral("reply body is not a zlib stream");
-        QTest::newRow("inflates past the capacity") << honest << int(honest.size()) << 49999
-                                                    << QStringLiteral("reply body inflates past 49999 bytes");
+            << QStringLiteral("reply announces %1 body bytes, its stream ends after %2")
+                   .arg(honest.size() + 10)
+                   .arg(honest.size());
+        QTest::newRow("not a zlib stream")
+            << honest.mid(2) << int(honest.size()) << 50000 << QStringLiteral("reply body is not a zlib stream");
+        QTest::newRow("inflates past the capacity")
+            << honest << int(honest.size()) << 49999 << QStringLiteral("reply body inflates past 49999 bytes");
     }
     void wrongBodyIsFoundByWhatArrived()
     {

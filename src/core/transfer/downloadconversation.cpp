@@ -111,8 +111,7 @@ int runDownloadConversation(TransferJob& job)
     }
     const QByteArray sizeQuery = buildRequest(job.dataId, KindRecording, 0, 0);
     int replyLength = BodySizeLimit;
-    if (socket.Exchange(Command::ReadData, sizeQuery.constData(), int(sizeQuery.size()), reply, &replyLength)
-        != 1) {
+    if (socket.Exchange(Command::ReadData, sizeQuery.constData(), int(sizeQuery.size()), reply, &replyLength) != 1) {
         return exchangeFailed(job, socket);
     }
     if (replyLength < 4) {

@@ -53,21 +53,21 @@ bool InflatingReply::inflateArrived()
            && (m_state == Z_STREAM_END || m_stream.avail_in == 0);
 }
 
-namespace {
-
-QString describeFailure(int state, const z_stream& stream, int consumed, int received, int bodyLength, int capacity)
+QString InflatingReply::failure() const
 {
-    if (state == Z_STREAM_END) {
-        return QStringLiteral("reply announces %1 body bytes, its stream ends after %2").arg(bodyLength).arg(consumed);
+    if (m_state == Z_STREAM_END) {
+        const auto consumed = reinterpret_cast<const char*>(m_stream.next_in) - m_body;
+        return QStringLiteral("reply announces %1 body bytes, its stream ends after %2")
+            .arg(m_bodyLength)
+            .arg(consumed);
     }
-    if (state == Z_OK || state == Z_BUF_ERROR) {
-        return stream.avail_in > 0 ? QStringLiteral("reply body inflates past %1 bytes").arg(capacity)
-                                   : QStringLiteral("reply body ends after %1 of %2 bytes").arg(received).arg(bodyLength);
+    if (m_state == Z_OK || m_state == Z_BUF_ERROR) {
+        return m_stream.avail_in > 0
+                   ? QStringLiteral("reply body inflates past %1 bytes").arg(m_capacity)
+                   : QStringLiteral("reply body ends after %1 of %2 bytes").arg(m_received).arg(m_bodyLength);
     }
     return QStringLiteral("reply body is not a zlib stream");
 }
-
-} // namespace
 
 bool InflatingReply::catchUp()
 {
@@ -76,8 +76,7 @@ bool InflatingReply::catchUp()
     if (streamGood && (m_state != Z_STREAM_END || (m_stream.avail_in == 0 && m_received == m_bodyLength))) {
         return true;
     }
-    m_error = describeFailure(m_state, m_stream, int(reinterpret_cast<char*>(m_stream.next_in) - m_body), m_received,
-                              m_bodyLength, m_capacity);
+    m_error = failure();
     return false;
 }
 
@@ -87,7 +86,6 @@ int InflatingReply::finish()
     if (m_state == Z_STREAM_END && m_stream.avail_in == 0 && m_received == m_bodyLength) {
         return static_cast<int>(m_stream.total_out);
     }
-    m_error = describeFailure(m_state, m_stream, int(reinterpret_cast<char*>(m_stream.next_in) - m_body), m_received,
-                              m_bodyLength, m_capacity);
+    m_error = failure();
     return -1;
 }

@@ -47,6 +47,8 @@ public:
 private:
     // Inflates the input that has arrived; false (and m_error set) when the stream went wrong.
     bool inflateArrived();
+    // What is wrong with the body, from where the stream stopped.
+    QString failure() const;
 
     std::unique_ptr<char[]> m_ownBody;
     char* m_body;
